@@ -71,6 +71,17 @@ void App::OnNavigationFailed(IInspectable*, xaml::NavigationFailedEventArgs* e) 
     throw hresult_error{E_FAIL, hstring{message}};
 }
 
+XamlTypeInfo::InfoProvider::XamlTypeInfoProvider& App::Provider() {
+    if (!metadataProvider) metadataProvider = make<XamlTypeInfo::InfoProvider::XamlTypeInfoProvider>();
+    return *metadataProvider;
+}
+
+com_ptr<xaml::IXamlType> App::GetXamlType(xaml::TypeName const& type) { return Provider().ResolveTypeByTypeName(type); }
+
+com_ptr<xaml::IXamlType> App::GetXamlType(hstring const& fullName) { return Provider().ResolveTypeByName(fullName); }
+
+std::vector<xaml::XmlnsDefinition> App::GetXmlnsDefinitions() { return {}; }
+
 hresult GetActivationFactory(hstring const& class_name, IActivationFactory** factory) noexcept {
     if (!factory) return E_POINTER;
     *factory = nullptr;
