@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "platform/foundation/process.h"
+#include "platform/xaml/application.h"
 #include "platform/xaml/component_connector.h"
+#include "platform/xaml/metadata.h"
 #include "platform/xaml/markup_types.h"
 #include "platform/xaml/ui_element.h"
 
@@ -17,6 +19,12 @@ namespace {
 
 constexpr std::string_view presentation_namespace = "http://schemas.microsoft.com/winfx/2006/xaml/presentation";
 constexpr std::string_view xaml_namespace = "http://schemas.microsoft.com/winfx/2006/xaml";
+// Types of the application and its components: "using:Some.Namespace".
+constexpr std::string_view using_prefix = "using:";
+
+// Whom the loader asks about types outside the platform's namespace: the application, when it
+// answers type questions.
+com_ptr<IXamlMetadataProvider> metadata_provider() { return Application::Current().try_as<IXamlMetadataProvider>(); }
 
 // One load: the document's text, for line numbers, and the component being built.
 class document_loader {
@@ -86,6 +94,10 @@ private:
         static_cast<IInspectable*>(as_type)->Release();
 
         if (pugi::xml_attribute declared = root.attribute("x:Class")) {
+            if (auto provider = metadata_provider()) {
+                if (!ask(root, *provider, declared.value()))
+                    fail(line_of(root), "the class \"" + std::string{declared.value()} + "\" named by x:Class is unknown");
+            }
             hstring component_class;
             check_hresult(component_->GetRuntimeClassName(&component_class));
             if (component_class.to_utf8() != declared.value())
@@ -96,7 +108,42 @@ private:
         load_children(root, type, component_);
     }
 
+    // The provider's answer for a type name; its errors fail the load at this line.
+    com_ptr<IXamlType> ask(pugi::xml_node node, IXamlMetadataProvider& provider, std::string_view full_name) const {
+        try {
+            return provider.GetXamlType(hstring::from_utf8(full_name));
+        } catch (hresult_error const& error) {
+            fail(line_of(node), "the type \"" + std::string{full_name} + "\": " + error.message().to_utf8(), error.code());
+        }
+    }
+
+    // An element of a "using:" namespace, described and created by the application's metadata. Such
+    // elements take x: attributes only and no children.
+    com_ptr<IInspectable> load_described_element(pugi::xml_node node, std::string_view ns, std::string_view local) {
+        std::string full_name = std::string{ns.substr(using_prefix.size())} + "." + std::string{local};
+        auto provider = metadata_provider();
+        com_ptr<IXamlType> type = provider ? ask(node, *provider, full_name) : nullptr;
+        if (!type) fail(line_of(node), "unknown type \"" + full_name + "\"");
+        com_ptr<IInspectable> element;
+        bool constructible = false;
+        try {
+            constructible = type->IsConstructible();
+            if (constructible) element = type->ActivateInstance();
+        } catch (hresult_error const& error) {
+            fail(line_of(node), "creating \"" + full_name + "\" failed: " + error.message().to_utf8(), error.code());
+        }
+        if (!constructible) fail(line_of(node), "the type \"" + full_name + "\" cannot be created in markup");
+        apply_attributes(node, nullptr, element.get(), false);
+        for (pugi::xml_node child : node.children())
+            if (child.type() != pugi::node_comment)
+                fail(line_of(child), "<" + std::string{node.name()} + "> cannot hold content");
+        return element;
+    }
+
     com_ptr<IInspectable> load_element(pugi::xml_node node) {
+        auto [prefix, local] = split(node.name());
+        std::string_view ns = namespace_of(node, prefix);
+        if (ns.starts_with(using_prefix)) return load_described_element(node, ns, local);
         markup_type const* type = element_type(node);
         if (!type->create) fail(line_of(node), "<" + std::string{node.name()} + "> cannot be created in markup");
         com_ptr<IInspectable> element = type->create();
@@ -125,7 +172,7 @@ private:
                 }
                 continue;
             }
-            auto const* setter = type->find_attribute(name);
+            auto const* setter = type ? type->find_attribute(name) : nullptr;
             if (!setter)
                 fail(line_of(node), "<" + std::string{node.name()} + "> has no attribute \"" + std::string{name} + "\"");
             try {

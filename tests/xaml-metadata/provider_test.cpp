@@ -3,6 +3,7 @@
 #include "fake_metadata.h"
 #include "platform/foundation/process.h"
 #include "xaml-metadata/xaml_type_info_provider.h"
+#include "xaml-metadata/xaml_system_base_type.h"
 #include "xaml-metadata/xaml_user_type.h"
 
 namespace {
