@@ -1,5 +1,9 @@
 #include "platform/foundation/activation.h"
 
+#include "platform/foundation/package_modules.h"
+
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -37,8 +41,11 @@ activation_registry::registration::~registration() {
     std::lock_guard lock{registry.mutex};
     auto found = registry.factories.find(name_);
     if (found == registry.factories.end()) return;
-    found->second.pop_back();
-    if (found->second.empty()) registry.factories.erase(found);
+    // Registrations of one name may end in any order: take away this one's factory, not the newest.
+    auto& stack = found->second;
+    auto own = std::find_if(stack.rbegin(), stack.rend(), [this](auto const& f) { return f.get() == factory_; });
+    if (own != stack.rend()) stack.erase(std::next(own).base());
+    if (stack.empty()) registry.factories.erase(found);
 }
 
 void activation_registry::register_module(module_entry entry) {
@@ -51,8 +58,9 @@ activation_registry::registration activation_registry::register_factory(hstring 
                                                                         com_ptr<IActivationFactory> factory) {
     auto& registry = state();
     std::lock_guard lock{registry.mutex};
+    IActivationFactory* added = factory.get();
     registry.factories[class_name].push_back(std::move(factory));
-    return registration{class_name};
+    return registration{class_name, added};
 }
 
 void activation_registry::set_package_resolver(module_resolver resolver) {
@@ -81,10 +89,10 @@ hresult RoGetActivationFactory(hstring const& class_name, guid const& iid, void*
         if (result == REGDB_E_CLASSNOTREG) continue;
         if (failed(result)) return result;
     }
-    if (!found && resolver) {
+    if (!found) {
         module_entry entry = nullptr;
         try {
-            entry = resolver(class_name);
+            entry = resolver ? resolver(class_name) : package_modules::entry_for(class_name);
         } catch (...) {
             return to_hresult();
         }

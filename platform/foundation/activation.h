@@ -29,7 +29,8 @@ public:
     class registration {
     public:
         registration() = default;
-        registration(registration&& other) noexcept : name_{std::move(other.name_)}, active_{other.active_} {
+        registration(registration&& other) noexcept
+            : name_{std::move(other.name_)}, factory_{other.factory_}, active_{other.active_} {
             other.active_ = false;
         }
         registration& operator=(registration&&) = delete;
@@ -37,8 +38,10 @@ public:
 
     private:
         friend class activation_registry;
-        explicit registration(hstring name) : name_{std::move(name)}, active_{true} {}
+        registration(hstring name, IActivationFactory* factory)
+            : name_{std::move(name)}, factory_{factory}, active_{true} {}
         hstring name_;
+        IActivationFactory* factory_ = nullptr;  // which of the name's factories this registration added
         bool active_ = false;
     };
 
@@ -46,8 +49,8 @@ public:
     [[nodiscard]] static registration register_factory(hstring const& class_name, com_ptr<IActivationFactory> factory);
 
     // Modules of the application package, consulted after the registered ones: a resolver answers
-    // the entry of the module that implements the class, or null. The media component's loader
-    // installs one.
+    // the entry of the module that implements the class, or null. Without one, the package's
+    // manifest answers (package_modules).
     using module_resolver = std::function<module_entry(hstring const& class_name)>;
     static void set_package_resolver(module_resolver resolver);
 };

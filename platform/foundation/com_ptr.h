@@ -10,11 +10,13 @@
 namespace platform::foundation {
 
 namespace detail {
-// Whether Self declares an identity of its own rather than inheriting one from a base.
+// Whether Self declares an identity of its own rather than inheriting one from a base. Identities are
+// unique, so an inherited one is the base's value. (The values are compared, not the addresses: with the
+// undefined-behaviour sanitizer the compiler does not fold an address comparison at compile time.)
 template <typename Self, typename Base>
 constexpr bool declares_own_iid() {
     if constexpr (requires { Self::iid; }) {
-        return &Self::iid != &Base::iid;
+        return Self::iid != Base::iid;
     } else {
         return false;
     }

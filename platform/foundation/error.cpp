@@ -102,6 +102,7 @@ void throw_hresult(hresult code) {
     case E_POINTER: throw hresult_null_pointer{std::move(info)};
     case REGDB_E_CLASSNOTREG: throw hresult_class_not_registered{std::move(info)};
     case RPC_E_DISCONNECTED: throw hresult_disconnected{std::move(info)};
+    case E_ILLEGAL_METHOD_CALL: throw hresult_illegal_method_call{std::move(info)};
     default: throw hresult_error{code, std::move(info)};
     }
 }

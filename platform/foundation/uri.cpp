@@ -25,7 +25,24 @@ Uri::Uri(hstring const& text) : raw_{text} {
     if (rest.starts_with(u"//")) {
         rest.remove_prefix(2);
         std::size_t end = rest.find_first_of(u"/?#");
-        host_ = rest.substr(0, end);
+        std::u16string_view host = rest.substr(0, end);
+        // The port follows the last colon after any user information, unless that colon lies inside a
+        // bracketed IPv6 address.
+        std::size_t at = host.rfind(u'@');
+        std::size_t colon = host.rfind(u':');
+        std::size_t bracket = host.rfind(u']');
+        if (colon != std::u16string_view::npos && (at == std::u16string_view::npos || colon > at) &&
+            (bracket == std::u16string_view::npos || colon > bracket)) {
+            std::int32_t port = 0;
+            for (char16_t c : host.substr(colon + 1)) {
+                if (c < u'0' || c > u'9' || (port = port * 10 + (c - u'0')) > 65535)
+                    throw hresult_invalid_argument{
+                        hstring::from_utf8("\"" + text.to_utf8() + "\" has an invalid port.")};
+            }
+            port_ = port;
+            host.remove_suffix(host.size() - colon);
+        }
+        host_ = host;
         rest = end == std::u16string_view::npos ? std::u16string_view{} : rest.substr(end);
     }
     std::size_t fragment = rest.find(u'#');

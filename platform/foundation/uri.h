@@ -4,7 +4,7 @@
 
 namespace platform::foundation {
 
-// An absolute URI, split into its parts: scheme ":" ["//" host] path ["?" query] ["#" fragment].
+// An absolute URI, read as: scheme ":" ["//" host [":" port]] path ["?" query] ["#" fragment].
 class Uri : public runtime_class<Uri> {
 public:
     static constexpr guid iid = parse_guid("AAADD768-C604-46F7-8592-7D1C1AE6B934");
@@ -13,6 +13,7 @@ public:
     hstring const& RawUri() const noexcept { return raw_; }
     hstring const& SchemeName() const noexcept { return scheme_; }  // lower case
     hstring const& Host() const noexcept { return host_; }
+    std::int32_t Port() const noexcept { return port_; }  // as written in the text; 0 when it names none
     hstring const& Path() const noexcept { return path_; }
     hstring const& Query() const noexcept { return query_; }
     hstring const& Fragment() const noexcept { return fragment_; }
@@ -23,6 +24,7 @@ protected:
 
 private:
     hstring raw_, scheme_, host_, path_, query_, fragment_;
+    std::int32_t port_ = 0;
 };
 
 }  // namespace platform::foundation

@@ -1,19 +1,83 @@
 #include "platform/media/media_element.h"
 
+#include <algorithm>
+
 namespace platform::media {
 
-void MediaElement::Stop() {
-    requests_.push_back(request::stop);
-    if (source_) state(MediaElementState::Stopped);
-}
+MediaElement::~MediaElement() = default;
 
 void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     requests_.push_back(request::set_source);
+    engine_.reset();  // the old source's playback ends here, before the new one starts
     source_ = com_ptr<IMediaSource>{source};
-    state(source_ ? MediaElementState::Opening : MediaElementState::Closed);
+    description_ = {};
+    if (!source_) {
+        state(MediaElementState::Closed);
+        return;
+    }
+    state(MediaElementState::Opening);
+    auto streams = source_.try_as<IMediaStreamSource>();
+    if (!streams) return;  // a source the engine cannot read: it stays opening
+    playback_events events;
+    events.opened = [this](MediaDescription const& description) {
+        description_ = description;
+        raise(mediaOpened_);
+    };
+    events.ended = [this] { raise(mediaEnded_); };
+    events.failed = [this](hstring const& message) { raise_media_failed(message); };
+    events.state_changed = [this](MediaElementState value) { state(value); };
+    engine_ = std::make_unique<playback_engine>(streams, std::move(events), autoPlay_, gain());
+}
+
+void MediaElement::Play() {
+    if (engine_) engine_->play();
+}
+
+void MediaElement::Pause() {
+    if (engine_) engine_->pause();
+}
+
+void MediaElement::Stop() {
+    requests_.push_back(request::stop);
+    if (engine_) engine_->stop();
+}
+
+std::int64_t MediaElement::Position() const noexcept { return engine_ ? engine_->position() : 0; }
+
+void MediaElement::Position(std::int64_t value) {
+    if (engine_) engine_->seek(value);
+}
+
+void MediaElement::Volume(double value) {
+    value = std::clamp(value, 0.0, 1.0);
+    set(volume_, value, u"Volume");
+    if (engine_) engine_->volume(gain());
+}
+
+void MediaElement::IsMuted(bool value) {
+    set(muted_, value, u"IsMuted");
+    if (engine_) engine_->volume(gain());
+}
+
+playback_engine::statistics MediaElement::playback_counts() const noexcept {
+    return engine_ ? engine_->counts() : playback_engine::statistics{};
+}
+
+void MediaElement::state(MediaElementState value) {
+    if (state_ == value) return;
+    state_ = value;
+    property_changed(u"CurrentState");
+    raise(stateChanged_);
+}
+
+void MediaElement::raise(event<RoutedEventHandler>& which) {
+    com_ptr<IInspectable> self{static_cast<IInspectable*>(this)};
+    auto args = make<xaml::RoutedEventArgs>(self);
+    which(self.get(), args.get());
 }
 
 void MediaElement::raise_media_failed(hstring const& errorMessage) {
+    engine_.reset();  // nothing plays after a failure; the source stays until the next one
     com_ptr<IInspectable> self{static_cast<IInspectable*>(this)};
     auto args = make<ExceptionRoutedEventArgs>(self, errorMessage);
     state(MediaElementState::Closed);

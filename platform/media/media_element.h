@@ -1,55 +1,86 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
-#include "platform/media/media_source.h"
+#include "platform/media/playback_engine.h"
 #include "platform/xaml/ui_element.h"
 
 namespace platform::media {
 
 using xaml::ExceptionRoutedEventArgs;
 using xaml::ExceptionRoutedEventHandler;
-
-enum class MediaElementState : std::int32_t { Closed = 0, Opening = 1, Buffering = 2, Playing = 3, Paused = 4, Stopped = 5 };
+using xaml::RoutedEventHandler;
 
 // Plays a media source in its area of the page. It keeps the source it was given until it gets
-// another one.
+// another one; a new source stops and releases the old one's playback at once.
 class MediaElement : public runtime_class<MediaElement, xaml::FrameworkElement> {
 public:
     static constexpr guid iid = parse_guid("C9532D92-5F0C-4281-A0C3-84D6016A414E");
     static constexpr std::u16string_view class_name = u"Windows.UI.Xaml.Controls.MediaElement";
 
-    void Stop();
     void SetMediaStreamSource(IMediaSource* source);
     com_ptr<IMediaSource> const& source() const noexcept { return source_; }
+
+    void Play();
+    void Pause();
+    // Back to the start, paused.
+    void Stop();
+
+    // In microseconds from the start.
+    std::int64_t Position() const noexcept;
+    void Position(std::int64_t value);
+    std::int64_t NaturalDuration() const noexcept { return description_.durationMicroseconds; }
+    MediaDescription const& description() const noexcept { return description_; }
 
     MediaElementState CurrentState() const noexcept { return state_; }
     bool AutoPlay() const noexcept { return autoPlay_; }
     void AutoPlay(bool value) { set(autoPlay_, value, u"AutoPlay"); }
     bool AreTransportControlsEnabled() const noexcept { return transportControls_; }
     void AreTransportControlsEnabled(bool value) { set(transportControls_, value, u"AreTransportControlsEnabled"); }
+    double Volume() const noexcept { return volume_; }
+    void Volume(double value);
+    bool IsMuted() const noexcept { return muted_; }
+    void IsMuted(bool value);
 
+    event_token MediaOpened(com_ptr<RoutedEventHandler> const& handler) { return mediaOpened_.add(handler); }
+    void MediaOpened(event_token token) noexcept { mediaOpened_.remove(token); }
+    event_token MediaEnded(com_ptr<RoutedEventHandler> const& handler) { return mediaEnded_.add(handler); }
+    void MediaEnded(event_token token) noexcept { mediaEnded_.remove(token); }
+    event_token CurrentStateChanged(com_ptr<RoutedEventHandler> const& handler) { return stateChanged_.add(handler); }
+    void CurrentStateChanged(event_token token) noexcept { stateChanged_.remove(token); }
     event_token MediaFailed(com_ptr<ExceptionRoutedEventHandler> const& handler) { return mediaFailed_.add(handler); }
     void MediaFailed(event_token token) noexcept { mediaFailed_.remove(token); }
     std::size_t media_failed_handler_count() const noexcept { return mediaFailed_.size(); }
 
-    // Playback failed: raises MediaFailed with the engine's error text.
+    // Playback failed: raises MediaFailed with the error text, and playback ends.
     void raise_media_failed(hstring const& errorMessage);
 
     // What the element was asked to do, in order, for the headless side and tests.
     enum class request { stop, set_source };
     std::vector<request> const& requests() const noexcept { return requests_; }
+    playback_engine::statistics playback_counts() const noexcept;
 
 protected:
     MediaElement() = default;
+    ~MediaElement() override;
 
 private:
-    void state(MediaElementState value) { set(state_, value, u"CurrentState"); }
+    void state(MediaElementState value);
+    double gain() const noexcept { return muted_ ? 0.0 : volume_; }
+    void raise(event<RoutedEventHandler>& which);
 
     com_ptr<IMediaSource> source_;
+    std::unique_ptr<playback_engine> engine_;
+    MediaDescription description_;
     MediaElementState state_ = MediaElementState::Closed;
     bool autoPlay_ = true;
     bool transportControls_ = false;
+    double volume_ = 0.5;
+    bool muted_ = false;
+    event<RoutedEventHandler> mediaOpened_;
+    event<RoutedEventHandler> mediaEnded_;
+    event<RoutedEventHandler> stateChanged_;
     event<ExceptionRoutedEventHandler> mediaFailed_;
     std::vector<request> requests_;
 };

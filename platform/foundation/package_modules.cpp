@@ -1,0 +1,85 @@
+#include "platform/foundation/package_modules.h"
+
+#include <dlfcn.h>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "platform/foundation/process.h"
+
+namespace platform::foundation {
+
+namespace {
+
+struct modules_state {
+    std::mutex mutex;
+    bool manifest_read = false;
+    std::map<hstring, std::filesystem::path> classes;          // class name to module file
+    std::map<std::filesystem::path, module_entry> loaded;     // module file to its entry
+};
+
+modules_state& state() {
+    static modules_state instance;
+    return instance;
+}
+
+void read_manifest(modules_state& modules) {
+    modules.classes.clear();
+    modules.manifest_read = true;
+    std::ifstream manifest{package_folder::get() / package_modules::manifest_name};
+    std::string line;
+    while (std::getline(manifest, line)) {
+        std::istringstream fields{line};
+        std::string class_name, module;
+        if (!(fields >> class_name) || class_name.starts_with('#') || !(fields >> module)) continue;
+        modules.classes.emplace(hstring::from_utf8(class_name), module);
+    }
+}
+
+// The module file inside the package folder; a path that would leave it is refused.
+std::filesystem::path inside_package(std::filesystem::path const& module) {
+    std::filesystem::path folder = std::filesystem::weakly_canonical(package_folder::get());
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(folder / module);
+    std::filesystem::path relative = resolved.lexically_relative(folder);
+    if (module.is_absolute() || relative.empty() || *relative.begin() == "..")
+        throw hresult_error{E_ACCESSDENIED, hstring::from_utf8("The module \"" + module.string() +
+                                                               "\" lies outside the application package.")};
+    return resolved;
+}
+
+module_entry load(std::filesystem::path const& path) {
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        char const* why = ::dlerror();
+        throw hresult_error{E_FAIL, hstring::from_utf8("The module \"" + path.string() + "\" could not be loaded: " +
+                                                       (why ? why : "unknown reason"))};
+    }
+    auto* entry = reinterpret_cast<module_entry>(::dlsym(module, package_modules::entry_point));
+    if (!entry)
+        throw hresult_error{E_FAIL, hstring::from_utf8("The module \"" + path.string() + "\" has no entry point.")};
+    return entry;
+}
+
+}  // namespace
+
+module_entry package_modules::entry_for(hstring const& class_name) {
+    auto& modules = state();
+    std::lock_guard lock{modules.mutex};
+    if (!modules.manifest_read) read_manifest(modules);
+    auto listed = modules.classes.find(class_name);
+    if (listed == modules.classes.end()) return nullptr;
+    std::filesystem::path path = inside_package(listed->second);
+    if (auto loaded = modules.loaded.find(path); loaded != modules.loaded.end()) return loaded->second;
+    module_entry entry = load(path);
+    modules.loaded.emplace(path, entry);
+    return entry;
+}
+
+void package_modules::reload_manifest() {
+    auto& modules = state();
+    std::lock_guard lock{modules.mutex};
+    modules.manifest_read = false;
+}
+
+}  // namespace platform::foundation

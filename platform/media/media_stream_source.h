@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/media/media_source.h"
+
+// What a media-source component's source offers the playback engine: a description of its streams
+// and decoded samples on request. Components live in modules of their own, so every operation
+// answers with a code; each may be called from any thread.
+namespace platform::media {
+
+enum class SampleKind : std::int32_t { Audio = 0, Video = 1 };
+
+struct AudioStreamInfo {
+    std::int32_t sampleRate = 0;  // Hz
+    std::int32_t channels = 0;
+};
+
+struct VideoStreamInfo {
+    std::int32_t width = 0;  // coded size, in pixels
+    std::int32_t height = 0;
+    std::int32_t aspectNumerator = 1;  // sample (pixel) aspect ratio
+    std::int32_t aspectDenominator = 1;
+    double frameRate = 0;          // frames per second; 0 when unknown
+    std::int32_t rotation = 0;     // degrees clockwise to show the picture upright: 0, 90, 180 or 270
+};
+
+struct MediaDescription {
+    bool hasAudio = false;
+    bool hasVideo = false;
+    AudioStreamInfo audio;
+    VideoStreamInfo video;
+    std::int64_t durationMicroseconds = 0;  // 0: unknown (a live stream)
+    bool canSeek = false;
+    hstring title;  // from the media's tags; empty when it has none
+};
+
+// How the engine wants its samples: video as BGRA pixels (blue, green, red, alpha bytes; alpha 255)
+// of this size, audio as interleaved 32-bit floats at this rate and channel count. Zero keeps the
+// stream's own value (for video: its display size, aspect ratio and rotation applied).
+struct OutputFormat {
+    std::int32_t videoWidth = 0;
+    std::int32_t videoHeight = 0;
+    std::int32_t audioSampleRate = 0;
+    std::int32_t audioChannels = 0;
+};
+
+struct SampleInfo {
+    SampleKind kind = SampleKind::Audio;
+    std::int64_t timeMicroseconds = 0;      // presentation time from the start of the media
+    std::int64_t durationMicroseconds = 0;
+    // Video: the picture's size and the bytes from one row to the next.
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t stride = 0;
+    // Audio: frames (one sample per channel each), channels and rate.
+    std::int32_t frames = 0;
+    std::int32_t channels = 0;
+    std::int32_t sampleRate = 0;
+};
+
+struct IMediaStreamSample : virtual IInspectable {
+    static constexpr guid iid = parse_guid("0C3BDEF8-8828-4286-92DE-226D9A07C24C");
+    virtual hresult GetInfo(SampleInfo* info) noexcept = 0;
+    // The sample's bytes; they stay valid while the sample lives.
+    virtual hresult GetData(std::uint8_t const** data, std::size_t* size) noexcept = 0;
+
+protected:
+    ~IMediaStreamSample() = default;
+};
+
+struct IMediaStreamSource : IMediaSource {
+    static constexpr guid iid = parse_guid("B48E1510-4118-49FF-9B48-C5FF53541473");
+
+    virtual hresult GetDescription(MediaDescription* description) noexcept = 0;
+    // Applies to the samples decoded from now on.
+    virtual hresult SetOutputFormat(OutputFormat const& format) noexcept = 0;
+    // The next sample of that kind, waiting until it is decoded. *sample is null at the end of the
+    // stream. A failure while playing (a broken connection, a stream that ends before its announced
+    // length) is answered as its error, with a message for a person.
+    virtual hresult ReadSample(SampleKind kind, IMediaStreamSample** sample) noexcept = 0;
+    // Continues from the position: the samples read next start there (at the key frame before it).
+    virtual hresult Seek(std::int64_t positionMicroseconds) noexcept = 0;
+    // Ends decoding and wakes every waiting read, which then answers the end of its stream. A source
+    // also ends its decoding when its last reference goes.
+    virtual hresult Close() noexcept = 0;
+
+protected:
+    ~IMediaStreamSource() = default;
+};
+
+}  // namespace platform::media

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fake_stream_source.h"
+#include "platform/headless/headless_media.h"
+#include "platform/media/media_element.h"
+
+namespace {
+
+using namespace platform::foundation;
+using namespace platform::media;
+using fakes::FakeMedia;
+using fakes::FakeStreamSource;
+namespace headless = platform::headless;
+
+// A media element playing fake sources, with the events it raised.
+class Playback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless::media().reset();
+        headless::media().fast(true);
+        element = make<MediaElement>();
+        element->MediaOpened(make_delegate<RoutedEventHandler>([this](IInspectable*, auto*) { ++opened; }));
+        element->MediaEnded(make_delegate<RoutedEventHandler>([this](IInspectable*, auto*) { ++ended; }));
+        element->MediaFailed(make_delegate<ExceptionRoutedEventHandler>(
+            [this](IInspectable*, ExceptionRoutedEventArgs* e) { failures.push_back(e->ErrorMessage()); }));
+        element->CurrentStateChanged(make_delegate<RoutedEventHandler>(
+            [this](IInspectable*, auto*) { states.push_back(element->CurrentState()); }));
+    }
+    void TearDown() override {
+        element = nullptr;
+        ui_dispatcher::main().run_pending();
+        headless::media().fast(false);
+    }
+
+    com_ptr<FakeStreamSource> play(FakeMedia media) {
+        auto source = make<FakeStreamSource>(media);
+        element->SetMediaStreamSource(source.get());
+        return source;
+    }
+    void untilEndedOrFailed() {
+        ui_dispatcher::main().run_until([&] { return ended > 0 || !failures.empty(); });
+    }
+
+    com_ptr<MediaElement> element;
+    int opened = 0;
+    int ended = 0;
+    std::vector<hstring> failures;
+    std::vector<MediaElementState> states;
+};
+
+TEST_F(Playback, PlaysEverySampleToTheEndAndRestsPausedAtTheStart) {
+    play({.videoFrames = 12, .audioChunks = 30});
+    untilEndedOrFailed();
+    ui_dispatcher::main().run_pending();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(failures.empty());
+    auto output = headless::media().read();
+    EXPECT_EQ(output.pictures, 12u);
+    EXPECT_EQ(output.audioFrames, 30 * 480);
+    EXPECT_EQ(element->playback_counts().framesShown, 12u);
+    EXPECT_EQ(element->playback_counts().framesDropped, 0u);
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(states[0], MediaElementState::Opening);
+    EXPECT_EQ(states[1], MediaElementState::Playing);
+    EXPECT_EQ(states.back(), MediaElementState::Paused);
+    EXPECT_EQ(element->Position(), 0);
+    EXPECT_EQ(element->NaturalDuration(), 12 * 40'000);
+}
+
+TEST_F(Playback, WithoutAutoPlayNothingPlaysUntilPlay) {
+    element->AutoPlay(false);
+    play({.videoFrames = 5});
+    ui_dispatcher::main().run_until([&] { return opened > 0 && !states.empty() && states.back() == MediaElementState::Paused; });
+    EXPECT_EQ(headless::media().read().pictures, 0u);
+    element->Play();
+    untilEndedOrFailed();
+    EXPECT_EQ(headless::media().read().pictures, 5u);
+}
+
+TEST_F(Playback, PlayAfterTheEndStartsAgainFromTheBeginning) {
+    auto source = play({.videoFrames = 4});
+    untilEndedOrFailed();
+    ended = 0;
+    element->Play();
+    untilEndedOrFailed();
+    EXPECT_EQ(headless::media().read().pictures, 8u);
+    EXPECT_GE(source->seeks.load(), 1);
+}
+
+TEST_F(Playback, AFailureMidwayReachesMediaFailedWithItsText) {
+    play({.videoFrames = 10, .failAfterVideoFrames = 3});
+    untilEndedOrFailed();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], u"The connection was lost before the end of the media.");
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(headless::media().read().pictures, 3u);
+    EXPECT_EQ(element->CurrentState(), MediaElementState::Closed);
+}
+
+TEST_F(Playback, ANewSourceEndsTheOldOnesPlaybackAtOnce) {
+    element->AutoPlay(false);
+    auto first = play({.videoFrames = 100});
+    auto second = play({.videoFrames = 2});
+    EXPECT_EQ(first->closes.load(), 1) << "closed before the new source starts";
+    auto weakFirst = weak_ref<IMediaStreamSource>{first.get()};
+    first = nullptr;
+    EXPECT_FALSE(weakFirst.get()) << "nothing holds the old source any more";
+    element->Play();
+    untilEndedOrFailed();
+    EXPECT_EQ(headless::media().read().pictures, 2u);
+}
+
+TEST_F(Playback, TheElementGoingAwayStopsItsPlayback) {
+    auto source = play({.videoFrames = 1'000'000});
+    ui_dispatcher::main().run_until([&] { return opened > 0; });
+    element = nullptr;
+    EXPECT_EQ(source->closes.load(), 1);
+    auto shown = headless::media().read().pictures;
+    ui_dispatcher::main().run_pending();
+    EXPECT_EQ(headless::media().read().pictures, shown) << "no picture after the element went";
+}
+
+TEST_F(Playback, VolumeAndMuteScaleWhatIsHeard) {
+    struct Case {
+        double volume;
+        bool muted;
+        double peak;
+    };
+    for (auto const& [volume, muted, peak] : std::vector<Case>{{1.0, false, 0.8}, {0.5, false, 0.4}, {1.0, true, 0.0}}) {
+        headless::media().reset();
+        ended = 0;
+        element->Volume(volume);
+        element->IsMuted(muted);
+        play({.audioChunks = 5, .audioLevel = 0.8f});
+        untilEndedOrFailed();
+        EXPECT_NEAR(headless::media().read().audioPeak, peak, 1e-6) << volume << " " << muted;
+    }
+    EXPECT_DOUBLE_EQ(make<MediaElement>()->Volume(), 0.5) << "the default volume";
+}
+
+TEST_F(Playback, InRealTimeLatePicturesAreDroppedAgainstTheAudioClock) {
+    headless::media().fast(false);
+    // The audio begins a second after the pictures: every picture but the first is late.
+    play({.videoFrames = 6, .audioChunks = 10, .audioStart = 1'000'000});
+    untilEndedOrFailed();
+    auto counts = element->playback_counts();
+    EXPECT_EQ(counts.framesShown, 1u);
+    EXPECT_EQ(counts.framesDropped, 5u);
+}
+
+TEST_F(Playback, InRealTimeWithoutAudioPicturesFollowAMonotonicClock) {
+    headless::media().fast(false);
+    play({.videoFrames = 5, .videoStep = 10'000});
+    untilEndedOrFailed();
+    EXPECT_EQ(element->playback_counts().framesShown, 5u);
+    EXPECT_EQ(headless::media().read().lastPictureTime, 40'000);
+}
+
+}  // namespace
