@@ -9,9 +9,9 @@ void Page::OnNavigatedTo(NavigationEventArgs*) {}
 
 namespace {
 
-// The page object for a type name. An application that answers type questions describes its pages
+// The object for a page type. An application that answers type questions describes its pages
 // itself; otherwise the page class is activated by name.
-com_ptr<Page> create_page(TypeName const& type) {
+com_ptr<IInspectable> create_instance(TypeName const& type) {
     auto application = Application::Current();
     if (auto provider = application.try_as<IXamlMetadataProvider>()) {
         com_ptr<IXamlType> pageType = provider->GetXamlType(type);
@@ -19,9 +19,17 @@ com_ptr<Page> create_page(TypeName const& type) {
             throw hresult_class_not_registered{hstring::from_utf8("No type named \"" + type.Name.to_utf8() + "\" is known.")};
         if (!pageType->IsConstructible())
             throw hresult_error{E_FAIL, hstring::from_utf8("The type \"" + type.Name.to_utf8() + "\" cannot be constructed.")};
-        return pageType->ActivateInstance().as<Page>();
+        return pageType->ActivateInstance();
     }
-    return activate_instance(type.Name).as<Page>();
+    return activate_instance(type.Name);
+}
+
+// The page for a type name. A factory that answers success without an object has created no page.
+com_ptr<Page> create_page(TypeName const& type) {
+    com_ptr<IInspectable> instance = create_instance(type);
+    if (!instance)
+        throw hresult_null_pointer{hstring::from_utf8("Creating \"" + type.Name.to_utf8() + "\" gave no object.")};
+    return instance.as<Page>();
 }
 
 }  // namespace

@@ -54,7 +54,17 @@ private:
             if (text_[i] == '\n') ++line;
         return line;
     }
-    std::size_t line_of(pugi::xml_node node) const { return line_at(static_cast<std::size_t>(node.offset_debug())); }
+    // The line a node starts on. Text starts at its first non-blank character: the blanks before it
+    // belong to the lines above.
+    std::size_t line_of(pugi::xml_node node) const {
+        auto offset = static_cast<std::size_t>(node.offset_debug());
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            while (offset < text_.size() &&
+                   (text_[offset] == ' ' || text_[offset] == '\t' || text_[offset] == '\r' || text_[offset] == '\n'))
+                ++offset;
+        }
+        return line_at(offset);
+    }
 
     // The namespace that a prefix ("" for none) names at this node.
     std::string_view namespace_of(pugi::xml_node node, std::string_view prefix) const {

@@ -103,10 +103,20 @@ TEST_F(AddressBox, AComponentErrorIsShownWithItsOwnTextAndChangesNothingElse) {
 }
 
 TEST_F(AddressBox, AMissingComponentIsShownAsADialog) {
+    // Neither a registered factory nor a package that lists the class.
     registration.reset();
+    auto empty = std::filesystem::temp_directory_path() / ("page-test-empty-package-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(empty);
+    package_folder::set(empty);
+    package_modules::reload_manifest();
+
     EXPECT_TRUE(typeAndRelease(u"http://127.0.0.1/clip.webm"));
     ASSERT_EQ(headless::dialogs().contents().size(), 1u);
     EXPECT_NE(headless::dialogs().contents()[0].to_utf8().find("Quillmark.QuillmarkMSS"), std::string::npos);
+
+    package_folder::set(TEST_PACKAGE_DIR);
+    package_modules::reload_manifest();
+    std::filesystem::remove_all(empty);
 }
 
 TEST_F(AddressBox, ADialogDoesNotHoldUpTheHandlerAndALaterOneWaitsItsTurn) {

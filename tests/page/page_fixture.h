@@ -8,6 +8,7 @@
 
 #include "fake_quillmark.h"
 #include "page/main_page.h"
+#include "platform/foundation/package_modules.h"
 #include "platform/foundation/process.h"
 #include "platform/headless/headless.h"
 
