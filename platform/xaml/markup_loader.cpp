@@ -143,6 +143,7 @@ private:
             fail(line_of(node), "creating \"" + full_name + "\" failed: " + error.message().to_utf8(), error.code());
         }
         if (!constructible) fail(line_of(node), "the type \"" + full_name + "\" cannot be created in markup");
+        if (!element) fail(line_of(node), "creating \"" + full_name + "\" gave no object");
         apply_attributes(node, nullptr, element.get(), false);
         for (pugi::xml_node child : node.children())
             if (child.type() != pugi::node_comment)
@@ -217,7 +218,7 @@ private:
     }
 
     void load_children(pugi::xml_node node, markup_type const* type, IInspectable* element) {
-        std::string prefix_of_properties = std::string{split(node.name()).local} + ".";
+        std::size_t contents = 0;
         for (pugi::xml_node child : node.children()) {
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
                 fail(line_of(child), "text is not allowed inside <" + std::string{node.name()} + ">");
@@ -230,6 +231,8 @@ private:
             }
             auto const* content = type->find_content();
             if (!content) fail(line_of(child), "<" + std::string{node.name()} + "> cannot hold child elements");
+            if (contents++ > 0 && !type->holds_many())
+                fail(line_of(child), "<" + std::string{node.name()} + "> holds one child element");
             com_ptr<IInspectable> value = load_element(child);
             set_value(child, *content, element, value);
         }
@@ -242,6 +245,9 @@ private:
         std::string_view property = local.substr(dot + 1);
         auto const* setter = type->derives_from(hstring::from_utf8(owner)) ? type->find_property_element(property) : nullptr;
         if (!setter) fail(line_of(node), "unknown property element <" + std::string{node.name()} + ">");
+        if (pugi::xml_attribute attribute = node.first_attribute())
+            fail(line_of(node), "the property element <" + std::string{node.name()} + "> takes no attribute \"" +
+                                    attribute.name() + "\"");
         pugi::xml_node value_node;
         for (pugi::xml_node child : node.children()) {
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)

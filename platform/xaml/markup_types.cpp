@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,12 @@ markup_type::object_setter const* markup_type::find_content() const {
     for (auto const* type = this; type; type = type->base)
         if (type->content) return &type->content;
     return nullptr;
+}
+
+bool markup_type::holds_many() const {
+    for (auto const* type = this; type; type = type->base)
+        if (type->content) return type->many_children;
+    return false;
 }
 
 bool markup_type::derives_from(std::u16string_view type_name) const {
@@ -217,6 +224,7 @@ struct type_table {
         panel->content = [](IInspectable* element, com_ptr<IInspectable> const& child) {
             as_class<Panel>(element)->append_child(cast<UIElement>(child));
         };
+        panel->many_children = true;
         auto* stack_panel = add(u"StackPanel", StackPanel::iid, panel);
         stack_panel->create = creator<StackPanel>();
         stack_panel->attributes["Spacing"] = double_property<StackPanel>(&StackPanel::Spacing);
@@ -256,7 +264,8 @@ bool parse_bool(std::string_view text) {
 double parse_double(std::string_view text) {
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || text.empty()) invalid_value(text, "a number");
+    if (error != std::errc{} || end != text.data() + text.size() || text.empty() || !std::isfinite(value))
+        invalid_value(text, "a number");
     return value;
 }
 

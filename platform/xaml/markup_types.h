@@ -24,10 +24,12 @@ struct markup_type {
     std::map<std::string, text_setter, std::less<>> attributes;
     std::map<std::string, object_setter, std::less<>> property_elements;  // <Type.Property> children
     object_setter content;                       // plain child elements; null: none allowed
+    bool many_children = false;                  // the content takes any number of children (panels)
 
     text_setter const* find_attribute(std::string_view attribute) const;
     object_setter const* find_property_element(std::string_view property) const;
     object_setter const* find_content() const;
+    bool holds_many() const;
     bool derives_from(std::u16string_view type_name) const;
 };
 

@@ -22,7 +22,8 @@ public:
 protected:
     DependencyObject() = default;
     void property_changed(std::u16string_view property) {
-        for (auto const& observer : observers_) observer(property);
+        auto observers = observers_;  // an observer may add another while it is told
+        for (auto const& observer : observers) observer(property);
     }
 
 private:

@@ -337,6 +337,15 @@ std::vector<refused_document> refused_documents() {
          page_with("    <AppBarButton>\n        <AppBarButton.Icon>\n            <FontIcon/>\n            <FontIcon/>\n"
                    "        </AppBarButton.Icon>\n    </AppBarButton>\n"),
          6, "<AppBarButton.Icon> takes one element"},
+        {"AttributeOnAPropertyElement",
+         page_with("    <AppBarButton>\n        <AppBarButton.Icon x:ConnectionId=\"2\">\n            <FontIcon/>\n"
+                   "        </AppBarButton.Icon>\n    </AppBarButton>\n"),
+         4, "the property element <AppBarButton.Icon> takes no attribute \"x:ConnectionId\""},
+        {"SecondContentOfASingleContentElement",
+         page_with("    <SplitView>\n        <TextBlock/>\n        <TextBox/>\n    </SplitView>\n"), 5,
+         "<SplitView> holds one child element"},
+        {"NumberThatIsNoNumber", page_with("    <TextBlock FontSize=\"nan\"/>\n"), 3,
+         "attribute \"FontSize\": \"nan\" is not a number."},
         {"EmptyPropertyElement", page_with("    <AppBarButton>\n        <AppBarButton.Icon/>\n    </AppBarButton>\n"),
          4, "<AppBarButton.Icon> is empty"},
         {"PropertyElementOfAnotherClass", page_with("    <StackPanel>\n        <SplitView.Pane/>\n    </StackPanel>\n"),
