@@ -66,6 +66,16 @@ void ui_dispatcher::run_until(std::function<bool()> const& done) {
     }
 }
 
+bool ui_dispatcher::run_until(std::function<bool()> const& done, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (run_one()) continue;
+        std::unique_lock lock{mutex_};
+        if (!posted_.wait_until(lock, deadline, [&] { return !queue_.empty(); })) return done();
+    }
+    return true;
+}
+
 std::size_t ui_dispatcher::pending() const {
     std::lock_guard lock{mutex_};
     return queue_.size();

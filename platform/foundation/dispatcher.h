@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -28,6 +29,8 @@ public:
     std::size_t run_pending();
     // Runs items, waiting for more to be posted, until `done` answers true.
     void run_until(std::function<bool()> const& done);
+    // The same with a bound: answers false when `done` was still false after `timeout`.
+    bool run_until(std::function<bool()> const& done, std::chrono::milliseconds timeout);
 
     std::size_t pending() const;
     bool has_thread_access() const noexcept;

@@ -9,11 +9,16 @@ public:
     void run(xaml::ApplicationInitializationCallback* callback) override {
         exit_requested_ = false;
         xaml::lifecycle::initialize(callback);
-        xaml::lifecycle::launch(xaml::lifecycle::launch_arguments());
-        // Without a display nothing from outside reaches the application: once the queued work is
-        // done, the application has ended.
-        auto& dispatcher = ui_dispatcher::main();
-        while (!exit_requested_ && dispatcher.run_one()) {
+        try {
+            xaml::lifecycle::launch(xaml::lifecycle::launch_arguments());
+            // Without a display nothing from outside reaches the application: once the queued work
+            // is done, the application has ended.
+            auto& dispatcher = ui_dispatcher::main();
+            while (!exit_requested_ && dispatcher.run_one()) {
+            }
+        } catch (...) {
+            xaml::lifecycle::end();  // the application ends with the error, which goes on to the caller
+            throw;
         }
         xaml::lifecycle::end();
     }

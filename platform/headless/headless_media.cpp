@@ -143,7 +143,7 @@ void media_output::reset() {
 void media_output::picture(media::SampleInfo const& info, std::uint8_t const* data, std::size_t size) {
     std::lock_guard lock{mutex_};
     ++totals_.pictures;
-    totals_.pictureChecksum = fnv1a(totals_.pictureChecksum ^ 0xCBF29CE484222325ull, data, size);
+    if (checksums_.load()) totals_.pictureChecksum = fnv1a(totals_.pictureChecksum ^ 0xCBF29CE484222325ull, data, size);
     totals_.lastWidth = info.width;
     totals_.lastHeight = info.height;
     totals_.lastPictureTime = info.timeMicroseconds;

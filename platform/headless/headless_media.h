@@ -15,6 +15,9 @@ public:
     // Playback as fast as decoding allows. Applies to media elements given a source afterwards.
     void fast(bool value) noexcept { fast_.store(value); }
     bool fast() const noexcept { return fast_.load(); }
+    // Whether presented pictures are summed into pictureChecksum; off by default, as summing every
+    // byte of large pictures costs more than decoding them.
+    void checksums(bool value) noexcept { checksums_.store(value); }
 
     struct totals {
         std::uint64_t pictures = 0;         // presented
@@ -37,6 +40,7 @@ public:
 
 private:
     std::atomic<bool> fast_{false};
+    std::atomic<bool> checksums_{false};
     mutable std::mutex mutex_;
     totals totals_;
 };

@@ -1,0 +1,85 @@
+// Decode throughput of the media-source component and the playback engine in fast mode, side by side
+// with `ffmpeg -threads 0 -i CLIP -f null -` on the same clip, and peak memory while playing it.
+//
+//   decode_throughput [CLIP]    without a clip, a 10 s 1080p30 H.264 + AAC clip is made with ffmpeg
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/foundation/process.h"
+#include "platform/headless/headless_media.h"
+#include "platform/media/media_element.h"
+#include "platform/quillmark/quillmark_mss.h"
+
+namespace {
+
+using namespace platform::foundation;
+using Clock = std::chrono::steady_clock;
+
+long peak_resident_kib() {
+    std::ifstream status{"/proc/self/status"};
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+std::filesystem::path make_clip() {
+    auto clip = std::filesystem::temp_directory_path() / "tavolinquester-bench-1080p30.mp4";
+    if (std::filesystem::exists(clip)) return clip;
+    std::string command =
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -f lavfi -i sine=frequency=440 "
+        "-t 10 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -movflags +faststart '" + clip.string() + "'";
+    if (std::system(command.c_str()) != 0) return {};
+    return clip;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path clip = argc > 1 ? std::filesystem::path{argv[1]} : make_clip();
+    if (clip.empty() || !std::filesystem::exists(clip)) {
+        std::fprintf(stderr, "no clip to play\n");
+        return 1;
+    }
+    package_folder::set(TAVOLINQUESTER_PACKAGE_DIR);
+    platform::headless::media().fast(true);
+
+    auto ffmpegStart = Clock::now();
+    std::string ffmpeg = "ffmpeg -nostdin -v error -threads 0 -i '" + clip.string() + "' -f null -";
+    if (std::system(ffmpeg.c_str()) != 0) std::fprintf(stderr, "ffmpeg failed\n");
+    double ffmpegSeconds = seconds_since(ffmpegStart);
+
+    auto start = Clock::now();
+    auto statics = get_activation_factory<platform::quillmark::IQuillmarkMSSStatics>(platform::quillmark::class_name);
+    com_ptr<platform::quillmark::IQuillmarkMSS> component;
+    auto options = make<PropertySet>();
+    check_hresult(statics->CreateFromAddress(hstring::from_utf8(clip.string()), false, false, options.get(), component.put()));
+    com_ptr<platform::media::IMediaSource> source;
+    check_hresult(component->GetSource(source.put()));
+    auto element = make<platform::media::MediaElement>();
+    bool done = false;
+    element->MediaEnded(make_delegate<platform::media::RoutedEventHandler>([&](IInspectable*, auto*) { done = true; }));
+    element->MediaFailed(make_delegate<platform::media::ExceptionRoutedEventHandler>(
+        [&](IInspectable*, platform::media::ExceptionRoutedEventArgs* e) {
+            std::fprintf(stderr, "playback failed: %s\n", e->ErrorMessage().to_utf8().c_str());
+            done = true;
+        }));
+    element->SetMediaStreamSource(source.get());
+    ui_dispatcher::main().run_until([&] { return done; });
+    double ourSeconds = seconds_since(start);
+    auto output = platform::headless::media().read();
+
+    std::printf("clip: %s\n", clip.string().c_str());
+    std::printf("%-34s %10s %14s\n", "", "seconds", "pictures");
+    std::printf("%-34s %10.3f %14s\n", "ffmpeg -threads 0 -f null", ffmpegSeconds, "-");
+    std::printf("%-34s %10.3f %14llu\n", "component + engine (fast mode)", ourSeconds,
+                static_cast<unsigned long long>(output.pictures));
+    std::printf("throughput against ffmpeg: %.2f (goal: at least 0.90)\n", ffmpegSeconds / ourSeconds);
+    std::printf("peak resident memory: %.1f MiB\n", static_cast<double>(peak_resident_kib()) / 1024.0);
+    return 0;
+}

@@ -1,0 +1,93 @@
+#include "components/quillmark/av_error.h"
+
+#include <cerrno>
+
+#include "components/quillmark/libav.h"
+
+namespace quillmark {
+
+namespace {
+
+// Codes of the platform's families for network and media failures.
+constexpr hresult E_CONNECTION_REFUSED = static_cast<hresult>(0x800704C9);  // ERROR_CONNECTION_REFUSED
+constexpr hresult E_HOST_UNREACHABLE = static_cast<hresult>(0x800704D0);    // ERROR_HOST_UNREACHABLE
+constexpr hresult E_TIMEOUT = static_cast<hresult>(0x800705B4);             // ERROR_TIMEOUT
+constexpr hresult E_CONNECTION_ABORTED = static_cast<hresult>(0x800704D4);  // ERROR_CONNECTION_ABORTED
+constexpr hresult E_HTTP_BAD_REQUEST = static_cast<hresult>(0x80190190);
+constexpr hresult E_HTTP_UNAUTHORIZED = static_cast<hresult>(0x80190191);
+constexpr hresult E_HTTP_FORBIDDEN = static_cast<hresult>(0x80190193);
+constexpr hresult E_HTTP_NOT_FOUND = static_cast<hresult>(0x80190194);
+constexpr hresult E_HTTP_SERVER_ERROR = static_cast<hresult>(0x801901F4);
+constexpr hresult E_UNSUPPORTED_MEDIA = static_cast<hresult>(0xC00D36C4);  // MF_E_UNSUPPORTED_BYTESTREAM_TYPE
+constexpr hresult E_CODEC_NOT_FOUND = static_cast<hresult>(0xC00D5212);    // MF_E_TOPO_CODEC_NOT_FOUND
+constexpr hresult E_MEDIA_DAMAGED = static_cast<hresult>(0xC00D36B4);      // MF_E_INVALID_FORMAT
+
+struct meaning {
+    hresult code;
+    char const* sentence;
+};
+
+constexpr meaning timed_out{E_TIMEOUT, "The server did not answer in time."};
+
+meaning meaning_of(int av_code, failure_stage stage, failure_facts facts) {
+    if (facts.deadline_fired) return timed_out;
+    switch (av_code) {
+        case AVERROR(ENOENT): return {E_FILE_NOT_FOUND, "The file could not be found."};
+        case AVERROR(EACCES):
+        case AVERROR(EPERM): return {E_ACCESSDENIED, "The player is not allowed to read this media."};
+        case AVERROR(EISDIR): return {E_INVALIDARG, "This is a folder, not a media file."};
+        case AVERROR(ENOMEM): return {E_OUTOFMEMORY, "There is not enough memory to play this media."};
+        case AVERROR(ECONNREFUSED): return {E_CONNECTION_REFUSED, "The server refused the connection."};
+        case AVERROR(EHOSTUNREACH):
+        case AVERROR(ENETUNREACH): return {E_HOST_UNREACHABLE, "The server could not be reached."};
+        case AVERROR(ETIMEDOUT): return timed_out;
+        case AVERROR_HTTP_BAD_REQUEST: return {E_HTTP_BAD_REQUEST, "The server did not accept the request (400)."};
+        case AVERROR_HTTP_UNAUTHORIZED: return {E_HTTP_UNAUTHORIZED, "The server asks for a sign-in (401)."};
+        case AVERROR_HTTP_FORBIDDEN: return {E_HTTP_FORBIDDEN, "The server denied access (403)."};
+        case AVERROR_HTTP_NOT_FOUND: return {E_HTTP_NOT_FOUND, "The server has nothing at this address (404)."};
+        case AVERROR_HTTP_OTHER_4XX: return {E_HTTP_BAD_REQUEST, "The server did not accept the request."};
+        case AVERROR_HTTP_SERVER_ERROR: return {E_HTTP_SERVER_ERROR, "The server failed to answer the request."};
+        case AVERROR_PROTOCOL_NOT_FOUND: return {E_INVALIDARG, "The player cannot open addresses of this kind."};
+        case AVERROR_DECODER_NOT_FOUND: return {E_CODEC_NOT_FOUND, "The player has no decoder for this media."};
+        default: break;
+    }
+    if (facts.network && (av_code == AVERROR(EIO) || av_code == AVERROR(ECONNRESET) || av_code == AVERROR(EPIPE))) {
+        if (stage == failure_stage::opening) return {E_CONNECTION_ABORTED, "The connection to the server failed."};
+        return {E_CONNECTION_ABORTED, "The connection was lost before the end of the media."};
+    }
+    switch (stage) {
+        case failure_stage::opening:
+            if (av_code == AVERROR_INVALIDDATA || av_code == AVERROR_EOF || av_code == AVERROR_STREAM_NOT_FOUND ||
+                av_code == AVERROR_DEMUXER_NOT_FOUND)
+                return {E_UNSUPPORTED_MEDIA, "This is not a media file the player can read."};
+            return {E_FAIL, "The media could not be opened."};
+        case failure_stage::playing:
+            if (av_code == AVERROR_INVALIDDATA)
+                return {E_MEDIA_DAMAGED, "The media is damaged and could not be played to the end."};
+            return {E_FAIL, "The media could not be played to the end."};
+        case failure_stage::decoding: return {E_MEDIA_DAMAGED, "The media could not be decoded."};
+    }
+    return {E_FAIL, "The media could not be opened."};
+}
+
+hresult_error with_detail(meaning const& what, int av_code) {
+    return hresult_error{what.code, hstring::from_utf8(std::string{what.sentence} + " (" + av_text(av_code) + ")")};
+}
+
+}  // namespace
+
+std::string av_text(int av_code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    if (av_strerror(av_code, text, sizeof text) < 0) return "libav error " + std::to_string(av_code);
+    return text;
+}
+
+hresult_error av_failure(int av_code, failure_stage stage, failure_facts facts) {
+    return with_detail(meaning_of(av_code, stage, facts), av_code);
+}
+
+hresult_error connection_lost(int av_code) {
+    return with_detail({E_CONNECTION_ABORTED, "The connection was lost before the end of the media."}, av_code);
+}
+
+}  // namespace quillmark

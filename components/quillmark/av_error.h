@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "platform/foundation/error.h"
+
+namespace quillmark {
+
+using namespace platform::foundation;
+
+// What the component was doing when libav failed; the same code reads differently at each.
+enum class failure_stage {
+    opening,   // opening the media: nothing has played yet
+    playing,   // reading the media after it opened
+    decoding,  // a stream's decoder gave nothing but errors
+};
+
+struct failure_facts {
+    bool deadline_fired = false;  // the component's own time limit ended the operation
+    bool network = false;         // the media comes over a connection
+};
+
+// libav's own text for a code: "No such file or directory".
+std::string av_text(int av_code);
+
+// The platform error for a libav failure: one plain sentence for a person, then libav's own text in
+// parentheses as the technical detail, with the platform code that matches it.
+hresult_error av_failure(int av_code, failure_stage stage, failure_facts facts = {});
+
+// A connection that ended before the length it announced; libav often reports this as a plain end.
+hresult_error connection_lost(int av_code);
+
+}  // namespace quillmark

@@ -1,0 +1,293 @@
+#include "components/quillmark/decoding_pipeline.h"
+
+#include <chrono>
+#include <new>
+
+#include "components/quillmark/av_error.h"
+
+namespace quillmark {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t video_samples_ahead = 4;
+constexpr std::size_t video_samples_ahead_live = 2;
+constexpr std::int64_t audio_time_ahead = 300'000;  // microseconds
+constexpr std::int64_t audio_time_ahead_live = 100'000;
+constexpr std::size_t most_samples_ahead = 64;  // whatever their durations say
+// Packets a stream may have waiting before the demuxer waits for its decoder, and the most it may have
+// while another stream starves; past that its oldest packets give way.
+constexpr std::size_t packet_bytes_ahead = 4 * 1024 * 1024;
+constexpr std::size_t packet_bytes_ceiling = 64 * 1024 * 1024;
+// How long the demuxer waits before asking again a demuxer that has nothing yet.
+constexpr auto retry_pause = 10ms;
+
+// The failure an exception on a worker thread stands for.
+hresult_error failure_in_flight() {
+    try {
+        throw;
+    } catch (hresult_error const& error) {
+        return error;
+    } catch (std::bad_alloc const&) {
+        return hresult_error{E_OUTOFMEMORY, u"There is not enough memory to play this media."};
+    } catch (std::exception const& error) {
+        return hresult_error{E_FAIL,
+                             hstring::from_utf8(std::string{"The media could not be played. ("} + error.what() + ")")};
+    }
+}
+
+}  // namespace
+
+decoding_pipeline::decoding_pipeline(std::unique_ptr<media_input> input,
+                                     std::vector<std::unique_ptr<track_decoder>> decoders, bool low_latency)
+    : input_{std::move(input)},
+      video_samples_{low_latency ? video_samples_ahead_live : video_samples_ahead},
+      audio_ahead_{low_latency ? audio_time_ahead_live : audio_time_ahead} {
+    for (auto& decoder : decoders) {
+        auto stream = std::make_unique<track>();
+        stream->decoder = std::move(decoder);
+        tracks_.push_back(std::move(stream));
+    }
+}
+
+decoding_pipeline::~decoding_pipeline() { close(); }
+
+void decoding_pipeline::wake_all() noexcept {
+    demux_wake_.notify_all();
+    for (auto& stream : tracks_) {
+        stream->packets_ready.notify_all();
+        stream->samples_changed.notify_all();
+    }
+}
+
+void decoding_pipeline::close() noexcept {
+    {
+        std::lock_guard lock{mutex_};
+        closed_ = true;
+    }
+    input_->interrupt().cancel();  // ends a read that waits on the network
+    wake_all();
+    std::lock_guard join{join_mutex_};
+    if (demuxer_.joinable()) demuxer_.join();
+    for (auto& stream : tracks_)
+        if (stream->thread.joinable()) stream->thread.join();
+}
+
+void decoding_pipeline::start(std::unique_lock<std::mutex>&) {
+    if (started_ || closed_) return;
+    started_ = true;
+    try {
+        for (auto& stream : tracks_) stream->thread = std::thread{[this, &stream = *stream] { decode_loop(stream); }};
+        demuxer_ = std::thread{[this] { demux_loop(); }};
+    } catch (...) {
+        // The threads that did start end at once; close() joins them.
+        closed_ = true;
+        input_->interrupt().cancel();
+        wake_all();
+        throw;
+    }
+}
+
+void decoding_pipeline::set_output_format(OutputFormat const& format) {
+    std::lock_guard lock{mutex_};
+    format_ = format;
+}
+
+decoding_pipeline::track* decoding_pipeline::track_for(SampleKind kind) const noexcept {
+    for (auto const& stream : tracks_)
+        if (stream->decoder->kind() == kind) return stream.get();
+    return nullptr;
+}
+
+decoding_pipeline::track* decoding_pipeline::track_for_stream(int index) const noexcept {
+    for (auto const& stream : tracks_)
+        if (stream->decoder->stream_index() == index) return stream.get();
+    return nullptr;
+}
+
+bool decoding_pipeline::samples_full(track const& stream) const noexcept {
+    auto const& samples = stream.samples;
+    if (samples.count() >= most_samples_ahead) return true;
+    if (stream.decoder->kind() == SampleKind::Video) return samples.count() >= video_samples_;
+    return !samples.empty() && samples.duration() >= audio_ahead_;
+}
+
+bool decoding_pipeline::packets_full(track const& stream) const noexcept {
+    return !stream.packets.empty() && stream.packets.bytes() >= packet_bytes_ahead;
+}
+
+bool decoding_pipeline::another_starving(track const& stream) const noexcept {
+    for (auto const& other : tracks_) {
+        if (other.get() == &stream || other->stopped) continue;
+        if (other->packets.empty() && !other->samples.ended() && !samples_full(*other)) return true;
+    }
+    return false;
+}
+
+com_ptr<media_sample> decoding_pipeline::read(SampleKind kind) {
+    track* stream = track_for(kind);
+    if (!stream) return nullptr;
+    std::unique_lock lock{mutex_};
+    start(lock);
+    stream->samples_changed.wait(lock, [&] { return closed_ || !stream->samples.empty(); });
+    if (closed_) return nullptr;
+    sample_entry const& next = stream->samples.front();
+    if (!next.sample) {
+        if (next.failure) throw hresult_error{*next.failure};
+        return nullptr;
+    }
+    com_ptr<media_sample> sample = stream->samples.pop_sample();
+    stream->samples_changed.notify_all();
+    demux_wake_.notify_one();  // the stream may be starving now
+    return sample;
+}
+
+void decoding_pipeline::seek(std::int64_t position) {
+    std::unique_lock lock{mutex_};
+    if (closed_ || demux_stopped_) return;
+    pending_seek_ = position;
+    ++generation_;
+    for (auto& stream : tracks_) {
+        if (stream->stopped) continue;
+        stream->packets.clear();
+        stream->samples.clear();
+    }
+    start(lock);
+    lock.unlock();
+    wake_all();
+}
+
+void decoding_pipeline::demux_loop() {
+    try {
+        packet_ptr packet = make_packet();
+        auto waited = std::chrono::microseconds{0};
+        for (;;) {
+            std::optional<std::int64_t> seek_to;
+            {
+                std::unique_lock lock{mutex_};
+                demux_wake_.wait(lock, [&] { return closed_ || pending_seek_ || !demux_ended_; });
+                if (closed_) return;
+                if (pending_seek_) {
+                    seek_to = std::exchange(pending_seek_, std::nullopt);
+                    demux_generation_ = generation_;
+                    demux_ended_ = false;
+                }
+            }
+            if (seek_to) {
+                // A seek that fails goes on from where the media is.
+                input_->seek(*seek_to);
+                continue;
+            }
+            int code = input_->read(packet.get());
+            if (code == AVERROR(EAGAIN)) {
+                // Nothing yet (a live source): ask again shortly, within the same time limit.
+                waited += retry_pause;
+                if (waited < input_->interrupt().timeout()) {
+                    std::unique_lock lock{mutex_};
+                    demux_wake_.wait_for(lock, retry_pause, [&] { return closed_ || pending_seek_.has_value(); });
+                    continue;
+                }
+                end_streams(av_failure(AVERROR(ETIMEDOUT), failure_stage::playing, {true, false}));
+                continue;
+            }
+            waited = {};
+            if (code < 0) {
+                end_streams(input_->failure_at_end(code));
+                continue;
+            }
+            track* stream = track_for_stream(packet->stream_index);
+            if (!stream) {
+                av_packet_unref(packet.get());
+                continue;
+            }
+            packet_entry entry{make_packet(), std::nullopt, 0};
+            av_packet_move_ref(entry.packet.get(), packet.get());
+            push_packet(*stream, std::move(entry));
+        }
+    } catch (...) {
+        hresult_error failure = failure_in_flight();
+        end_streams(failure);
+        std::lock_guard lock{mutex_};
+        demux_stopped_ = true;
+    }
+}
+
+void decoding_pipeline::push_packet(track& stream, packet_entry entry) {
+    std::unique_lock lock{mutex_};
+    demux_wake_.wait(lock, [&] {
+        return closed_ || pending_seek_ || stream.stopped || !packets_full(stream) || another_starving(stream);
+    });
+    // A packet read before a seek belongs to the old position.
+    if (closed_ || stream.stopped || demux_generation_ != generation_) return;
+    while (stream.packets.bytes() >= packet_bytes_ceiling && !stream.packets.empty()) stream.packets.pop();
+    entry.generation = demux_generation_;
+    stream.packets.push(std::move(entry));
+    stream.packets_ready.notify_one();
+}
+
+void decoding_pipeline::end_streams(std::optional<hresult_error> failure) {
+    std::lock_guard lock{mutex_};
+    if (demux_generation_ != generation_) return;  // a seek came in: the end belongs to the old position
+    for (auto& stream : tracks_) {
+        stream->packets.push(packet_entry{nullptr, failure, demux_generation_});
+        stream->packets_ready.notify_one();
+    }
+    demux_ended_ = true;
+}
+
+bool decoding_pipeline::deliver(track& stream, std::uint64_t generation, sample_entry entry) {
+    std::unique_lock lock{mutex_};
+    bool end = !entry.sample;
+    stream.samples_changed.wait(lock,
+                                [&] { return closed_ || generation_ != generation || end || !samples_full(stream); });
+    if (closed_ || generation_ != generation) return false;
+    stream.samples.push(std::move(entry));
+    stream.samples_changed.notify_all();
+    return true;
+}
+
+void decoding_pipeline::stop_track(track& stream, hresult_error const& failure) {
+    std::lock_guard lock{mutex_};
+    stream.stopped = true;
+    stream.packets.clear();
+    stream.samples.push(sample_entry{nullptr, failure});
+    stream.samples_changed.notify_all();
+    demux_wake_.notify_all();
+}
+
+void decoding_pipeline::decode_loop(track& stream) {
+    try {
+        std::uint64_t decoded_generation = 0;
+        for (;;) {
+            packet_entry entry;
+            OutputFormat format;
+            {
+                std::unique_lock lock{mutex_};
+                stream.packets_ready.wait(lock, [&] { return closed_ || !stream.packets.empty(); });
+                if (closed_) return;
+                entry = stream.packets.pop();
+                format = format_;
+            }
+            demux_wake_.notify_one();  // room for another packet
+            if (entry.generation != decoded_generation) {
+                stream.decoder->flush();
+                decoded_generation = entry.generation;
+            }
+            auto hand_over = [&](com_ptr<media_sample> sample) {
+                return deliver(stream, entry.generation, sample_entry{std::move(sample), std::nullopt});
+            };
+            stream.decoder->decode(entry.packet.get(), format, hand_over);
+            if (!entry.packet) {
+                std::optional<hresult_error> failure = entry.failure;
+                if (!failure && stream.decoder->nothing_decoded())
+                    failure = av_failure(stream.decoder->last_failure(), failure_stage::decoding);
+                deliver(stream, entry.generation, sample_entry{nullptr, std::move(failure)});
+            }
+        }
+    } catch (...) {
+        stop_track(stream, failure_in_flight());
+    }
+}
+
+}  // namespace quillmark

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "components/quillmark/media_input.h"
+#include "components/quillmark/queues.h"
+#include "components/quillmark/track_decoder.h"
+
+namespace quillmark {
+
+// The source's decoding: one thread demuxes into a packet queue per stream, one thread per stream
+// decodes its packets into a bounded queue of samples that the reader takes from. Queues are bounded
+// so memory stays flat however long the media is, except that a stream whose decoder has nothing to
+// do may always get more packets, so that two streams never wait on each other.
+//
+// The pipeline is the state the threads share; they refer to it alone, never to the source object,
+// so the source's last release closes the pipeline, which stops and joins them. The threads start on
+// first use, once the output format is known.
+class decoding_pipeline {
+public:
+    decoding_pipeline(std::unique_ptr<media_input> input, std::vector<std::unique_ptr<track_decoder>> decoders,
+                      bool low_latency);
+    decoding_pipeline(decoding_pipeline const&) = delete;
+    decoding_pipeline& operator=(decoding_pipeline const&) = delete;
+    ~decoding_pipeline();
+
+    void set_output_format(OutputFormat const& format);
+    // The next sample of that kind, waiting for it; null at the end of its stream, after a close, or
+    // when the media has no such stream. The failure that ended the stream is raised.
+    com_ptr<media_sample> read(SampleKind kind);
+    // Drops what is queued and continues from the key frame at or before the position.
+    void seek(std::int64_t position);
+    // Stops the threads and wakes every reader. Idempotent; returns when the threads have ended.
+    void close() noexcept;
+
+private:
+    struct track {
+        std::unique_ptr<track_decoder> decoder;
+        packet_queue packets;
+        sample_queue samples;
+        std::condition_variable packets_ready;    // the decoder waits for packets
+        std::condition_variable samples_changed;  // the reader waits for samples, the decoder for room
+        bool stopped = false;                     // its decoder thread has ended for good
+        std::thread thread;
+    };
+
+    void start(std::unique_lock<std::mutex>& lock);
+    void demux_loop();
+    void decode_loop(track& stream);
+    void push_packet(track& stream, packet_entry entry);
+    void end_streams(std::optional<hresult_error> failure);
+    bool deliver(track& stream, std::uint64_t generation, sample_entry entry);
+    void stop_track(track& stream, hresult_error const& failure);
+    void wake_all() noexcept;
+
+    bool samples_full(track const& stream) const noexcept;
+    bool packets_full(track const& stream) const noexcept;
+    bool another_starving(track const& stream) const noexcept;
+    track* track_for(SampleKind kind) const noexcept;
+    track* track_for_stream(int index) const noexcept;
+
+    std::unique_ptr<media_input> input_;
+    std::vector<std::unique_ptr<track>> tracks_;
+    std::size_t video_samples_;  // pictures decoded ahead
+    std::int64_t audio_ahead_;   // sound decoded ahead, microseconds
+
+    std::mutex mutex_;
+    std::condition_variable demux_wake_;
+    OutputFormat format_;
+    bool started_ = false;
+    bool closed_ = false;
+    bool demux_stopped_ = false;          // the demuxing thread has ended for good
+    std::uint64_t generation_ = 0;        // counts seeks
+    std::uint64_t demux_generation_ = 0;  // the seek the demuxer has carried out
+    std::optional<std::int64_t> pending_seek_;
+    bool demux_ended_ = false;  // the end of the media was reached; waiting for a seek
+    std::thread demuxer_;
+
+    std::mutex join_mutex_;
+};
+
+}  // namespace quillmark

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/media/media_stream_source.h"
+
+namespace quillmark {
+
+using namespace platform::foundation;
+using namespace platform::media;
+
+// A decoded picture or stretch of sound, holding its own bytes.
+class media_sample : public runtime_class<media_sample, object_base, IMediaStreamSample> {
+public:
+    static constexpr std::u16string_view class_name = u"Quillmark.MediaStreamSample";
+
+    hresult GetInfo(SampleInfo* info) noexcept override;
+    hresult GetData(std::uint8_t const** data, std::size_t* size) noexcept override;
+
+    SampleInfo const& info() const noexcept { return info_; }
+    std::uint8_t* bytes() noexcept { return bytes_.get(); }
+    std::size_t size() const noexcept { return size_; }
+    // What the converter filled: the final description and the bytes used of the room. Only before
+    // the sample is handed out.
+    void filled(SampleInfo const& info, std::size_t size) noexcept;
+
+protected:
+    // Room for `size` bytes, left for the converter to fill.
+    media_sample(SampleInfo const& info, std::size_t size);
+
+private:
+    SampleInfo info_;
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t capacity_;
+    std::size_t size_;
+};
+
+}  // namespace quillmark

@@ -1,0 +1,123 @@
+#include "components/quillmark/track_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "components/quillmark/av_error.h"
+
+namespace quillmark {
+
+namespace {
+constexpr unsigned most_decoder_threads = 8;
+}  // namespace
+
+int stream_rotation(AVStream const* stream) noexcept {
+    auto const* matrix =
+        reinterpret_cast<std::int32_t const*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (!matrix) return 0;
+    double counterclockwise = av_display_rotation_get(matrix);
+    if (std::isnan(counterclockwise)) return 0;
+    long quarter_turns = std::lround(-counterclockwise / 90.0);
+    return static_cast<int>(((quarter_turns % 4) + 4) % 4) * 90;
+}
+
+track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKind kind, bool low_latency,
+                             std::int64_t media_start)
+    : format_{format},
+      stream_{stream},
+      kind_{kind},
+      media_start_{media_start},
+      rotation_{kind == SampleKind::Video ? stream_rotation(stream) : 0},
+      pictures_{rotation_} {
+    AVCodec const* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) throw av_failure(AVERROR_DECODER_NOT_FOUND, failure_stage::decoding);
+    context_.reset(avcodec_alloc_context3(codec));
+    if (!context_) throw std::bad_alloc{};
+    int result = avcodec_parameters_to_context(context_.get(), stream->codecpar);
+    if (result < 0) throw av_failure(result, failure_stage::decoding);
+    context_->pkt_timebase = stream->time_base;
+    // Threads of its own, as many as the processors, within reason: each holds pictures in flight.
+    context_->thread_count = static_cast<int>(std::min(most_decoder_threads, std::thread::hardware_concurrency()));
+    if (low_latency) {
+        // Pictures as soon as they are decoded. A stream that reorders its pictures (B-frames) would
+        // lose them without its reorder delay, so it keeps that delay.
+        if (kind == SampleKind::Audio || stream->codecpar->video_delay == 0) context_->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        context_->thread_type = FF_THREAD_SLICE;  // frame threads hold pictures back
+    }
+    result = avcodec_open2(context_.get(), codec, nullptr);
+    if (result < 0) throw av_failure(result, failure_stage::decoding);
+}
+
+std::int64_t track_decoder::time_of(std::int64_t timestamp) const noexcept {
+    return av_rescale_q(timestamp, stream_->time_base, microseconds_base) - media_start_;
+}
+
+void track_decoder::flush() noexcept {
+    avcodec_flush_buffers(context_.get());
+    sound_.reset();
+    next_time_ = 0;
+}
+
+void track_decoder::decode(AVPacket const* packet, OutputFormat const& format, sink const& deliver) {
+    int sent = avcodec_send_packet(context_.get(), packet);
+    if (sent == AVERROR(EAGAIN)) {
+        // The decoder is full: take its frames, then give it the packet again.
+        if (!receive_all(format, deliver)) return;
+        sent = avcodec_send_packet(context_.get(), packet);
+    }
+    if (sent < 0 && sent != AVERROR_EOF && sent != AVERROR(EAGAIN)) {
+        ++failures_;
+        last_failure_ = sent;
+    }
+    if (!receive_all(format, deliver)) return;
+    if (!packet && kind_ == SampleKind::Audio) {
+        if (auto rest = sound_.drain()) {
+            ++delivered_;
+            deliver(std::move(rest));
+        }
+    }
+}
+
+bool track_decoder::receive_all(OutputFormat const& format, sink const& deliver) {
+    for (;;) {
+        int result = avcodec_receive_frame(context_.get(), frame_.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
+        if (result < 0) {
+            ++failures_;
+            last_failure_ = result;
+            return true;
+        }
+        com_ptr<media_sample> sample = convert(*frame_, format);
+        av_frame_unref(frame_.get());
+        if (!sample) continue;
+        ++delivered_;
+        if (!deliver(std::move(sample))) return false;
+    }
+}
+
+com_ptr<media_sample> track_decoder::convert(AVFrame const& frame, OutputFormat const& format) {
+    std::int64_t timestamp = frame.best_effort_timestamp;
+    std::int64_t time = timestamp == AV_NOPTS_VALUE ? next_time_ : time_of(timestamp);
+    if (kind_ == SampleKind::Audio) {
+        auto sample = sound_.convert(frame, format.audioSampleRate, format.audioChannels, time);
+        if (sample) next_time_ = sample->info().timeMicroseconds + sample->info().durationMicroseconds;
+        return sample;
+    }
+    std::int64_t duration =
+        frame.pkt_duration > 0 ? av_rescale_q(frame.pkt_duration, stream_->time_base, microseconds_base) : 0;
+    if (duration <= 0) {
+        AVRational rate = av_guess_frame_rate(format_, stream_, const_cast<AVFrame*>(&frame));
+        if (rate.num > 0 && rate.den > 0) duration = av_rescale_q(1, av_inv_q(rate), microseconds_base);
+    }
+    next_time_ = time + duration;
+    AVRational aspect = av_guess_sample_aspect_ratio(format_, stream_, const_cast<AVFrame*>(&frame));
+    auto sample = pictures_.convert(frame, aspect, format.videoWidth, format.videoHeight, time, duration);
+    if (!sample) {
+        ++failures_;
+        last_failure_ = AVERROR(ENOSYS);
+    }
+    return sample;
+}
+
+}  // namespace quillmark

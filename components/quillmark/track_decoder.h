@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "components/quillmark/audio_converter.h"
+#include "components/quillmark/libav.h"
+#include "components/quillmark/video_converter.h"
+
+namespace quillmark {
+
+// One stream's decoder and the converter to the output format. Opened while the media is created, so a
+// stream without a working decoder is known then; used by the stream's decoding thread afterwards.
+class track_decoder {
+public:
+    // Takes a sample; answers false when decoding should stop handing samples over (a seek, a close).
+    using sink = std::function<bool(com_ptr<media_sample>)>;
+
+    // Opens the stream's decoder: the error of the decoder that cannot open. `media_start` is the time
+    // that counts as zero, in microseconds.
+    track_decoder(AVFormatContext* format, AVStream* stream, SampleKind kind, bool low_latency,
+                  std::int64_t media_start);
+    track_decoder(track_decoder const&) = delete;
+    track_decoder& operator=(track_decoder const&) = delete;
+
+    SampleKind kind() const noexcept { return kind_; }
+    int stream_index() const noexcept { return stream_->index; }
+    AVStream const* stream() const noexcept { return stream_; }
+    int rotation() const noexcept { return rotation_; }
+
+    // Decodes one packet, or drains the decoder for a null packet, handing every sample to `deliver`.
+    // Damaged packets are skipped, as players do.
+    void decode(AVPacket const* packet, OutputFormat const& format, sink const& deliver);
+    // Forgets everything held: the stream goes on from elsewhere.
+    void flush() noexcept;
+
+    // Whether the stream had packets but none of them decoded; the code of the last failure.
+    bool nothing_decoded() const noexcept { return delivered_ == 0 && failures_ > 0; }
+    int last_failure() const noexcept { return last_failure_; }
+
+private:
+    bool receive_all(OutputFormat const& format, sink const& deliver);
+    com_ptr<media_sample> convert(AVFrame const& frame, OutputFormat const& format);
+    std::int64_t time_of(std::int64_t timestamp) const noexcept;
+
+    AVFormatContext* format_;
+    AVStream* stream_;
+    SampleKind kind_;
+    codec_context_ptr context_;
+    frame_ptr frame_ = make_frame();
+    std::int64_t media_start_;
+    int rotation_;
+    video_converter pictures_;
+    audio_converter sound_;
+    std::int64_t next_time_ = 0;  // where a frame without a timestamp goes
+    std::uint64_t delivered_ = 0;
+    std::uint64_t failures_ = 0;
+    int last_failure_ = 0;
+};
+
+// Degrees clockwise that turn the stream's pictures upright, from its display matrix: 0, 90, 180, 270.
+int stream_rotation(AVStream const* stream) noexcept;
+
+}  // namespace quillmark

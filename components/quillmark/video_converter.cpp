@@ -1,0 +1,106 @@
+#include "components/quillmark/video_converter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "components/quillmark/libav.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace quillmark {
+
+namespace {
+
+constexpr int largest_side = 16384;
+
+int clamp_side(long long side) { return static_cast<int>(std::clamp<long long>(side, 1, largest_side)); }
+
+// Copies the w x h BGRA picture `from` into `to`, turned clockwise by a quarter, a half or three
+// quarters. Rows of both are packed (stride = 4 x width).
+void turn(std::uint8_t const* from, int w, int h, int rotation, std::uint8_t* to) {
+    auto pixel = [from, w](int x, int y) { return from + (static_cast<std::size_t>(y) * w + x) * 4; };
+    int out_w = rotation == 180 ? w : h;
+    int out_h = rotation == 180 ? h : w;
+    for (int y = 0; y < out_h; ++y) {
+        std::uint8_t* row = to + static_cast<std::size_t>(y) * out_w * 4;
+        for (int x = 0; x < out_w; ++x) {
+            std::uint8_t const* source = rotation == 90    ? pixel(y, h - 1 - x)
+                                         : rotation == 180 ? pixel(w - 1 - x, h - 1 - y)
+                                                           : pixel(w - 1 - y, x);
+            std::memcpy(row + x * 4, source, 4);
+        }
+    }
+}
+
+}  // namespace
+
+void display_size(int coded_width, int coded_height, AVRational sample_aspect, int rotation, int& width,
+                  int& height) noexcept {
+    long long w = coded_width;
+    if (sample_aspect.num > 0 && sample_aspect.den > 0 && sample_aspect.num != sample_aspect.den)
+        w = std::llround(static_cast<double>(coded_width) * sample_aspect.num / sample_aspect.den);
+    width = clamp_side(w);
+    height = clamp_side(coded_height);
+    if (rotation == 90 || rotation == 270) std::swap(width, height);
+}
+
+video_converter::~video_converter() { sws_freeContext(scaler_); }
+
+com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational sample_aspect, std::int32_t width,
+                                               std::int32_t height, std::int64_t time, std::int64_t duration) {
+    if (frame.width <= 0 || frame.height <= 0) return nullptr;
+    int shown_w = 0, shown_h = 0;
+    display_size(frame.width, frame.height, sample_aspect, rotation_, shown_w, shown_h);
+    int out_w = width, out_h = height;
+    if (out_w <= 0 && out_h <= 0) {
+        out_w = shown_w;
+        out_h = shown_h;
+    } else if (out_w <= 0) {
+        out_w = clamp_side(std::llround(static_cast<double>(out_h) * shown_w / shown_h));
+    } else if (out_h <= 0) {
+        out_h = clamp_side(std::llround(static_cast<double>(out_w) * shown_h / shown_w));
+    }
+    bool quarter = rotation_ == 90 || rotation_ == 270;
+    int scaled_w = quarter ? out_h : out_w;
+    int scaled_h = quarter ? out_w : out_h;
+
+    auto format = static_cast<AVPixelFormat>(frame.format);
+    scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, format, scaled_w, scaled_h, AV_PIX_FMT_BGRA,
+                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scaler_) return nullptr;
+
+    SampleInfo info;
+    info.kind = SampleKind::Video;
+    info.timeMicroseconds = time;
+    info.durationMicroseconds = duration;
+    info.width = out_w;
+    info.height = out_h;
+    info.stride = out_w * 4;
+    std::size_t size = static_cast<std::size_t>(info.stride) * out_h;
+    auto sample = make<media_sample>(info, size);
+
+    std::uint8_t* target = sample->bytes();
+    if (rotation_ != 0) {
+        if (turning_size_ < size) {
+            turning_ = std::make_unique_for_overwrite<std::uint8_t[]>(size + 64);
+            turning_size_ = size;
+        }
+        target = turning_.get();
+    }
+    std::uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
+    int strides[4] = {scaled_w * 4, 0, 0, 0};
+    if (sws_scale(scaler_, frame.data, frame.linesize, 0, frame.height, planes, strides) <= 0) return nullptr;
+
+    // Pictures are opaque: a stream's own alpha is not shown.
+    AVPixFmtDescriptor const* described = av_pix_fmt_desc_get(format);
+    if (described && (described->flags & AV_PIX_FMT_FLAG_ALPHA))
+        for (std::size_t alpha = 3; alpha < size; alpha += 4) target[alpha] = 255;
+
+    if (rotation_ != 0) turn(target, scaled_w, scaled_h, rotation_, sample->bytes());
+    return sample;
+}
+
+}  // namespace quillmark

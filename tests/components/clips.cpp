@@ -1,0 +1,159 @@
+#include "clips.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+namespace clips {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ffmpeg arguments after the program name; "{out}" stands for the clip, "{dir}" for the folder.
+struct recipe {
+    std::vector<std::string> commands;
+    std::vector<std::string> needs = {};  // clips the commands read
+};
+
+std::string const quiet = "ffmpeg -nostdin -v error -y -threads 1 ";
+std::string const tone48k = "-f lavfi -i sine=frequency=440:sample_rate=48000 ";
+std::string const h264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p ";
+std::string const halves_source =
+    "-f lavfi -i color=c=red:size=320x240:rate=25,drawbox=y=120:w=320:h=120:color=blue:t=fill ";
+
+std::map<std::string, recipe> const recipes = {
+    {"av.mp4",
+     {{quiet + "-f lavfi -i testsrc2=size=320x240:rate=25 " + tone48k + "-t 2 -ac 2 " + h264 +
+       "-x264-params keyint=25:min-keyint=25:scenecut=0 -c:a aac -movflags +faststart {out}"}}},
+    {"av.webm",
+     {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 " + tone48k +
+       "-t 2 -ac 2 -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 200k -c:a libopus "
+       "-metadata title=\"Quillmark Test Clip\" {out}"}}},
+    {"tone.mp3", {{quiet + "-f lavfi -i sine=frequency=440:sample_rate=44100 -t 2 -ac 2 -c:a libmp3lame {out}"}}},
+    {"tone.flac", {{quiet + "-f lavfi -i sine=frequency=440:sample_rate=44100 -t 2 -c:a flac {out}"}}},
+    {"picture.mp4", {{quiet + "-f lavfi -i testsrc2=size=320x240:rate=25 -t 2 " + h264 + "{out}"}}},
+    {"halves.mp4", {{quiet + halves_source + "-t 1 " + h264 + "{out}"}}},
+    // The muxer writes the display matrix of a "rotate" tag when it copies the stream.
+    {"rotated.mp4",
+     {{quiet + halves_source + "-t 1 " + h264 + "{dir}/rotated-source.mp4",
+       quiet + "-i {dir}/rotated-source.mp4 -c copy -metadata:s:v:0 rotate=270 {out}"}}},
+    {"wide.mp4", {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 -t 1 -vf setsar=2/1 " + h264 + "{out}"}}},
+    {"av.m3u8",
+     {{quiet + "-i {dir}/av.mp4 -c copy -f hls -hls_time 1 -hls_playlist_type vod "
+               "-hls_segment_filename {dir}/av-hls-%d.ts {out}"},
+      {"av.mp4"}}},
+    {"subtitles.mkv",
+     {{"printf '1\\n00:00:00,000 --> 00:00:01,000\\nQuillmark\\n' > {dir}/subtitles.srt",
+       quiet + "-i {dir}/subtitles.srt -c:s srt {out}"}}},
+};
+
+std::string substitute(std::string text, std::string const& key, std::string const& value) {
+    for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+    return text;
+}
+
+void write_file(fs::path const& file, std::string const& bytes) {
+    std::ofstream out{file, std::ios::binary};
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error{"cannot write " + file.string()};
+}
+
+std::string read_file(fs::path const& file) {
+    std::ifstream in{file, std::ios::binary};
+    return {std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{}};
+}
+
+// The folder and the clips made so far; one per test binary.
+class clip_environment : public ::testing::Environment {
+public:
+    void SetUp() override { ensure_folder(); }
+    void TearDown() override {
+        std::lock_guard lock{mutex_};
+        if (!folder_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(folder_, ignored);
+            folder_.clear();
+        }
+        made_.clear();
+    }
+
+    fs::path ensure_folder() {
+        std::lock_guard lock{mutex_};
+        if (folder_.empty()) {
+            std::string pattern = (fs::temp_directory_path() / "quillmark-clips-XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) throw std::runtime_error{"cannot make a temporary folder"};
+            folder_ = pattern;
+        }
+        return folder_;
+    }
+
+    fs::path clip(std::string const& name) {
+        fs::path dir = ensure_folder();
+        std::lock_guard lock{mutex_};
+        fs::path out = dir / name;
+        if (made_.count(name)) return out;
+        make(dir, name, out);
+        made_.insert(name);
+        return out;
+    }
+
+private:
+    void make(fs::path const& dir, std::string const& name, fs::path const& out) {
+        if (name == "empty.bin") return write_file(out, "");
+        if (name == "text.txt")
+            return write_file(out, "These are the notes for the Quillmark tests.\nThey are not media.\n");
+        if (name == "random.bin") {
+            std::mt19937 bytes{20240917};
+            std::string noise(64 * 1024, '\0');
+            for (char& c : noise) c = static_cast<char>(bytes() & 0xFF);
+            return write_file(out, noise);
+        }
+        if (name == "truncated.mp4") {
+            std::string whole = read_file(clip_unlocked(dir, "av.mp4"));
+            return write_file(out, whole.substr(0, whole.size() * 6 / 10));
+        }
+        auto found = recipes.find(name);
+        if (found == recipes.end()) throw std::invalid_argument{"no recipe for the clip " + name};
+        for (std::string const& needed : found->second.needs) clip_unlocked(dir, needed);
+        for (std::string const& command : found->second.commands) {
+            std::string line = substitute(substitute(command, "{out}", out.string()), "{dir}", dir.string());
+            fs::path errors = dir / (name + ".log");
+            int status = std::system((line + " 2>" + errors.string()).c_str());
+            if (status != 0)
+                throw std::runtime_error{"ffmpeg could not make " + name + ": " + read_file(errors) + "(" + line + ")"};
+        }
+    }
+
+    // For clips made from other clips, while the lock is held.
+    fs::path clip_unlocked(fs::path const& dir, std::string const& name) {
+        fs::path out = dir / name;
+        if (!made_.count(name)) {
+            make(dir, name, out);
+            made_.insert(name);
+        }
+        return out;
+    }
+
+    std::mutex mutex_;
+    fs::path folder_;
+    std::set<std::string> made_;
+};
+
+clip_environment* const environment =
+    static_cast<clip_environment*>(::testing::AddGlobalTestEnvironment(new clip_environment));
+
+}  // namespace
+
+fs::path path(std::string const& name) { return environment->clip(name); }
+
+fs::path folder() { return environment->ensure_folder(); }
+
+}  // namespace clips

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// Media made for the tests at test time with the ffmpeg command-line tool: small, deterministic clips
+// in a temporary folder that lives as long as the test binary. Each clip is made on first use.
+namespace clips {
+
+// The clip's path, made now if it was not yet; a clip that cannot be made fails the test that asked.
+std::filesystem::path path(std::string const& name);
+
+// The folder the clips are made in; other files may be written there too.
+std::filesystem::path folder();
+
+// Every clip the tests know: name, then what it holds.
+//   av.mp4        H.264 320x240 25 fps + AAC 48 kHz stereo, 2 s, a key frame every second
+//   av.m3u8       av.mp4 as an HLS playlist of one-second MPEG-TS segments
+//   av.webm       VP9 160x120 25 fps + Opus 48 kHz stereo, 2 s, titled "Quillmark Test Clip"
+//   tone.mp3      MP3 44.1 kHz stereo, 2 s
+//   tone.flac     FLAC 44.1 kHz mono, 2 s
+//   picture.mp4   H.264 320x240 25 fps, 2 s, no sound
+//   halves.mp4    H.264 320x240, 1 s: red above, blue below
+//   rotated.mp4   halves.mp4 with a display matrix turning it a quarter clockwise
+//   wide.mp4      H.264 160x120 with pixels twice as wide as high, 1 s
+//   subtitles.mkv a subtitle stream only
+//   truncated.mp4 the first 60 % of av.mp4
+//   empty.bin, random.bin, text.txt: files that are no media
+
+}  // namespace clips

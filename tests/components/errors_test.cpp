@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "clips.h"
+#include "component_fixture.h"
+#include "tests/support/loopback_http_server.h"
+
+namespace quillmark_test {
+namespace {
+
+using test_support::loopback_http_server;
+using behaviour = loopback_http_server::behaviour;
+
+// A failure to open, and what the person is told: one sentence, then libav's own text.
+struct open_failure_case {
+    char const* name;
+    std::function<opened(loopback_http_server& server)> open;
+    hresult code;
+    char const* message;
+};
+
+void PrintTo(open_failure_case const& c, std::ostream* out) { *out << c.name; }
+
+class QuillmarkOpenFailures : public ::testing::TestWithParam<open_failure_case> {};
+
+TEST_P(QuillmarkOpenFailures, AnswerTheirCodeAndSentence) {
+    loopback_http_server server{clips::folder()};
+    auto started = std::chrono::steady_clock::now();
+    opened media = GetParam().open(server);
+    auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(media.error) << "the open succeeded";
+    EXPECT_EQ(media.error->message, GetParam().message);
+    EXPECT_EQ(media.error->code, GetParam().code) << hex_code(media.error->code);
+    EXPECT_FALSE(media.object);
+    // Nothing waits for the default ten seconds: the short timeout given ends the silent server's open.
+    EXPECT_LT(took, 5s);
+}
+
+opened by_address(std::string const& clip) { return open_address(clips::path(clip).string()); }
+opened by_stream(std::string const& clip) { return open_stream(clips::path(clip)); }
+
+constexpr hresult E_UNSUPPORTED_MEDIA = static_cast<hresult>(0xC00D36C4);
+constexpr hresult E_TIMEOUT = static_cast<hresult>(0x800705B4);
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, QuillmarkOpenFailures,
+    ::testing::Values(
+        open_failure_case{"MissingFile",
+                          [](auto&) { return open_address((clips::folder() / "no-such-clip.mp4").string()); },
+                          E_FILE_NOT_FOUND, "The file could not be found. (No such file or directory)"},
+        open_failure_case{"MissingFileAddress",
+                          [](auto&) { return open_address("file:" + (clips::folder() / "gone.mp4").string()); },
+                          E_FILE_NOT_FOUND, "The file could not be found. (No such file or directory)"},
+        open_failure_case{"EmptyFile", [](auto&) { return by_address("empty.bin"); }, E_UNSUPPORTED_MEDIA,
+                          "This is not a media file the player can read. (Invalid data found when processing input)"},
+        open_failure_case{"EmptyStream", [](auto&) { return by_stream("empty.bin"); }, E_UNSUPPORTED_MEDIA,
+                          "This is not a media file the player can read. (Invalid data found when processing input)"},
+        open_failure_case{"RandomBytes", [](auto&) { return by_address("random.bin"); }, E_UNSUPPORTED_MEDIA,
+                          "This is not a media file the player can read. (Invalid data found when processing input)"},
+        open_failure_case{"RandomStream", [](auto&) { return by_stream("random.bin"); }, E_UNSUPPORTED_MEDIA,
+                          "This is not a media file the player can read. (Invalid data found when processing input)"},
+        open_failure_case{"TextFile", [](auto&) { return by_address("text.txt"); }, E_UNSUPPORTED_MEDIA,
+                          "This is not a media file the player can read. (Invalid data found when processing input)"},
+        open_failure_case{"UnknownScheme", [](auto&) { return open_address("quillmark-nowhere://clip.mp4"); },
+                          E_INVALIDARG, "The player cannot open addresses of this kind. (Protocol not found)"}),
+    [](auto const& info) { return std::string{info.param.name}; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Network, QuillmarkOpenFailures,
+    ::testing::Values(
+        open_failure_case{"NotFound", [](auto& server) { return open_address(server.url("no-such-clip.mp4")); },
+                          static_cast<hresult>(0x80190194),
+                          "The server has nothing at this address (404). (Server returned 404 Not Found)"},
+        open_failure_case{"Forbidden",
+                          [](auto& server) {
+                              clips::path("tone.mp3");
+                              server.forbid("tone.mp3");
+                              return open_address(server.url("tone.mp3"));
+                          },
+                          static_cast<hresult>(0x80190193),
+                          "The server denied access (403). (Server returned 403 Forbidden (access denied))"},
+        open_failure_case{"Refused",
+                          [](auto&) {
+                              return open_address("http://127.0.0.1:" +
+                                                  std::to_string(loopback_http_server::closed_port()) + "/clip.mp4");
+                          },
+                          static_cast<hresult>(0x800704C9), "The server refused the connection. (Connection refused)"},
+        open_failure_case{"NeverAnswers",
+                          [](auto& server) {
+                              server.set_behaviour(behaviour::never_answer);
+                              auto set = options({{u"timeout", box_value(std::int64_t{300'000})}});
+                              return open_address(server.url("tone.mp3"), {}, set.get());
+                          },
+                          E_TIMEOUT, "The server did not answer in time. (Immediate exit requested)"},
+        open_failure_case{"NeverAnswersLowLatency",
+                          [](auto& server) {
+                              server.set_behaviour(behaviour::never_answer);
+                              auto set = options({{u"timeout", box_value(u"300000")}});
+                              return open_address(server.url("tone.mp3"), {.low_latency = true}, set.get());
+                          },
+                          E_TIMEOUT, "The server did not answer in time. (Immediate exit requested)"}),
+    [](auto const& info) { return std::string{info.param.name}; });
+
+TEST(QuillmarkOpenArguments, NoStreamOrAddressIsAnInvalidArgument) {
+    com_ptr<IQuillmarkMSS> object;
+    EXPECT_EQ(statics()->CreateFromStream(nullptr, false, false, object.put()), E_INVALIDARG);
+    (void)GetRestrictedErrorInfo();
+    EXPECT_EQ(statics()->CreateFromAddress(hstring{}, false, false, nullptr, object.put()), E_INVALIDARG);
+    (void)GetRestrictedErrorInfo();
+    EXPECT_FALSE(object);
+}
+
+// A file cut short opens and ends, or says clearly why it cannot; it never hangs.
+class QuillmarkTruncated : public ::testing::TestWithParam<bool> {};
+
+TEST_P(QuillmarkTruncated, OpensAndEndsOrFailsClearly) {
+    opened media = GetParam() ? by_stream("truncated.mp4") : by_address("truncated.mp4");
+    if (media.error) {
+        EXPECT_FALSE(media.error->message.empty());
+        return;
+    }
+    ASSERT_TRUE(media.source);
+    playthrough played = play_through(media.source.get());
+    EXPECT_FALSE(played.bound_reached);
+    if (played.error) {
+        EXPECT_FALSE(played.error->message.empty());
+    } else {
+        EXPECT_TRUE(played.video.ended && played.audio.ended);
+    }
+    EXPECT_GT(played.video.samples, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clip, QuillmarkTruncated, ::testing::Bool(),
+                         [](auto const& info) { return info.param ? "ByStream" : "ByAddress"; });
+
+// A server that fails midway: what played is kept, then both streams end with the failure.
+struct playback_failure_case {
+    char const* name;
+    behaviour fault;
+    std::int64_t timeout;  // microseconds; 0: the default
+    char const* sentence;
+};
+
+void PrintTo(playback_failure_case const& c, std::ostream* out) { *out << c.name; }
+
+class QuillmarkPlaybackFailures : public ::testing::TestWithParam<playback_failure_case> {};
+
+TEST_P(QuillmarkPlaybackFailures, EndBothStreamsWithTheirSentence) {
+    playback_failure_case const& c = GetParam();
+    loopback_http_server server{clips::folder()};
+    auto clip = clips::path("av.mp4");
+    server.set_behaviour(c.fault, std::filesystem::file_size(clip) * 6 / 10);
+    auto set = c.timeout ? options({{u"timeout", box_value(c.timeout)}}) : make<PropertySet>();
+    opened media = open_address(server.url("av.mp4"), {}, set.get());
+    ASSERT_FALSE(media.error) << media.error->message;
+    ASSERT_TRUE(media.source);
+    playthrough played = play_through(media.source.get());
+    EXPECT_FALSE(played.bound_reached);
+    ASSERT_TRUE(played.error) << "the media read to its end";
+    std::string const sentence = std::string{c.sentence} + " (";
+    EXPECT_EQ(played.error->message.substr(0, sentence.size()), sentence) << played.error->message;
+    EXPECT_GT(played.video.samples, 0);
+    EXPECT_LT(played.video.samples, 50);
+    // Both streams end with the failure, after what was decoded before it, and keep answering it.
+    for (SampleKind kind : {SampleKind::Audio, SampleKind::Video}) {
+        for (int time = 0; time < 2; ++time) {
+            std::optional<failure> error;
+            read_stream(media.source.get(), kind, &error);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->message, played.error->message);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Network, QuillmarkPlaybackFailures,
+    ::testing::Values(playback_failure_case{"ConnectionCut", behaviour::cut_after, 0,
+                                            "The connection was lost before the end of the media."},
+                      playback_failure_case{"ServerFallsSilent", behaviour::stall_after, 500'000,
+                                            "The server did not answer in time."}),
+    [](auto const& info) { return std::string{info.param.name}; });
+
+}  // namespace
+}  // namespace quillmark_test

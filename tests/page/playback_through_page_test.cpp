@@ -1,0 +1,132 @@
+#include "generated_clips.h"
+#include "page_fixture.h"
+#include "platform/headless/headless_media.h"
+
+namespace page_tests {
+namespace {
+
+const auto cleanup = ::testing::AddGlobalTestEnvironment(new clips::Cleanup);
+
+// The page with the real media-source component of the package and the playback engine behind the
+// media element, playing as fast as decoding allows.
+class PlaybackThroughPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        package_folder::set(TEST_PACKAGE_DIR);
+        headless::picker().reset();
+        headless::dialogs().reset();
+        headless::media().reset();
+        headless::media().fast(true);
+        page = make<MainPage>();
+        textBox = find_element<xaml::TextBox>(page);
+        openButton = find_element<xaml::AppBarButton>(page);
+        mediaElement = find_element<media::MediaElement>(page);
+        mediaElement->MediaEnded(make_delegate<xaml::RoutedEventHandler>([this](IInspectable*, auto*) { ++ended; }));
+    }
+    void TearDown() override {
+        page = nullptr;
+        mediaElement = nullptr;
+        ui_dispatcher::main().run_pending();
+        headless::media().fast(false);
+        headless::dialogs().reset();
+    }
+
+    void typeAndEnter(std::string const& address) {
+        textBox->Text(hstring::from_utf8(address));
+        textBox->raise_key_up(xaml::VirtualKey::Enter);
+    }
+    // Runs the UI until playback ended or a dialog showed.
+    void untilEndedOrDialog() {
+        ui_dispatcher::main().run_until([&] { return ended > 0 || headless::dialogs().showing(); });
+    }
+    bool paneOpen() { return find_element<xaml::SplitView>(page)->IsPaneOpen(); }
+    // The second switch of the pane: "Audio only".
+    com_ptr<xaml::ToggleSwitch> audioOnlySwitch() {
+        std::vector<com_ptr<IInspectable>> all;
+        collect(page, all);
+        std::vector<com_ptr<xaml::ToggleSwitch>> switches;
+        for (auto const& node : all)
+            if (auto toggle = node.try_as<xaml::ToggleSwitch>()) switches.push_back(toggle);
+        return switches.size() == 2 ? switches[1] : nullptr;
+    }
+
+    com_ptr<MainPage> page;
+    com_ptr<xaml::TextBox> textBox;
+    com_ptr<xaml::AppBarButton> openButton;
+    com_ptr<media::MediaElement> mediaElement;
+    int ended = 0;
+};
+
+TEST_F(PlaybackThroughPage, ATypedPathPlaysPicturesAndSoundToTheEnd) {
+    auto clip = clips::video_with_audio();
+    ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
+    typeAndEnter(clip.string());
+    untilEndedOrDialog();
+    EXPECT_FALSE(headless::dialogs().showing()) << headless::dialogs().showing()->to_utf8();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(paneOpen());
+    auto output = headless::media().read();
+    EXPECT_NEAR(static_cast<double>(output.pictures), 50, 2);
+    EXPECT_EQ(output.lastWidth, 320);
+    EXPECT_EQ(output.lastHeight, 240);
+    EXPECT_NEAR(static_cast<double>(output.audioFrames) / output.audioSampleRate, 2.0, 0.1);
+    EXPECT_GT(output.audioPeak, 0.02) << "the tone, at the default volume";
+    EXPECT_NEAR(static_cast<double>(mediaElement->NaturalDuration()), 2'000'000, 100'000);
+}
+
+TEST_F(PlaybackThroughPage, APickedFilePlaysTheSame) {
+    auto clip = clips::video_with_audio();
+    ASSERT_FALSE(clip.empty());
+    openButton->raise_click();
+    headless::picker().answer_with_file(clip);
+    untilEndedOrDialog();
+    EXPECT_EQ(ended, 1);
+    EXPECT_NEAR(static_cast<double>(headless::media().read().pictures), 50, 2);
+}
+
+TEST_F(PlaybackThroughPage, AudioOnlyShowsNoPictures) {
+    auto clip = clips::video_with_audio();
+    ASSERT_FALSE(clip.empty());
+    ASSERT_TRUE(audioOnlySwitch());
+    audioOnlySwitch()->IsOn(true);
+    typeAndEnter(clip.string());
+    untilEndedOrDialog();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(headless::media().read().pictures, 0u);
+    EXPECT_GT(headless::media().read().audioFrames, 0);
+}
+
+TEST_F(PlaybackThroughPage, MediaWithoutSoundIsShownAndAudioOnlyRefusesIt) {
+    auto clip = clips::video_only();
+    ASSERT_FALSE(clip.empty());
+    typeAndEnter(clip.string());
+    untilEndedOrDialog();
+    EXPECT_EQ(ended, 1);
+    EXPECT_NEAR(static_cast<double>(headless::media().read().pictures), 25, 2);
+
+    audioOnlySwitch()->IsOn(true);
+    typeAndEnter(clip.string());
+    ASSERT_TRUE(headless::dialogs().showing());
+    EXPECT_EQ(*headless::dialogs().showing(), u"Cannot open media");
+}
+
+TEST_F(PlaybackThroughPage, InputsThatAreNoMediaEndInADialogThatSaysWhy) {
+    struct Case {
+        std::string address;
+        std::string sentence;
+    };
+    auto missing = clips::folder() / "no-such-clip.mp4";
+    for (auto const& [address, sentence] : std::vector<Case>{
+             {missing.string(), "The file could not be found."},
+             {clips::text_file().string(), "This is not a media file the player can read."},
+         }) {
+        headless::dialogs().reset();
+        typeAndEnter(address);
+        ASSERT_TRUE(headless::dialogs().showing()) << address;
+        EXPECT_EQ(headless::dialogs().showing()->to_utf8().rfind(sentence, 0), 0u) << headless::dialogs().showing()->to_utf8();
+        EXPECT_TRUE(paneOpen());
+    }
+}
+
+}  // namespace
+}  // namespace page_tests
