@@ -1,6 +1,7 @@
 #include "generated_clips.h"
 #include "page_fixture.h"
 #include "platform/headless/headless_media.h"
+#include "tests/support/loopback_http_server.h"
 
 namespace page_tests {
 namespace {
@@ -126,6 +127,53 @@ TEST_F(PlaybackThroughPage, InputsThatAreNoMediaEndInADialogThatSaysWhy) {
         EXPECT_EQ(headless::dialogs().showing()->to_utf8().rfind(sentence, 0), 0u) << headless::dialogs().showing()->to_utf8();
         EXPECT_TRUE(paneOpen());
     }
+}
+
+TEST_F(PlaybackThroughPage, AnAddressServedOverHttpPlaysToTheEnd) {
+    auto clip = clips::video_with_audio();
+    ASSERT_FALSE(clip.empty());
+    test_support::loopback_http_server server{clip.parent_path()};
+    typeAndEnter(server.url(clip.filename().string()));
+    untilEndedOrDialog();
+    EXPECT_FALSE(headless::dialogs().showing());
+    EXPECT_EQ(ended, 1);
+    EXPECT_NEAR(static_cast<double>(headless::media().read().pictures), 50, 2);
+}
+
+TEST_F(PlaybackThroughPage, AddressesThatFailShowWhyInBoundedTime) {
+    auto clip = clips::video_with_audio();
+    ASSERT_FALSE(clip.empty());
+    test_support::loopback_http_server server{clip.parent_path()};
+    struct Case {
+        std::string address;
+        std::string sentence;
+    };
+    for (auto const& [address, sentence] : std::vector<Case>{
+             {server.url("nothing-here.mp4"), "The server has nothing at this address (404)."},
+             {"http://127.0.0.1:" + std::to_string(test_support::loopback_http_server::closed_port()) + "/clip.mp4",
+              "The server refused the connection."},
+         }) {
+        headless::dialogs().reset();
+        typeAndEnter(address);
+        ASSERT_TRUE(headless::dialogs().showing()) << address;
+        EXPECT_EQ(headless::dialogs().showing()->to_utf8().rfind(sentence, 0), 0u) << headless::dialogs().showing()->to_utf8();
+    }
+}
+
+TEST_F(PlaybackThroughPage, AConnectionCutMidwayReachesTheMediaFailedDialog) {
+    auto clip = clips::video_with_audio();
+    ASSERT_FALSE(clip.empty());
+    test_support::loopback_http_server server{clip.parent_path()};
+    server.set_behaviour(test_support::loopback_http_server::behaviour::cut_after,
+                         std::filesystem::file_size(clip) / 2);
+    typeAndEnter(server.url(clip.filename().string()));
+    ASSERT_TRUE(ui_dispatcher::main().run_until([&] { return ended > 0 || headless::dialogs().showing(); },
+                                                std::chrono::seconds{30}));
+    EXPECT_EQ(ended, 0) << "a broken connection is no normal end";
+    ASSERT_TRUE(headless::dialogs().showing());
+    EXPECT_EQ(headless::dialogs().showing()->to_utf8().rfind("The connection was lost before the end of the media.", 0), 0u)
+        << headless::dialogs().showing()->to_utf8();
+    EXPECT_FALSE(paneOpen()) << "the media had opened";
 }
 
 }  // namespace
