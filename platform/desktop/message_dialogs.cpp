@@ -1,0 +1,80 @@
+#include <deque>
+
+#include "platform/desktop/desktop.h"
+#include "platform/popups/message_dialog.h"
+
+// MessageDialog as a modal GtkMessageDialog on the window, with the content and a Close button.
+// One shows at a time; the others wait in order until the one before is closed.
+namespace platform::desktop {
+
+namespace {
+
+using popups::MessageDialog;
+using popups::UICommand;
+
+class message_dialogs final : public popups::dialog_backend {
+public:
+    void show(com_ptr<MessageDialog> const& dialog,
+              com_ptr<AsyncOperation<com_ptr<UICommand>>> const& operation) override {
+        queue_.push_back({dialog, operation});
+        if (queue_.size() == 1) show_front();
+    }
+
+    void close_all() noexcept {
+        response_.disconnect();
+        if (showing_) gtk_window_destroy(GTK_WINDOW(showing_.get()));
+        showing_.reset();
+        queue_.clear();
+    }
+
+private:
+    struct entry {
+        com_ptr<MessageDialog> dialog;
+        com_ptr<AsyncOperation<com_ptr<UICommand>>> operation;
+    };
+
+    void show_front() {
+        auto const& dialog = *queue_.front().dialog;
+        std::string content = utf8(dialog.Content());
+        std::string title = utf8(dialog.Title());
+        // With a title, the title is the dialog's headline and the content the text below it.
+        GtkWidget* widget = gtk_message_dialog_new(
+            main_window(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+            GTK_MESSAGE_OTHER, GTK_BUTTONS_CLOSE, "%s", title.empty() ? content.c_str() : title.c_str());
+        if (!title.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(widget), "%s", content.c_str());
+        gtk_window_set_title(GTK_WINDOW(widget), title.empty() ? "Tavolinquester" : title.c_str());
+        showing_ = gobject_ptr<GtkWidget>::retain(widget);
+        response_ = connect<&message_dialogs::on_response>(widget, "response", this);
+        gtk_window_present(GTK_WINDOW(widget));
+    }
+
+    // Close, Escape and the title bar's close button all close the dialog with its one command.
+    void on_response(gint) {
+        response_.disconnect();
+        gtk_window_destroy(GTK_WINDOW(showing_.get()));
+        showing_.reset();
+        entry closed = std::move(queue_.front());
+        queue_.pop_front();
+        if (!queue_.empty()) show_front();
+        closed.operation->complete(make<UICommand>(hstring{u"Close"}));
+    }
+
+    std::deque<entry> queue_;
+    gobject_ptr<GtkWidget> showing_;
+    signal_connection response_;
+};
+
+message_dialogs& dialogs() {
+    static message_dialogs instance;
+    return instance;
+}
+
+}  // namespace
+
+void close_dialogs() noexcept { dialogs().close_all(); }
+
+}  // namespace platform::desktop
+
+namespace platform::popups {
+dialog_backend& dialog_backend::get() { return desktop::dialogs(); }
+}  // namespace platform::popups

@@ -1,0 +1,46 @@
+#include "platform/desktop/text_box_presenter.h"
+
+#include "platform/desktop/key_mapping.h"
+
+namespace platform::desktop {
+
+text_box_presenter::text_box_presenter(com_ptr<xaml::TextBox> const& control)
+    : presenter{control, gtk_entry_new()}, control_{control}, keys_{gtk_event_controller_key_new()} {
+    gtk_widget_set_hexpand(widget(), TRUE);
+    // Key presses of Return do not reach a bubble-phase handler on an entry; releases do.
+    gtk_widget_add_controller(widget(), keys_);
+    keyReleased_ = connect<&text_box_presenter::on_key_released>(keys_, "key-released", this);
+    show_text();
+    show_placeholder();
+    changed_ = connect<&text_box_presenter::on_changed>(widget(), "changed", this);
+    watch();
+}
+
+void text_box_presenter::changed(std::u16string_view property) {
+    if (property == u"Text") show_text();
+    if (property == u"PlaceholderText") show_placeholder();
+}
+
+void text_box_presenter::show_text() {
+    std::string text = utf8(control_->Text());
+    if (text == gtk_editable_get_text(GTK_EDITABLE(widget()))) return;
+    changed_.quietly([&] { gtk_editable_set_text(GTK_EDITABLE(widget()), text.c_str()); });
+}
+
+void text_box_presenter::show_placeholder() {
+    std::string placeholder = utf8(control_->PlaceholderText());
+    gtk_entry_set_placeholder_text(GTK_ENTRY(widget()), placeholder.empty() ? nullptr : placeholder.c_str());
+    accessible_label(widget(), placeholder.empty() ? std::string{"Address"} : placeholder);
+}
+
+void text_box_presenter::on_changed() {
+    control_->Text(hstring::from_utf8(gtk_editable_get_text(GTK_EDITABLE(widget()))));
+}
+
+void text_box_presenter::on_key_released(guint keyval, guint, GdkModifierType) {
+    xaml::VirtualKey key = virtual_key_for(keyval);  // None for a key without a virtual key
+    com_ptr<xaml::TextBox> control = control_;       // a handler may replace the page, and this presenter with it
+    control->raise_key_up(key);
+}
+
+}  // namespace platform::desktop

@@ -1,0 +1,84 @@
+#!/usr/bin/python3
+"""Prints what a desktop application shows, as its accessibility tree: one line per node, its depth,
+role, name, text, states (focused, showing, checked) and its place on the screen (x,y,width,height),
+tab-separated.
+Usage: accessible_tree.py APPLICATION-NAME"""
+import sys
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+
+def text_of(node):
+    try:
+        text = node.get_text_iface()
+        if text is not None:
+            return text.get_text(0, text.get_character_count())
+    except Exception:  # a node that goes away while it is read has no text
+        return ""
+    return ""
+
+
+STATES = {
+    Atspi.StateType.FOCUSED: "focused",
+    Atspi.StateType.SHOWING: "showing",
+    Atspi.StateType.CHECKED: "checked",
+    Atspi.StateType.PRESSED: "pressed",
+}
+
+
+def states_of(node):
+    try:
+        states = node.get_state_set()
+    except Exception:
+        return ""
+    return ",".join(word for state, word in STATES.items() if states.contains(state))
+
+
+def place_of(node):
+    try:
+        box = node.get_extents(Atspi.CoordType.SCREEN)
+        return f"{box.x},{box.y},{box.width},{box.height}"
+    except Exception:
+        return ""
+
+
+def walk(node, depth, out):
+    if node is None or depth > 40:
+        return
+    try:
+        role = node.get_role_name()
+        name = node.get_name() or ""
+    except Exception:
+        return
+    line = f"{depth}\t{role}\t{name}\t{text_of(node)}".replace("\n", " ")
+    out.append(f"{line}\t{states_of(node)}\t{place_of(node)}")
+    try:
+        count = node.get_child_count()
+    except Exception:
+        return
+    for index in range(count):
+        try:
+            walk(node.get_child_at_index(index), depth + 1, out)
+        except Exception:
+            continue
+
+
+def main():
+    wanted = sys.argv[1] if len(sys.argv) > 1 else ""
+    desktop = Atspi.get_desktop(0)
+    out = []
+    for index in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(index)
+        if application is None:
+            continue
+        if wanted and wanted.lower() not in (application.get_name() or "").lower():
+            continue
+        walk(application, 0, out)
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()
