@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/desktop/file_chooser.h"
+#include "platform/desktop/key_mapping.h"
+
+namespace {
+
+using namespace platform;
+using xaml::VirtualKey;
+
+TEST(DesktopKeys, GdkKeyValuesMapToVirtualKeys) {
+    struct Case {
+        guint keyval;
+        VirtualKey key;
+    };
+    for (auto const& [keyval, key] : std::vector<Case>{
+             {GDK_KEY_Return, VirtualKey::Enter},
+             {GDK_KEY_KP_Enter, VirtualKey::Enter},
+             {GDK_KEY_space, VirtualKey::Space},
+             {GDK_KEY_Escape, VirtualKey::Escape},
+             {GDK_KEY_a, VirtualKey::A},
+             {GDK_KEY_A, VirtualKey::A},
+             {GDK_KEY_f, VirtualKey::F},
+             {GDK_KEY_m, VirtualKey::M},
+             {GDK_KEY_Left, VirtualKey::Left},
+             {GDK_KEY_F11, VirtualKey::F11},
+             {GDK_KEY_BackSpace, VirtualKey::Back},
+             {GDK_KEY_dead_acute, VirtualKey::None},
+         }) {
+        EXPECT_EQ(desktop::virtual_key_for(keyval), key) << gdk_keyval_name(keyval);
+    }
+}
+
+TEST(DesktopFileChooser, TypeFiltersBecomeSuffixesAndTheStarEveryFile) {
+    auto every = desktop::filter_for({foundation::hstring{u"*"}});
+    EXPECT_TRUE(every.everyFile);
+    auto some = desktop::filter_for({foundation::hstring{u".mp4"}, foundation::hstring{u".WebM"}});
+    EXPECT_FALSE(some.everyFile);
+    EXPECT_EQ(some.suffixes.size(), 2u);
+}
+
+TEST(DesktopFileChooser, TheVideosLocationStartsInTheVideosFolderOrAtHome) {
+    auto videos = desktop::start_folder(storage::PickerLocationId::VideosLibrary);
+    EXPECT_TRUE(std::filesystem::is_directory(videos)) << videos;
+    auto unspecified = desktop::start_folder(storage::PickerLocationId::Unspecified);
+    EXPECT_TRUE(std::filesystem::is_directory(unspecified)) << unspecified;
+}
+
+}  // namespace
