@@ -1,5 +1,7 @@
 #include "platform/desktop/media_element_presenter.h"
 
+#include "platform/desktop/video_paintable.h"
+
 namespace platform::desktop {
 
 namespace {
@@ -7,29 +9,57 @@ namespace {
 constexpr int minimum_width = 320;
 constexpr int minimum_height = 180;
 
-void draw_black(GtkDrawingArea*, cairo_t* cairo, int width, int height, gpointer) {
-    cairo_set_source_rgb(cairo, 0, 0, 0);
-    cairo_rectangle(cairo, 0, 0, width, height);
-    cairo_fill(cairo);
-}
-
 }  // namespace
 
 media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> const& element)
-    : presenter{element, gtk_drawing_area_new()}, element_{element}, click_{gtk_gesture_click_new()} {
+    : presenter{element, gtk_picture_new()},
+      element_{element},
+      paintable_{gobject_ptr<GdkPaintable>::adopt(video_paintable_new())},
+      click_{gtk_gesture_click_new()} {
     GtkWidget* area = widget();
-    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area), &draw_black, nullptr, nullptr);
-    gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), minimum_width);
-    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), minimum_height);
+    // The paintable has no size of its own: the picture takes the area it is given and draws it whole.
+    gtk_picture_set_paintable(GTK_PICTURE(area), paintable_.get());
+    gtk_picture_set_can_shrink(GTK_PICTURE(area), TRUE);
+    gtk_picture_set_content_fit(GTK_PICTURE(area), GTK_CONTENT_FIT_FILL);
+    gtk_widget_set_size_request(area, minimum_width, minimum_height);
     gtk_widget_set_hexpand(area, TRUE);
     gtk_widget_set_vexpand(area, TRUE);
     gtk_widget_set_focusable(area, TRUE);
     accessible_label(area, "Media");
     gtk_widget_add_controller(area, GTK_EVENT_CONTROLLER(click_));
     pressed_ = connect<&media_element_presenter::on_pressed>(click_, "pressed", this);
+    video_frame_slot::show_in(slot_);
+    tick_ = gtk_widget_add_tick_callback(area, &media_element_presenter::on_tick, this, nullptr);
     watch();
 }
 
+media_element_presenter::~media_element_presenter() {
+    if (tick_) gtk_widget_remove_tick_callback(widget(), tick_);
+}
+
+void media_element_presenter::changed(std::u16string_view property) {
+    if (property != u"CurrentState") return;
+    // Once a new source opened and plays, the keys belong to it: the page's pane is closed by then.
+    auto state = element_->CurrentState();
+    if (state == media::MediaElementState::Opening) {
+        focusOnPlay_ = true;
+    } else if (focusOnPlay_ && (state == media::MediaElementState::Playing || state == media::MediaElementState::Paused)) {
+        focusOnPlay_ = false;
+        gtk_widget_grab_focus(widget());
+    } else if (state == media::MediaElementState::Closed) {
+        focusOnPlay_ = false;
+    }
+}
+
 void media_element_presenter::on_pressed(gint, double, double) { gtk_widget_grab_focus(widget()); }
+
+gboolean media_element_presenter::on_tick(GtkWidget* area, GdkFrameClock*, gpointer data) {
+    auto* self = static_cast<media_element_presenter*>(data);
+    int scale = gtk_widget_get_scale_factor(area);
+    self->slot_->area_size(gtk_widget_get_width(area) * scale, gtk_widget_get_height(area) * scale);
+    video_frame_slot::picture latest;
+    if (self->slot_->take(self->seen_, latest)) video_paintable_show(self->paintable_.get(), latest, scale);
+    return G_SOURCE_CONTINUE;
+}
 
 }  // namespace platform::desktop

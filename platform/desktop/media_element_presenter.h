@@ -1,21 +1,33 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "platform/desktop/presenter.h"
+#include "platform/desktop/video_frame_slot.h"
 #include "platform/media/media_element.h"
 
 namespace platform::desktop {
 
-// MediaElement: its area of the page, black until pictures are drawn there. The area takes the
-// focus, so keys typed while media plays have somewhere to go.
+// MediaElement: its area of the page, showing the pictures the video sink leaves in the slot, on
+// GTK's frame clock, black when there are none. The area takes the focus, so keys typed while media
+// plays have somewhere to go; it takes it itself when media starts playing.
 class media_element_presenter final : public presenter {
 public:
     explicit media_element_presenter(com_ptr<media::MediaElement> const& element);
+    ~media_element_presenter() override;
 
 private:
-    void changed(std::u16string_view) override {}
+    void changed(std::u16string_view property) override;
     void on_pressed(gint presses, double x, double y);
+    static gboolean on_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
 
     com_ptr<media::MediaElement> element_;
+    std::shared_ptr<video_frame_slot> slot_ = std::make_shared<video_frame_slot>();
+    gobject_ptr<GdkPaintable> paintable_;
+    std::uint64_t seen_ = 0;
+    guint tick_ = 0;
+    bool focusOnPlay_ = false;  // a source is opening: the area takes the focus once it plays
     GtkGesture* click_;
     signal_connection pressed_;
 };

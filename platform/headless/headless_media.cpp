@@ -109,7 +109,7 @@ private:
 
 class counting_video_sink final : public media::video_sink {
 public:
-    void preferred_size(std::int32_t& width, std::int32_t& height) override { width = height = 0; }
+    void preferred_size(std::int32_t& width, std::int32_t& height) override { media().area_size(width, height); }
     void present(media::IMediaStreamSample& frame, media::SampleInfo const& info) override {
         std::uint8_t const* data = nullptr;
         std::size_t size = 0;
@@ -136,6 +136,7 @@ media_output::totals media_output::read() const {
 }
 
 void media_output::reset() {
+    area(0, 0);
     std::lock_guard lock{mutex_};
     totals_ = {};
 }

@@ -18,6 +18,16 @@ public:
     // Whether presented pictures are summed into pictureChecksum; off by default, as summing every
     // byte of large pictures costs more than decoding them.
     void checksums(bool value) noexcept { checksums_.store(value); }
+    // The pixel size of the area pictures are shown in, as a window's video sink answers it; 0 by 0
+    // (the default, and after reset) takes the media's own size. Read whenever a sink is asked.
+    void area(std::int32_t width, std::int32_t height) noexcept {
+        areaWidth_.store(width);
+        areaHeight_.store(height);
+    }
+    void area_size(std::int32_t& width, std::int32_t& height) const noexcept {
+        width = areaWidth_.load();
+        height = areaHeight_.load();
+    }
 
     struct totals {
         std::uint64_t pictures = 0;         // presented
@@ -41,6 +51,7 @@ public:
 private:
     std::atomic<bool> fast_{false};
     std::atomic<bool> checksums_{false};
+    std::atomic<std::int32_t> areaWidth_{0}, areaHeight_{0};
     mutable std::mutex mutex_;
     totals totals_;
 };

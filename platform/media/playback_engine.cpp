@@ -1,6 +1,7 @@
 #include "platform/media/playback_engine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::media {
 
@@ -16,6 +17,21 @@ constexpr std::int32_t audio_ahead_ms = 200;
 constexpr auto longest_wait = 10ms;
 
 hresult_error error_for(hresult code) { return hresult_error{code, GetRestrictedErrorInfo()}; }
+
+// The largest picture of the media's display shape (aspect ratio and rotation applied) inside the
+// sink's area; 0 by 0, the display size itself, when the sink gives no area.
+void fit_picture(VideoStreamInfo const& video, std::int32_t areaWidth, std::int32_t areaHeight, std::int32_t& width,
+                 std::int32_t& height) {
+    width = height = 0;
+    if (areaWidth <= 0 || areaHeight <= 0 || video.width <= 0 || video.height <= 0) return;
+    double shownWidth = video.width, shownHeight = video.height;
+    if (video.aspectNumerator > 0 && video.aspectDenominator > 0)
+        shownWidth = shownWidth * video.aspectNumerator / video.aspectDenominator;
+    if (video.rotation == 90 || video.rotation == 270) std::swap(shownWidth, shownHeight);
+    double scale = std::min(areaWidth / shownWidth, areaHeight / shownHeight);
+    width = std::clamp(static_cast<std::int32_t>(shownWidth * scale + 0.5), 1, areaWidth);
+    height = std::clamp(static_cast<std::int32_t>(shownHeight * scale + 0.5), 1, areaHeight);
+}
 
 }  // namespace
 
@@ -124,8 +140,11 @@ bool playback_engine::prepare(MediaDescription& description) {
         fail_with(result);
         return false;
     }
-    OutputFormat format;
-    if (description.hasVideo) video_->preferred_size(format.videoWidth, format.videoHeight);
+    OutputFormat& format = outputFormat_;
+    if (description.hasVideo) {
+        video_->preferred_size(areaWidth_, areaHeight_);
+        fit_picture(description.video, areaWidth_, areaHeight_, format.videoWidth, format.videoHeight);
+    }
     if (description.hasAudio) {
         audioFormat_ = audio_->open(description.audio);
         format.audioSampleRate = audioFormat_.sampleRate;
@@ -137,6 +156,23 @@ bool playback_engine::prepare(MediaDescription& description) {
         return false;
     }
     return true;
+}
+
+void playback_engine::follow_video_size(VideoStreamInfo const& video) {
+    std::int32_t width = 0, height = 0;
+    video_->preferred_size(width, height);
+    if (width == areaWidth_ && height == areaHeight_) return;
+    areaWidth_ = width;
+    areaHeight_ = height;
+    OutputFormat format = outputFormat_;
+    fit_picture(video, width, height, format.videoWidth, format.videoHeight);
+    if (format.videoWidth == outputFormat_.videoWidth && format.videoHeight == outputFormat_.videoHeight) return;
+    // Pictures already decoded keep their size; a source that cannot change it goes on as it was.
+    if (failed(source_->SetOutputFormat(format))) {
+        (void)GetRestrictedErrorInfo();
+        return;
+    }
+    outputFormat_ = format;
 }
 
 void playback_engine::run() {
@@ -229,6 +265,7 @@ void playback_engine::play_loop(MediaDescription const& description) {
 
         // The next picture, shown at its time.
         if (!picture && !videoEnded) {
+            follow_video_size(description.video);
             hresult result = source_->ReadSample(SampleKind::Video, picture.put());
             if (failed(result)) {
                 fail_with(result);

@@ -60,6 +60,8 @@ private:
     void set_state(MediaElementState state);
     void post(std::function<void()> work);
     void fail_with(hresult code);
+    // Asks the video sink for its size again and, when it changed, the source for pictures that fit it.
+    void follow_video_size(VideoStreamInfo const& video);
 
     com_ptr<IMediaStreamSource> source_;
     playback_events events_;
@@ -77,6 +79,8 @@ private:
 
     // Owned by the playback thread.
     AudioStreamInfo audioFormat_;
+    OutputFormat outputFormat_;                    // as last given to the source
+    std::int32_t areaWidth_ = 0, areaHeight_ = 0;  // the video sink's size when last asked
     std::int64_t audioBase_ = 0;  // time of the first audio frame since the clock restarted
     bool audioBaseKnown_ = false;
     std::int64_t clockBase_ = 0;  // without audio: the position when the clock last started

@@ -1,6 +1,11 @@
 #include "player_window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 
 namespace e2e {
@@ -12,6 +17,19 @@ std::filesystem::path clip() {
         auto path = std::filesystem::temp_directory_path() / ("tavolinquester-e2e-clip-" + std::to_string(::getpid()) + ".mp4");
         std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i "
                               "sine=frequency=440 -t 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "
+                              "-movflags +faststart '" + path.string() + "'";
+        return std::system(command.c_str()) == 0 ? path : std::filesystem::path{};
+    }();
+    return made;
+}
+
+// A clip whose picture changes in every frame (testsrc2 moves), long enough to watch it play.
+std::filesystem::path moving_clip() {
+    static std::filesystem::path const made = [] {
+        auto path = std::filesystem::temp_directory_path() /
+                    ("tavolinquester-e2e-moving-" + std::to_string(::getpid()) + ".mp4");
+        std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i "
+                              "sine=frequency=440 -t 3 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "
                               "-movflags +faststart '" + path.string() + "'";
         return std::system(command.c_str()) == 0 ? path : std::filesystem::path{};
     }();
@@ -39,6 +57,76 @@ TEST_F(PlayerWindow, AClipsAddressAndEnterCloseThePane) {
     EXPECT_FALSE(dialog_showing()) << "no dialog for a clip that plays";
     auto after = desktop->screenshot();
     EXPECT_GT(before.difference(after, 0, 0, 400, 300), 0.05) << "the pane's area looks the same";
+}
+
+TEST_F(PlayerWindow, AnOpenedClipPlaysMovingPicturesInTheMediaAreaUntilItsEnd) {
+    ASSERT_FALSE(moving_clip().empty()) << "ffmpeg could not make the clip";
+    type(moving_clip().string());
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
+    std::optional<accessible> media;
+    ASSERT_TRUE(eventually([&] {
+        media = find_text("Media");
+        return media && media->width > 0 && media->height > 0;
+    })) << "no media area in the accessible tree";
+    auto const& area = *media;
+    // Playing: two looks a moment apart show different pictures, and pictures rather than black.
+    EXPECT_TRUE(eventually([&] {
+        auto first = desktop->screenshot();
+        std::this_thread::sleep_for(300ms);
+        auto second = desktop->screenshot();
+        return first.colours(area.x, area.y, area.width, area.height) > 20 &&
+               first.difference(second, area.x, area.y, area.width, area.height) > 0.005;
+    })) << "the media area showed no moving pictures";
+    EXPECT_TRUE(eventually([&] {
+        auto now = find_text("Media");
+        return now && now->has("focused");
+    })) << "the media area did not take the focus once the clip played";
+    // At the end the last picture stays: the area stops changing.
+    EXPECT_TRUE(eventually(
+        [&] {
+            auto first = desktop->screenshot();
+            std::this_thread::sleep_for(500ms);
+            auto second = desktop->screenshot();
+            return first.difference(second, area.x, area.y, area.width, area.height) == 0;
+        },
+        30s))
+        << "the pictures never stopped changing";
+}
+
+// SDL's disk driver writes what the device plays to a file: the clip's 440 Hz tone, as 32-bit floats.
+TEST_F(PlayerWindow, AClipsSoundReachesTheSoundDevice) {
+    ASSERT_FALSE(moving_clip().empty()) << "ffmpeg could not make the clip";
+    auto played = desktop->folder() / "played.raw";
+    player.stop();
+    auto environment = desktop->environment();
+    environment["SDL_AUDIODRIVER"] = "disk";
+    environment["SDL_DISKAUDIOFILE"] = played.string();
+    player = process{{E2E_PLAYER}, environment, desktop->folder() / "player-disk.log"};
+    ASSERT_TRUE(eventually([&] { return window_id().has_value() && pane_showing(); }, 20s)) << "no window appeared";
+    type(moving_clip().string());
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
+
+    // A second of sound at the clip's 44.1 kHz, mono as it was made (the device grants the format).
+    std::vector<float> samples;
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::ifstream in{played, std::ios::binary};
+            std::vector<char> bytes{std::istreambuf_iterator<char>{in}, {}};
+            samples.assign(bytes.size() / sizeof(float), 0);
+            std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+            auto loud = std::count_if(samples.begin(), samples.end(), [](float v) { return std::abs(v) > 0.01f; });
+            return loud > 44100;
+        },
+        30s))
+        << "the device played no second of sound";
+    std::vector<float> heard;
+    std::copy_if(samples.begin(), samples.end(), std::back_inserter(heard), [](float v) { return v != 0; });
+    std::size_t crossings = 0;
+    for (std::size_t i = 1; i < heard.size(); ++i) crossings += (heard[i - 1] < 0) != (heard[i] < 0);
+    double perSecond = static_cast<double>(crossings) * 44100 / static_cast<double>(heard.size());
+    EXPECT_NEAR(perSecond, 880, 88) << "not the clip's 440 Hz tone";
 }
 
 TEST_F(PlayerWindow, ABogusAddressShowsTheComponentsMessageAndTheWindowStaysUsable) {

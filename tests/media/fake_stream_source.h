@@ -62,7 +62,16 @@ public:
         description->canSeek = true;
         return S_OK;
     }
-    hresult SetOutputFormat(OutputFormat const&) noexcept override { return S_OK; }
+    hresult SetOutputFormat(OutputFormat const& format) noexcept override {
+        std::lock_guard lock{mutex_};
+        formats_.push_back(format);
+        return S_OK;
+    }
+    // Every format the engine asked for, in order.
+    std::vector<OutputFormat> formats() {
+        std::lock_guard lock{mutex_};
+        return formats_;
+    }
     hresult ReadSample(SampleKind kind, IMediaStreamSample** sample) noexcept override {
         *sample = nullptr;
         std::lock_guard lock{mutex_};
@@ -113,6 +122,7 @@ private:
     int video_ = 0;
     int audio_ = 0;
     bool closed_ = false;
+    std::vector<OutputFormat> formats_;
 };
 
 }  // namespace fakes

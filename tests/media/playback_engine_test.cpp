@@ -80,6 +80,34 @@ TEST_F(Playback, WithoutAutoPlayNothingPlaysUntilPlay) {
     EXPECT_EQ(headless::media().read().pictures, 5u);
 }
 
+// The fake's pictures are 16 by 8: they are asked for as large as fits the sink's area, shape kept,
+// and again when the area changes.
+TEST_F(Playback, PicturesFollowTheSizeOfTheSinksArea) {
+    headless::media().area(100, 100);
+    element->AutoPlay(false);
+    auto source = play({.videoFrames = 5});
+    ui_dispatcher::main().run_until([&] { return opened > 0 && !states.empty() && states.back() == MediaElementState::Paused; });
+    headless::media().area(40, 90);
+    element->Play();
+    untilEndedOrFailed();
+    EXPECT_EQ(headless::media().read().pictures, 5u);
+    auto formats = source->formats();
+    ASSERT_EQ(formats.size(), 2u);
+    EXPECT_EQ(formats[0].videoWidth, 100);
+    EXPECT_EQ(formats[0].videoHeight, 50);
+    EXPECT_EQ(formats[1].videoWidth, 40);
+    EXPECT_EQ(formats[1].videoHeight, 20);
+}
+
+TEST_F(Playback, WithoutAnAreaPicturesKeepTheMediasOwnSize) {
+    auto source = play({.videoFrames = 3});
+    untilEndedOrFailed();
+    auto formats = source->formats();
+    ASSERT_EQ(formats.size(), 1u);
+    EXPECT_EQ(formats[0].videoWidth, 0);
+    EXPECT_EQ(formats[0].videoHeight, 0);
+}
+
 TEST_F(Playback, PlayAfterTheEndStartsAgainFromTheBeginning) {
     auto source = play({.videoFrames = 4});
     untilEndedOrFailed();

@@ -1,0 +1,164 @@
+#include "platform/desktop/sdl_audio_sink.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace platform::desktop {
+
+namespace {
+
+// SDL's audio subsystem, started once for the process. SDL's default driver (ALSA) initialises on a
+// machine without a sound card and only fails to open a device; then the dummy driver takes over, so
+// playback keeps a device's clock. The subsystem stays for the life of the process: sinks may still
+// be closing while static objects go.
+class sdl_audio_system {
+public:
+    static sdl_audio_system& get() {
+        static sdl_audio_system system;
+        return system;
+    }
+    bool usable() const noexcept { return usable_; }
+
+private:
+    sdl_audio_system() {
+        // Otherwise SDL takes SIGINT and SIGTERM, and a plain kill no longer ends the player.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_Init(SDL_INIT_AUDIO) == 0 && opens()) {
+            usable_ = true;
+            return;
+        }
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // Over SDL_AUDIODRIVER too: a driver asked for that does not open still leaves a clock.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        usable_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && opens();
+    }
+    static bool opens() {
+        SDL_AudioSpec want{};
+        want.freq = 48000;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (device == 0) return false;
+        SDL_CloseAudioDevice(device);
+        return true;
+    }
+    bool usable_ = false;
+};
+
+class sdl_audio_sink final : public media::audio_sink {
+public:
+    explicit sdl_audio_sink(double gain) : gain_{static_cast<float>(gain)} {}
+    ~sdl_audio_sink() override { close(); }
+
+    // Opens the device; false when it does not open.
+    bool start(media::AudioStreamInfo const& format, media::AudioStreamInfo& granted) {
+        SDL_AudioSpec want{};
+        want.freq = format.sampleRate > 0 ? format.sampleRate : 48000;
+        want.format = AUDIO_F32SYS;
+        want.channels = static_cast<Uint8>(format.channels > 0 && format.channels <= 8 ? format.channels : 2);
+        want.samples = 1024;  // about 20 ms at 48 kHz: small enough for a close clock
+        want.callback = &sdl_audio_sink::pull;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        if (device_ == 0) return false;
+        {
+            std::lock_guard lock{mutex_};
+            channels_ = have.channels;
+            ring_.assign(static_cast<std::size_t>(have.freq) * have.channels, 0.0f);  // one second
+        }
+        granted = granted_ = {have.freq, have.channels};
+        SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+        return true;
+    }
+
+    media::AudioStreamInfo open(media::AudioStreamInfo const& format) override {
+        // Opened by open_sdl_audio_sink; a second open keeps the device and its format.
+        (void)format;
+        return granted_;
+    }
+    std::int32_t room() override {
+        std::lock_guard lock{mutex_};
+        return capacity() - buffered_;
+    }
+    void write(float const* samples, std::int32_t frames) override {
+        std::lock_guard lock{mutex_};
+        frames = std::clamp(frames, 0, capacity() - buffered_);
+        std::size_t count = static_cast<std::size_t>(frames) * channels_;
+        std::size_t end = (start_ + static_cast<std::size_t>(buffered_) * channels_) % ring_.size();
+        for (std::size_t i = 0; i < count; ++i) ring_[(end + i) % ring_.size()] = samples[i];
+        buffered_ += frames;
+    }
+    std::int64_t played_frames() override {
+        std::lock_guard lock{mutex_};
+        return played_;
+    }
+    std::int32_t buffered_frames() override {
+        std::lock_guard lock{mutex_};
+        return buffered_;
+    }
+    void pause(bool paused) override {
+        paused_ = paused;
+        if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    }
+    void flush() override {
+        std::lock_guard lock{mutex_};
+        start_ = 0;
+        buffered_ = 0;
+        played_ = 0;
+    }
+    void volume(double gain) override { gain_.store(static_cast<float>(gain)); }
+    void close() override {
+        // Waits for a running callback, which reads this object.
+        if (device_) SDL_CloseAudioDevice(std::exchange(device_, 0));
+    }
+
+private:
+    std::int32_t capacity() const { return static_cast<std::int32_t>(ring_.size() / std::max(1, channels_)); }
+
+    static void SDLCALL pull(void* self, Uint8* stream, int length) {
+        static_cast<sdl_audio_sink*>(self)->fill(reinterpret_cast<float*>(stream),
+                                                 static_cast<std::size_t>(length) / sizeof(float));
+    }
+    void fill(float* out, std::size_t count) {
+        float gain = gain_.load();
+        std::lock_guard lock{mutex_};
+        std::size_t frames = std::min(count / std::max(1, channels_), static_cast<std::size_t>(buffered_));
+        std::size_t samples = frames * channels_;
+        for (std::size_t i = 0; i < samples; ++i) out[i] = ring_[(start_ + i) % ring_.size()] * gain;
+        std::fill(out + samples, out + count, 0.0f);  // an underrun is heard as silence
+        if (!ring_.empty()) start_ = (start_ + samples) % ring_.size();
+        buffered_ -= static_cast<std::int32_t>(frames);
+        played_ += static_cast<std::int64_t>(frames);
+    }
+
+    std::atomic<float> gain_;
+    std::atomic<bool> paused_{false};
+    SDL_AudioDeviceID device_ = 0;
+    media::AudioStreamInfo granted_;
+    std::mutex mutex_;
+    std::vector<float> ring_;
+    int channels_ = 0;
+    std::size_t start_ = 0;  // index of the first unplayed sample
+    std::int32_t buffered_ = 0;
+    std::int64_t played_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<media::audio_sink> open_sdl_audio_sink(media::AudioStreamInfo const& format, double gain,
+                                                       media::AudioStreamInfo& granted) {
+    if (!sdl_audio_system::get().usable()) return nullptr;
+    auto sink = std::make_unique<sdl_audio_sink>(gain);
+    if (!sink->start(format, granted)) return nullptr;
+    return sink;
+}
+
+}  // namespace platform::desktop

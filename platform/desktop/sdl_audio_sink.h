@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/media/media_sinks.h"
+
+// Sound through SDL 2: a pull callback on SDL's audio thread copies from a ring buffer the engine
+// fills, and counts what it copies, which is the clock of playback.
+namespace platform::desktop {
+
+// A sink for SDL's device, or null when SDL has no device that opens (no sound card and not even the
+// dummy driver): the caller then plays without sound.
+std::unique_ptr<media::audio_sink> open_sdl_audio_sink(media::AudioStreamInfo const& format, double gain,
+                                                       media::AudioStreamInfo& granted);
+
+}  // namespace platform::desktop

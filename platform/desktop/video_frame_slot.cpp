@@ -1,0 +1,58 @@
+#include "platform/desktop/video_frame_slot.h"
+
+#include <utility>
+
+namespace platform::desktop {
+
+namespace {
+
+std::mutex current_mutex;
+std::weak_ptr<video_frame_slot> current_slot;
+
+}  // namespace
+
+void video_frame_slot::area_size(std::int32_t width, std::int32_t height) {
+    std::lock_guard lock{mutex_};
+    width_ = width;
+    height_ = height;
+}
+
+void video_frame_slot::size(std::int32_t& width, std::int32_t& height) const {
+    std::lock_guard lock{mutex_};
+    width = width_;
+    height = height_;
+}
+
+void video_frame_slot::put(foundation::com_ptr<media::IMediaStreamSample> sample, media::SampleInfo const& info) {
+    picture old;  // released outside the lock
+    std::lock_guard lock{mutex_};
+    old = std::exchange(latest_, picture{std::move(sample), info});
+    ++generation_;
+}
+
+void video_frame_slot::clear() {
+    picture old;
+    std::lock_guard lock{mutex_};
+    old = std::exchange(latest_, picture{});
+    ++generation_;
+}
+
+bool video_frame_slot::take(std::uint64_t& seen, picture& latest) const {
+    std::lock_guard lock{mutex_};
+    if (seen == generation_) return false;
+    seen = generation_;
+    latest = latest_;
+    return true;
+}
+
+void video_frame_slot::show_in(std::shared_ptr<video_frame_slot> const& slot) {
+    std::lock_guard lock{current_mutex};
+    current_slot = slot;
+}
+
+std::shared_ptr<video_frame_slot> video_frame_slot::current() {
+    std::lock_guard lock{current_mutex};
+    return current_slot.lock();
+}
+
+}  // namespace platform::desktop
