@@ -11,11 +11,22 @@ namespace platform::desktop {
 
 // MediaElement: its area of the page, showing the pictures the video sink leaves in the slot, on
 // GTK's frame clock, black when there are none. The area takes the focus, so keys typed while media
-// plays have somewhere to go; it takes it itself when media starts playing.
+// plays have somewhere to go; it takes it itself when media starts playing. A double click on the
+// area toggles the window's full screen.
 class media_element_presenter final : public presenter {
 public:
     explicit media_element_presenter(com_ptr<media::MediaElement> const& element);
     ~media_element_presenter() override;
+
+    // The presenter whose area this widget is, or null: how the window finds the page's media for
+    // its playback keys without keeping a list of its own.
+    static media_element_presenter* of(GtkWidget* widget) noexcept;
+
+    // What the playback keys do to the element.
+    void toggle_play();
+    void seek_by(std::int64_t microseconds);  // clamped to the clip
+    void volume_by(double step);
+    void toggle_mute();
 
 private:
     void changed(std::u16string_view property) override;

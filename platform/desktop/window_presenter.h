@@ -9,6 +9,11 @@ namespace platform::desktop {
 // The application's Window as a GtkApplicationWindow: its content is the root element's widget,
 // with the frame-rate counter over it; Activate presents the window. The first time it shows,
 // the focus goes to the first text entry (the address box), not to the first control.
+//
+// The playback keys live on the window, in the bubble phase, so a text entry with the focus gets
+// its keys first; none act while a text entry has the focus. Space and K play or pause, Left and
+// Right seek 5 s, Up and Down change the volume by a tenth, M mutes, F and F11 toggle full screen,
+// Escape leaves it. They act on the first media element in the window's content.
 class window_presenter {
 public:
     window_presenter(GtkApplication* application, com_ptr<xaml::Window> element);
@@ -22,6 +27,7 @@ public:
 private:
     void show_content();
     void activate();
+    gboolean on_key_pressed(guint keyval, guint keycode, GdkModifierType state);
 
     com_ptr<xaml::Window> element_;
     gobject_ptr<GtkWidget> window_;
@@ -29,6 +35,12 @@ private:
     child_slot content_;
     frame_rate_counter counter_;
     bool shown_ = false;
+    signal_connection keyPressed_;
 };
+
+// The window's full screen, through the window manager where there is one that does it.
+bool is_fullscreen(GtkWindow* window);
+void set_fullscreen(GtkWindow* window, bool on);
+void toggle_fullscreen(GtkWindow* window);
 
 }  // namespace platform::desktop

@@ -36,6 +36,27 @@ std::filesystem::path moving_clip() {
     return made;
 }
 
+// A clip long enough to pause, resume and go full screen while it plays.
+std::filesystem::path long_clip() {
+    static std::filesystem::path const made = [] {
+        auto path = std::filesystem::temp_directory_path() /
+                    ("tavolinquester-e2e-long-" + std::to_string(::getpid()) + ".mp4");
+        std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i "
+                              "sine=frequency=440 -t 12 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "
+                              "-movflags +faststart '" + path.string() + "'";
+        return std::system(command.c_str()) == 0 ? path : std::filesystem::path{};
+    }();
+    return made;
+}
+
+// Whether two screenshots a moment apart show the same pixels in the rectangle.
+bool still(desktop_session const& desktop, accessible const& area) {
+    auto first = desktop.screenshot();
+    std::this_thread::sleep_for(400ms);
+    auto second = desktop.screenshot();
+    return first.difference(second, area.x, area.y, area.width, area.height) == 0;
+}
+
 TEST_F(PlayerWindow, ShowsThePaneWithTheFocusInTheAddressBox) {
     EXPECT_TRUE(find_text("Tavolinquester"));
     EXPECT_TRUE(find_text("Audio only"));
@@ -92,6 +113,101 @@ TEST_F(PlayerWindow, AnOpenedClipPlaysMovingPicturesInTheMediaAreaUntilItsEnd) {
         },
         30s))
         << "the pictures never stopped changing";
+}
+
+// The window's size as the X server has it, "WIDTHxHEIGHT".
+std::string window_size(desktop_session const& desktop, std::string const& id) {
+    auto geometry = desktop.run("xdotool getwindowgeometry " + id, 5s);
+    if (!geometry) return {};
+    auto at = geometry->find("Geometry: ");
+    if (at == std::string::npos) return {};
+    auto size = geometry->substr(at + 10);
+    return size.substr(0, size.find('\n'));
+}
+
+TEST_F(PlayerWindow, PlaybackKeysTypedIntoTheAddressBoxStayThere) {
+    auto id = window_id();
+    ASSERT_TRUE(id);
+    auto before = window_size(*desktop, *id);
+    ASSERT_FALSE(before.empty());
+    ASSERT_NE(before, "1280x800");
+    type(" fm");
+    EXPECT_TRUE(eventually([&] {
+        auto focused = find_role("text", "focused");
+        return focused && focused->text == " fm";
+    })) << "space, f and m did not land in the address box";
+    // f went to the box, not to the window: it is not full screen a moment later either.
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(window_size(*desktop, *id), before);
+    EXPECT_TRUE(pane_showing());
+}
+
+class PlayingClip : public PlayerWindow {
+protected:
+    void SetUp() override {
+        PlayerWindow::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(long_clip().empty()) << "ffmpeg could not make the clip";
+        type(long_clip().string());
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
+        ASSERT_TRUE(eventually([&] {
+            auto found = find_text("Media");
+            if (found && found->width > 0 && found->height > 0 && found->has("focused")) media = *found;
+            return media.width > 0;
+        })) << "the media area did not take the focus once the clip played";
+        ASSERT_TRUE(eventually([&] { return !still(*desktop, media); })) << "the clip's pictures did not move";
+    }
+    accessible media;
+};
+
+TEST_F(PlayingClip, SpacePausesAndSpaceAgainResumes) {
+    key("space");
+    EXPECT_TRUE(eventually([&] { return still(*desktop, media); })) << "the pictures went on moving after Space";
+    // Paused stays paused: still again a moment later.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(still(*desktop, media)) << "the pictures moved while paused";
+    key("space");
+    EXPECT_TRUE(eventually([&] { return !still(*desktop, media); })) << "the pictures did not move again after Space";
+}
+
+TEST_F(PlayingClip, FEntersFullScreenAndEscapeLeavesIt) {
+    auto id = window_id();
+    ASSERT_TRUE(id);
+    auto before = window_size(*desktop, *id);
+    ASSERT_NE(before, "1280x800");
+    key("f");
+    EXPECT_TRUE(eventually([&] { return window_size(*desktop, *id) == "1280x800"; }))
+        << "the window did not fill the screen after F; it is " << window_size(*desktop, *id);
+    key("Escape");
+    EXPECT_TRUE(eventually([&] { return window_size(*desktop, *id) == before; }))
+        << "the window did not go back to its size after Escape; it is " << window_size(*desktop, *id);
+}
+
+TEST_F(PlayingClip, ADoubleClickOnTheVideoTogglesFullScreen) {
+    auto id = window_id();
+    ASSERT_TRUE(id);
+    auto before = window_size(*desktop, *id);
+    ASSERT_NE(before, "1280x800");
+    auto double_click = [&] {
+        desktop->run("xdotool mousemove " + std::to_string(media.x + media.width / 2) + " " +
+                     std::to_string(media.y + media.height / 2) + " click --repeat 2 --delay 80 1");
+    };
+    double_click();
+    EXPECT_TRUE(eventually([&] { return window_size(*desktop, *id) == "1280x800"; }))
+        << "a double click did not fill the screen; the window is " << window_size(*desktop, *id);
+    // The area grew with the window: click where it is now.
+    int windowed = media.width;
+    ASSERT_TRUE(eventually([&] {
+        auto now = find_text("Media");
+        if (now && now->width > windowed) media = *now;
+        return media.width > windowed;
+    })) << "the media area did not grow with the window";
+    std::this_thread::sleep_for(500ms);  // the second double click must not join the first
+    double_click();
+    EXPECT_TRUE(eventually([&] { return window_size(*desktop, *id) == before; }))
+        << "a second double click did not leave full screen; the window is " << window_size(*desktop, *id)
+        << "; clicked the area at " << media.x << "," << media.y << " " << media.width << "x" << media.height;
 }
 
 // SDL's disk driver writes what the device plays to a file: the clip's 440 Hz tone, as 32-bit floats.
