@@ -1,6 +1,8 @@
 #include "platform/desktop/media_element_presenter.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "platform/desktop/video_paintable.h"
 #include "platform/desktop/window_presenter.h"
@@ -12,15 +14,56 @@ namespace {
 constexpr int minimum_width = 320;
 constexpr int minimum_height = 180;
 constexpr char presenter_key[] = "tavolinquester-media-element-presenter";
+// Short stalls come and go while a stream plays; only one that lasts is worth telling the user.
+constexpr guint buffering_notice_ms = 1000;
+
+// A length as m:ss (minutes run past 59 rather than growing an hours field).
+std::string minutes_seconds(std::int64_t microseconds) {
+    std::int64_t seconds = std::max<std::int64_t>(microseconds, 0) / 1000000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
+    return text;
+}
+
+// A label the feedback shows over the picture: it must not take the clicks meant for the area.
+GtkWidget* overlay_label(char const* css_class) {
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_widget_set_can_target(label, FALSE);
+    gtk_widget_add_css_class(label, css_class);
+    return label;
+}
 
 }  // namespace
 
 media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> const& element)
-    : presenter{element, gtk_picture_new()},
+    : presenter{element, gtk_overlay_new()},
       element_{element},
       paintable_{gobject_ptr<GdkPaintable>::adopt(video_paintable_new())},
+      picture_{gtk_picture_new()},
+      status_{overlay_label("title-2")},
+      card_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 6)},
+      cardTitle_{overlay_label("title-1")},
+      cardDuration_{overlay_label("title-3")},
       click_{gtk_gesture_click_new()} {
-    GtkWidget* area = widget();
+    GtkWidget* overlay = widget();
+    GtkWidget* area = picture_;
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), area);
+    // "osd" gives the labels a dark backing and light text, readable over a black or moving picture.
+    gtk_widget_add_css_class(status_, "osd");
+    gtk_widget_set_halign(status_, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(status_, GTK_ALIGN_CENTER);
+    gtk_widget_set_visible(status_, FALSE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), status_);
+    gtk_widget_add_css_class(card_, "osd");
+    gtk_widget_set_can_target(card_, FALSE);
+    gtk_widget_set_halign(card_, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(card_, GTK_ALIGN_CENTER);
+    gtk_label_set_wrap(GTK_LABEL(cardTitle_), TRUE);
+    gtk_label_set_justify(GTK_LABEL(cardTitle_), GTK_JUSTIFY_CENTER);
+    gtk_box_append(GTK_BOX(card_), cardTitle_);
+    gtk_box_append(GTK_BOX(card_), cardDuration_);
+    gtk_widget_set_visible(card_, FALSE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), card_);
     // The paintable has no size of its own: the picture takes the area it is given and draws it whole.
     gtk_picture_set_paintable(GTK_PICTURE(area), paintable_.get());
     gtk_picture_set_can_shrink(GTK_PICTURE(area), TRUE);
@@ -30,7 +73,9 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
     gtk_widget_set_vexpand(area, TRUE);
     gtk_widget_set_focusable(area, TRUE);
     accessible_label(area, "Media");
-    g_object_set_data(G_OBJECT(area), presenter_key, this);
+    gtk_widget_set_hexpand(overlay, TRUE);
+    gtk_widget_set_vexpand(overlay, TRUE);
+    g_object_set_data(G_OBJECT(overlay), presenter_key, this);
     gtk_widget_add_controller(area, GTK_EVENT_CONTROLLER(click_));
     pressed_ = connect<&media_element_presenter::on_pressed>(click_, "pressed", this);
     video_frame_slot::show_in(slot_);
@@ -39,7 +84,8 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
 }
 
 media_element_presenter::~media_element_presenter() {
-    if (tick_) gtk_widget_remove_tick_callback(widget(), tick_);
+    if (tick_) gtk_widget_remove_tick_callback(picture_, tick_);
+    stop_buffering_timer();
     // The widget may outlive the presenter for a moment inside its parent: it must not lead back here.
     g_object_set_data(G_OBJECT(widget()), presenter_key, nullptr);
 }
@@ -72,14 +118,78 @@ void media_element_presenter::changed(std::u16string_view property) {
         focusOnPlay_ = true;
     } else if (focusOnPlay_ && (state == media::MediaElementState::Playing || state == media::MediaElementState::Paused)) {
         focusOnPlay_ = false;
-        gtk_widget_grab_focus(widget());
+        gtk_widget_grab_focus(picture_);
     } else if (state == media::MediaElementState::Closed) {
         focusOnPlay_ = false;
+    }
+    show_feedback(state);
+    show_audio_card(state);
+    keep_awake(state);
+}
+
+void media_element_presenter::show_feedback(media::MediaElementState state) {
+    using media::MediaElementState;
+    if (state == MediaElementState::Opening) opening_ = true;
+    else if (state == MediaElementState::Playing || state == MediaElementState::Paused || state == MediaElementState::Closed ||
+             state == MediaElementState::Stopped)
+        opening_ = false;
+    if (state != MediaElementState::Buffering) stop_buffering_timer();
+    if (opening_) {
+        // Buffering before the first picture is still part of opening, as far as the user can tell.
+        gtk_label_set_text(GTK_LABEL(status_), "Opening…");
+        gtk_widget_set_visible(status_, TRUE);
+    } else if (state == MediaElementState::Buffering) {
+        if (!bufferingTimer_ && !gtk_widget_get_visible(status_))
+            bufferingTimer_ = g_timeout_add(buffering_notice_ms, &media_element_presenter::on_buffering_lasted, this);
+    } else {
+        gtk_widget_set_visible(status_, FALSE);
+    }
+}
+
+gboolean media_element_presenter::on_buffering_lasted(gpointer data) {
+    auto* self = static_cast<media_element_presenter*>(data);
+    self->bufferingTimer_ = 0;
+    gtk_label_set_text(GTK_LABEL(self->status_), "Buffering…");
+    gtk_widget_set_visible(self->status_, TRUE);
+    return G_SOURCE_REMOVE;
+}
+
+void media_element_presenter::stop_buffering_timer() noexcept {
+    if (bufferingTimer_) g_source_remove(bufferingTimer_);
+    bufferingTimer_ = 0;
+}
+
+void media_element_presenter::show_audio_card(media::MediaElementState state) {
+    using media::MediaElementState;
+    // The description belongs to the source once it opened; while opening or closed it may be the
+    // last source's.
+    bool known = state == MediaElementState::Playing || state == MediaElementState::Paused ||
+                 state == MediaElementState::Buffering || state == MediaElementState::Stopped;
+    auto const& description = element_->description();
+    bool audio_only = known && !opening_ && description.hasAudio && !description.hasVideo;
+    if (audio_only) {
+        // The element never sees the typed address, so the tag, else a plain word, names the media.
+        std::string title = description.title.empty() ? std::string{"Audio"} : utf8(description.title);
+        gtk_label_set_text(GTK_LABEL(cardTitle_), title.c_str());
+        std::string length = description.durationMicroseconds > 0 ? minutes_seconds(description.durationMicroseconds) : "";
+        gtk_label_set_text(GTK_LABEL(cardDuration_), length.c_str());
+        gtk_widget_set_visible(cardDuration_, !length.empty());
+    }
+    gtk_widget_set_visible(card_, audio_only);
+}
+
+void media_element_presenter::keep_awake(media::MediaElementState state) {
+    // Only moving pictures need the screen: sound plays on with the screen blanked.
+    if (state == media::MediaElementState::Playing && element_->description().hasVideo) {
+        GtkRoot* root = gtk_widget_get_root(widget());
+        awake_.hold(root && GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr, "Playing video");
+    } else {
+        awake_.release();
     }
 }
 
 void media_element_presenter::on_pressed(gint presses, double, double) {
-    gtk_widget_grab_focus(widget());
+    gtk_widget_grab_focus(picture_);
     if (presses != 2) return;
     if (GtkRoot* root = gtk_widget_get_root(widget()); root && GTK_IS_WINDOW(root)) toggle_fullscreen(GTK_WINDOW(root));
 }

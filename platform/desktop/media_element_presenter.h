@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/desktop/idle_inhibit.h"
 #include "platform/desktop/presenter.h"
 #include "platform/desktop/video_frame_slot.h"
 #include "platform/media/media_element.h"
@@ -10,7 +11,9 @@
 namespace platform::desktop {
 
 // MediaElement: its area of the page, showing the pictures the video sink leaves in the slot, on
-// GTK's frame clock, black when there are none. The area takes the focus, so keys typed while media
+// GTK's frame clock, black when there are none. Over the picture: "Opening…" while a source opens
+// and "Buffering…" when buffering lasts, and for media without pictures a card with its title and
+// length. While video plays the screen is kept awake. The area takes the focus, so keys typed while media
 // plays have somewhere to go; it takes it itself when media starts playing. A double click on the
 // area toggles the window's full screen.
 class media_element_presenter final : public presenter {
@@ -32,6 +35,11 @@ private:
     void changed(std::u16string_view property) override;
     void on_pressed(gint presses, double x, double y);
     static gboolean on_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
+    static gboolean on_buffering_lasted(gpointer self);
+    void show_feedback(media::MediaElementState state);
+    void show_audio_card(media::MediaElementState state);
+    void keep_awake(media::MediaElementState state);
+    void stop_buffering_timer() noexcept;
 
     com_ptr<media::MediaElement> element_;
     std::shared_ptr<video_frame_slot> slot_ = std::make_shared<video_frame_slot>();
@@ -39,6 +47,14 @@ private:
     std::uint64_t seen_ = 0;
     guint tick_ = 0;
     bool focusOnPlay_ = false;  // a source is opening: the area takes the focus once it plays
+    GtkWidget* picture_;  // owned by the overlay, the area's widget
+    GtkWidget* status_;   // the centred "Opening…" / "Buffering…" label
+    GtkWidget* card_;     // the audio-only card: title over length
+    GtkWidget* cardTitle_;
+    GtkWidget* cardDuration_;
+    guint bufferingTimer_ = 0;
+    bool opening_ = false;  // a source was handed over and has not shown a picture or sound yet
+    idle_inhibit awake_;
     GtkGesture* click_;
     signal_connection pressed_;
 };

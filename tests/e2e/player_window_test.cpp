@@ -8,6 +8,8 @@
 #include <iterator>
 #include <filesystem>
 
+#include "tests/support/loopback_http_server.h"
+
 namespace e2e {
 namespace {
 
@@ -44,6 +46,18 @@ std::filesystem::path long_clip() {
         std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i "
                               "sine=frequency=440 -t 12 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "
                               "-movflags +faststart '" + path.string() + "'";
+        return std::system(command.c_str()) == 0 ? path : std::filesystem::path{};
+    }();
+    return made;
+}
+
+// A sound-only clip with a title tag: three seconds of a 440 Hz tone.
+std::filesystem::path tone_clip() {
+    static std::filesystem::path const made = [] {
+        auto path = std::filesystem::temp_directory_path() /
+                    ("tavolinquester-e2e-tone-" + std::to_string(::getpid()) + ".mp3");
+        std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440 -t 3 "
+                              "-metadata title='Test tone' -c:a libmp3lame '" + path.string() + "'";
         return std::system(command.c_str()) == 0 ? path : std::filesystem::path{};
     }();
     return made;
@@ -265,6 +279,28 @@ TEST_F(PlayerWindow, ABogusAddressShowsTheComponentsMessageAndTheWindowStaysUsab
     type(clip().string());
     key("Return");
     EXPECT_TRUE(eventually([&] { return !pane_showing(); })) << "the clip did not open after the dialog";
+}
+
+TEST_F(PlayerWindow, AnAudioOnlyClipShowsACardWithItsTitleAndLength) {
+    ASSERT_FALSE(tone_clip().empty()) << "ffmpeg could not make the tone";
+    type(tone_clip().string());
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return find_text("Test tone").has_value(); })) << "no card with the title tag";
+    EXPECT_TRUE(find_text("0:03")) << "the card does not show the length";
+    EXPECT_FALSE(find_text("Opening…")) << "the area still says it is opening while the tone plays";
+    EXPECT_FALSE(dialog_showing()) << "no dialog for a tone that plays";
+}
+
+TEST_F(PlayerWindow, AConnectionCutHalfwayEndsInTheFailureDialog) {
+    ASSERT_FALSE(long_clip().empty());
+    test_support::loopback_http_server server{long_clip().parent_path()};
+    server.set_behaviour(test_support::loopback_http_server::behaviour::cut_after,
+                         std::filesystem::file_size(long_clip()) / 2);
+    type(server.url(long_clip().filename().string()));
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return dialog_showing(); }, 40s)) << "no dialog for the broken connection";
+    EXPECT_TRUE(find_text("The connection was lost")) << "the dialog does not say what went wrong";
+    EXPECT_FALSE(find_text("Opening…")) << "the area still says it is opening";
 }
 
 TEST_F(PlayerWindow, TheChooserOpensAPathTypedIntoIt) {
