@@ -78,6 +78,20 @@ MediaDescription describe(media_input& input, std::vector<std::unique_ptr<track_
     return description;
 }
 
+// Where the media came from, in words a user recognises: the address as it was given, or the name a
+// stream knows for itself.
+hstring name_of(open_request const& request) {
+    if (!request.address.empty()) return hstring::from_utf8(request.address);
+    auto named = request.stream.try_as<platform::storage::INamedStream>();
+    if (!named) return {};
+    hstring name;
+    if (failed(named->Name(&name))) {
+        (void)GetRestrictedErrorInfo();  // the name is a nicety: playing goes on without it
+        return {};
+    }
+    return name;
+}
+
 }  // namespace
 
 com_ptr<stream_source> open_source(open_request const& request, bool audio_only) {
@@ -100,6 +114,7 @@ com_ptr<stream_source> open_source(open_request const& request, bool audio_only)
         format->streams[i]->discard = chosen ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
     MediaDescription description = describe(*input, decoders);
+    description.name = name_of(request);
     auto pipeline = std::make_unique<decoding_pipeline>(std::move(input), std::move(decoders), request.low_latency);
     return make<stream_source>(std::move(description), std::move(pipeline));
 }

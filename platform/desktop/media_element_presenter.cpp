@@ -1,9 +1,9 @@
 #include "platform/desktop/media_element_presenter.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
+#include "platform/desktop/playback_actions.h"
 #include "platform/desktop/video_paintable.h"
 #include "platform/desktop/window_presenter.h"
 
@@ -16,14 +16,6 @@ constexpr int minimum_height = 180;
 constexpr char presenter_key[] = "tavolinquester-media-element-presenter";
 // Short stalls come and go while a stream plays; only one that lasts is worth telling the user.
 constexpr guint buffering_notice_ms = 1000;
-
-// A length as m:ss (minutes run past 59 rather than growing an hours field).
-std::string minutes_seconds(std::int64_t microseconds) {
-    std::int64_t seconds = std::max<std::int64_t>(microseconds, 0) / 1000000;
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
-    return text;
-}
 
 // A label the feedback shows over the picture: it must not take the clicks meant for the area.
 GtkWidget* overlay_label(char const* css_class) {
@@ -44,6 +36,7 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
       card_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 6)},
       cardTitle_{overlay_label("title-1")},
       cardDuration_{overlay_label("title-3")},
+      controls_{element, widget()},
       click_{gtk_gesture_click_new()} {
     GtkWidget* overlay = widget();
     GtkWidget* area = picture_;
@@ -64,6 +57,7 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
     gtk_box_append(GTK_BOX(card_), cardDuration_);
     gtk_widget_set_visible(card_, FALSE);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), card_);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), controls_.widget());
     // The paintable has no size of its own: the picture takes the area it is given and draws it whole.
     gtk_picture_set_paintable(GTK_PICTURE(area), paintable_.get());
     gtk_picture_set_can_shrink(GTK_PICTURE(area), TRUE);
@@ -94,23 +88,16 @@ media_element_presenter* media_element_presenter::of(GtkWidget* widget) noexcept
     return static_cast<media_element_presenter*>(g_object_get_data(G_OBJECT(widget), presenter_key));
 }
 
-void media_element_presenter::toggle_play() {
-    if (element_->CurrentState() == media::MediaElementState::Playing)
-        element_->Pause();
-    else
-        element_->Play();
-}
+void media_element_presenter::toggle_play() { desktop::toggle_play(*element_); }
 
-void media_element_presenter::seek_by(std::int64_t microseconds) {
-    std::int64_t end = std::max<std::int64_t>(element_->NaturalDuration(), 0);
-    element_->Position(std::clamp<std::int64_t>(element_->Position() + microseconds, 0, end));
-}
+void media_element_presenter::seek_by(std::int64_t microseconds) { desktop::seek_by(*element_, microseconds); }
 
-void media_element_presenter::volume_by(double step) { element_->Volume(std::clamp(element_->Volume() + step, 0.0, 1.0)); }
+void media_element_presenter::volume_by(double step) { desktop::volume_by(*element_, step); }
 
-void media_element_presenter::toggle_mute() { element_->IsMuted(!element_->IsMuted()); }
+void media_element_presenter::toggle_mute() { desktop::toggle_mute(*element_); }
 
 void media_element_presenter::changed(std::u16string_view property) {
+    controls_.changed(property);
     if (property != u"CurrentState") return;
     // Once a new source opened and plays, the keys belong to it: the page's pane is closed by then.
     auto state = element_->CurrentState();
@@ -129,9 +116,9 @@ void media_element_presenter::changed(std::u16string_view property) {
 
 void media_element_presenter::show_feedback(media::MediaElementState state) {
     using media::MediaElementState;
+    // Opening lasts until the first picture or sound (see on_tick); paused or closed, none is coming.
     if (state == MediaElementState::Opening) opening_ = true;
-    else if (state == MediaElementState::Playing || state == MediaElementState::Paused || state == MediaElementState::Closed ||
-             state == MediaElementState::Stopped)
+    else if (state == MediaElementState::Paused || state == MediaElementState::Closed || state == MediaElementState::Stopped)
         opening_ = false;
     if (state != MediaElementState::Buffering) stop_buffering_timer();
     if (opening_) {
@@ -144,6 +131,13 @@ void media_element_presenter::show_feedback(media::MediaElementState state) {
     } else {
         gtk_widget_set_visible(status_, FALSE);
     }
+}
+
+void media_element_presenter::opened() {
+    opening_ = false;
+    auto state = element_->CurrentState();
+    show_feedback(state);
+    show_audio_card(state);
 }
 
 gboolean media_element_presenter::on_buffering_lasted(gpointer data) {
@@ -168,10 +162,11 @@ void media_element_presenter::show_audio_card(media::MediaElementState state) {
     auto const& description = element_->description();
     bool audio_only = known && !opening_ && description.hasAudio && !description.hasVideo;
     if (audio_only) {
-        // The element never sees the typed address, so the tag, else a plain word, names the media.
-        std::string title = description.title.empty() ? std::string{"Audio"} : utf8(description.title);
+        // The tag names the media, else where it came from, else a plain word.
+        hstring const& named = !description.title.empty() ? description.title : description.name;
+        std::string title = named.empty() ? std::string{"Audio"} : utf8(named);
         gtk_label_set_text(GTK_LABEL(cardTitle_), title.c_str());
-        std::string length = description.durationMicroseconds > 0 ? minutes_seconds(description.durationMicroseconds) : "";
+        std::string length = description.durationMicroseconds > 0 ? clock_text(description.durationMicroseconds) : "";
         gtk_label_set_text(GTK_LABEL(cardDuration_), length.c_str());
         gtk_widget_set_visible(cardDuration_, !length.empty());
     }
@@ -194,12 +189,17 @@ void media_element_presenter::on_pressed(gint presses, double, double) {
     if (GtkRoot* root = gtk_widget_get_root(widget()); root && GTK_IS_WINDOW(root)) toggle_fullscreen(GTK_WINDOW(root));
 }
 
-gboolean media_element_presenter::on_tick(GtkWidget* area, GdkFrameClock*, gpointer data) {
+gboolean media_element_presenter::on_tick(GtkWidget* area, GdkFrameClock* clock, gpointer data) {
     auto* self = static_cast<media_element_presenter*>(data);
+    self->controls_.tick(gdk_frame_clock_get_frame_time(clock));
     int scale = gtk_widget_get_scale_factor(area);
     self->slot_->area_size(gtk_widget_get_width(area) * scale, gtk_widget_get_height(area) * scale);
     video_frame_slot::picture latest;
-    if (self->slot_->take(self->seen_, latest)) video_paintable_show(self->paintable_.get(), latest, scale);
+    bool pictured = self->slot_->take(self->seen_, latest);
+    if (pictured) video_paintable_show(self->paintable_.get(), latest, scale);
+    // A cleared slot (the last source's end) is no first picture.
+    bool first = (pictured && latest.sample) || self->element_->playback_counts().audioFramesWritten > 0;
+    if (self->opening_ && first) self->opened();
     return G_SOURCE_CONTINUE;
 }
 

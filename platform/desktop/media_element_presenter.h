@@ -5,6 +5,7 @@
 
 #include "platform/desktop/idle_inhibit.h"
 #include "platform/desktop/presenter.h"
+#include "platform/desktop/transport_controls.h"
 #include "platform/desktop/video_frame_slot.h"
 #include "platform/media/media_element.h"
 
@@ -15,7 +16,7 @@ namespace platform::desktop {
 // and "Buffering…" when buffering lasts, and for media without pictures a card with its title and
 // length. While video plays the screen is kept awake. The area takes the focus, so keys typed while media
 // plays have somewhere to go; it takes it itself when media starts playing. A double click on the
-// area toggles the window's full screen.
+// area toggles the window's full screen. Along its bottom lie the transport controls.
 class media_element_presenter final : public presenter {
 public:
     explicit media_element_presenter(com_ptr<media::MediaElement> const& element);
@@ -37,6 +38,8 @@ private:
     static gboolean on_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
     static gboolean on_buffering_lasted(gpointer self);
     void show_feedback(media::MediaElementState state);
+    // The first picture or sound arrived.
+    void opened();
     void show_audio_card(media::MediaElementState state);
     void keep_awake(media::MediaElementState state);
     void stop_buffering_timer() noexcept;
@@ -55,6 +58,7 @@ private:
     guint bufferingTimer_ = 0;
     bool opening_ = false;  // a source was handed over and has not shown a picture or sound yet
     idle_inhibit awake_;
+    transport_controls controls_;  // over the bottom of the area
     GtkGesture* click_;
     signal_connection pressed_;
 };

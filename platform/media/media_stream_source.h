@@ -33,6 +33,7 @@ struct MediaDescription {
     std::int64_t durationMicroseconds = 0;  // 0: unknown (a live stream)
     bool canSeek = false;
     hstring title;  // from the media's tags; empty when it has none
+    hstring name;   // the file's name or the address it was opened from; empty when unknown
 };
 
 // How the engine wants its samples: video as BGRA pixels (blue, green, red, alpha bytes; alpha 255)

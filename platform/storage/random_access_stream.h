@@ -23,4 +23,14 @@ protected:
     ~IRandomAccessStream() = default;
 };
 
+// A stream that knows the name of what it reads (a file's name), which a player may show where the
+// media has no title of its own.
+struct INamedStream : virtual IInspectable {
+    static constexpr guid iid = parse_guid("86BA6C21-FDFD-41B2-94F3-591C3830DF6A");
+    virtual hresult Name(hstring* name) noexcept = 0;
+
+protected:
+    ~INamedStream() = default;
+};
+
 }  // namespace platform::storage

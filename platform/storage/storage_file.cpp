@@ -12,7 +12,7 @@ namespace platform::storage {
 namespace {
 
 // A read-only stream over an open file descriptor; its position is its own, reads use pread.
-class file_stream : public runtime_class<file_stream, object_base, IRandomAccessStream> {
+class file_stream : public runtime_class<file_stream, object_base, IRandomAccessStream, INamedStream> {
 public:
     static constexpr std::u16string_view class_name = u"Windows.Storage.Streams.FileRandomAccessStream";
 
@@ -50,6 +50,15 @@ public:
         if (!value) return E_POINTER;
         *value = true;
         return S_OK;
+    }
+    hresult Name(hstring* name) noexcept override {
+        if (!name) return E_POINTER;
+        try {
+            *name = hstring::from_utf8(path_.filename().string());
+            return S_OK;
+        } catch (...) {
+            return to_hresult();
+        }
     }
 
 protected:

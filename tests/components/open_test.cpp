@@ -92,6 +92,26 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto&) { return open_stream(clips::path("av.mp4"), {}, make<PropertySet>().get()); }}),
     [](auto const& info) { return std::string{info.param.name}; });
 
+// Where the media came from, for a player to show when it has no title: the address as it was
+// given, or the file's name for a stream over a file.
+TEST(QuillmarkNames, TheDescriptionNamesWhereTheMediaCameFrom) {
+    loopback_http_server server{clips::folder()};
+    std::string const path = clips::path("av.mp4").string();
+    struct named_way {
+        std::function<opened()> open;
+        std::string name;
+    };
+    for (auto const& [open, name] : std::vector<named_way>{
+             {[&] { return open_address(path); }, path},
+             {[&] { return open_address(server.url("av.mp4")); }, server.url("av.mp4")},
+             {[&] { return open_stream(clips::path("av.mp4")); }, "av.mp4"},
+         }) {
+        opened media = open();
+        ASSERT_TRUE(media.source) << name;
+        EXPECT_EQ(describe(media.source.get()).name.to_utf8(), name);
+    }
+}
+
 // What each clip is, and what reading it through gives.
 struct clip_facts {
     char const* clip;

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
+#include "clips.h"
 #include "desktop_session.h"
 
 namespace e2e {
@@ -87,12 +91,80 @@ protected:
                      std::to_string(node.y + node.height / 2) + " click 1");
     }
 
+    // Starts the player again with SDL's disk audio driver: what the device plays goes to `played`,
+    // as 32-bit floats in the format the clip has, at the pace it is heard.
+    void restart_hearing(std::filesystem::path const& played) {
+        player.stop();
+        auto environment = desktop->environment();
+        environment["SDL_AUDIODRIVER"] = "disk";
+        environment["SDL_DISKAUDIOFILE"] = played.string();
+        player = process{{E2E_PLAYER}, environment, desktop->folder() / "player-disk.log"};
+        ASSERT_TRUE(eventually([&] { return window_id().has_value() && pane_showing(); }, 20s)) << "no window appeared";
+    }
+
     bool pane_showing() const { return find_text("Audio only").has_value(); }
     bool chooser_showing() const { return find_text("GtkFileChooserWidget").has_value(); }
     bool dialog_showing() const { return find_role("dialog").has_value(); }
 
     std::unique_ptr<desktop_session> desktop;
     process player;
+};
+
+// What the sound device played so far, as SDL's disk driver wrote it.
+inline std::vector<float> samples_in(std::filesystem::path const& played) {
+    std::ifstream in{played, std::ios::binary};
+    std::vector<char> bytes{std::istreambuf_iterator<char>{in}, {}};
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+// How often the sound crosses zero in a second, over what the device played that is not silence: a
+// tone of f Hz crosses 2f times.
+inline double zero_crossings_per_second(std::vector<float> const& samples, int rate) {
+    std::vector<float> heard;
+    std::copy_if(samples.begin(), samples.end(), std::back_inserter(heard), [](float v) { return v != 0; });
+    if (heard.size() < 2) return 0;
+    std::size_t crossings = 0;
+    for (std::size_t i = 1; i < heard.size(); ++i) crossings += (heard[i - 1] < 0) != (heard[i] < 0);
+    return static_cast<double>(crossings) * rate / static_cast<double>(heard.size());
+}
+
+// Whether two screenshots a moment apart show the same pixels in the rectangle.
+inline bool still(desktop_session const& desktop, accessible const& area) {
+    auto first = desktop.screenshot();
+    std::this_thread::sleep_for(400ms);
+    auto second = desktop.screenshot();
+    return first.difference(second, area.x, area.y, area.width, area.height) == 0;
+}
+
+// The window's size as the X server has it, "WIDTHxHEIGHT".
+inline std::string window_size(desktop_session const& desktop, std::string const& id) {
+    auto geometry = desktop.run("xdotool getwindowgeometry " + id, 5s);
+    if (!geometry) return {};
+    auto at = geometry->find("Geometry: ");
+    if (at == std::string::npos) return {};
+    auto size = geometry->substr(at + 10);
+    return size.substr(0, size.find('\n'));
+}
+
+class PlayingClip : public PlayerWindow {
+protected:
+    void SetUp() override {
+        PlayerWindow::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(long_clip().empty()) << "ffmpeg could not make the clip";
+        type(long_clip().string());
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
+        ASSERT_TRUE(eventually([&] {
+            auto found = find_text("Media");
+            if (found && found->width > 0 && found->height > 0 && found->has("focused")) media = *found;
+            return media.width > 0;
+        })) << "the media area did not take the focus once the clip played";
+        ASSERT_TRUE(eventually([&] { return !still(*desktop, media); })) << "the clip's pictures did not move";
+    }
+    accessible media;
 };
 
 }  // namespace e2e

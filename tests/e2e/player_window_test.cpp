@@ -13,64 +13,6 @@
 namespace e2e {
 namespace {
 
-// A short clip made once with ffmpeg for the tests that open one.
-std::filesystem::path clip() {
-    static std::filesystem::path const made = [] {
-        auto path = std::filesystem::temp_directory_path() / ("tavolinquester-e2e-clip-" + std::to_string(::getpid()) + ".mp4");
-        std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i "
-                              "sine=frequency=440 -t 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "
-                              "-movflags +faststart '" + path.string() + "'";
-        return std::system(command.c_str()) == 0 ? path : std::filesystem::path{};
-    }();
-    return made;
-}
-
-// A clip whose picture changes in every frame (testsrc2 moves), long enough to watch it play.
-std::filesystem::path moving_clip() {
-    static std::filesystem::path const made = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("tavolinquester-e2e-moving-" + std::to_string(::getpid()) + ".mp4");
-        std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i "
-                              "sine=frequency=440 -t 3 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "
-                              "-movflags +faststart '" + path.string() + "'";
-        return std::system(command.c_str()) == 0 ? path : std::filesystem::path{};
-    }();
-    return made;
-}
-
-// A clip long enough to pause, resume and go full screen while it plays.
-std::filesystem::path long_clip() {
-    static std::filesystem::path const made = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("tavolinquester-e2e-long-" + std::to_string(::getpid()) + ".mp4");
-        std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i "
-                              "sine=frequency=440 -t 12 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "
-                              "-movflags +faststart '" + path.string() + "'";
-        return std::system(command.c_str()) == 0 ? path : std::filesystem::path{};
-    }();
-    return made;
-}
-
-// A sound-only clip with a title tag: three seconds of a 440 Hz tone.
-std::filesystem::path tone_clip() {
-    static std::filesystem::path const made = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("tavolinquester-e2e-tone-" + std::to_string(::getpid()) + ".mp3");
-        std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440 -t 3 "
-                              "-metadata title='Test tone' -c:a libmp3lame '" + path.string() + "'";
-        return std::system(command.c_str()) == 0 ? path : std::filesystem::path{};
-    }();
-    return made;
-}
-
-// Whether two screenshots a moment apart show the same pixels in the rectangle.
-bool still(desktop_session const& desktop, accessible const& area) {
-    auto first = desktop.screenshot();
-    std::this_thread::sleep_for(400ms);
-    auto second = desktop.screenshot();
-    return first.difference(second, area.x, area.y, area.width, area.height) == 0;
-}
-
 TEST_F(PlayerWindow, ShowsThePaneWithTheFocusInTheAddressBox) {
     EXPECT_TRUE(find_text("Tavolinquester"));
     EXPECT_TRUE(find_text("Audio only"));
@@ -129,16 +71,6 @@ TEST_F(PlayerWindow, AnOpenedClipPlaysMovingPicturesInTheMediaAreaUntilItsEnd) {
         << "the pictures never stopped changing";
 }
 
-// The window's size as the X server has it, "WIDTHxHEIGHT".
-std::string window_size(desktop_session const& desktop, std::string const& id) {
-    auto geometry = desktop.run("xdotool getwindowgeometry " + id, 5s);
-    if (!geometry) return {};
-    auto at = geometry->find("Geometry: ");
-    if (at == std::string::npos) return {};
-    auto size = geometry->substr(at + 10);
-    return size.substr(0, size.find('\n'));
-}
-
 TEST_F(PlayerWindow, PlaybackKeysTypedIntoTheAddressBoxStayThere) {
     auto id = window_id();
     ASSERT_TRUE(id);
@@ -155,25 +87,6 @@ TEST_F(PlayerWindow, PlaybackKeysTypedIntoTheAddressBoxStayThere) {
     EXPECT_EQ(window_size(*desktop, *id), before);
     EXPECT_TRUE(pane_showing());
 }
-
-class PlayingClip : public PlayerWindow {
-protected:
-    void SetUp() override {
-        PlayerWindow::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_FALSE(long_clip().empty()) << "ffmpeg could not make the clip";
-        type(long_clip().string());
-        key("Return");
-        ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
-        ASSERT_TRUE(eventually([&] {
-            auto found = find_text("Media");
-            if (found && found->width > 0 && found->height > 0 && found->has("focused")) media = *found;
-            return media.width > 0;
-        })) << "the media area did not take the focus once the clip played";
-        ASSERT_TRUE(eventually([&] { return !still(*desktop, media); })) << "the clip's pictures did not move";
-    }
-    accessible media;
-};
 
 TEST_F(PlayingClip, SpacePausesAndSpaceAgainResumes) {
     key("space");
@@ -228,12 +141,8 @@ TEST_F(PlayingClip, ADoubleClickOnTheVideoTogglesFullScreen) {
 TEST_F(PlayerWindow, AClipsSoundReachesTheSoundDevice) {
     ASSERT_FALSE(moving_clip().empty()) << "ffmpeg could not make the clip";
     auto played = desktop->folder() / "played.raw";
-    player.stop();
-    auto environment = desktop->environment();
-    environment["SDL_AUDIODRIVER"] = "disk";
-    environment["SDL_DISKAUDIOFILE"] = played.string();
-    player = process{{E2E_PLAYER}, environment, desktop->folder() / "player-disk.log"};
-    ASSERT_TRUE(eventually([&] { return window_id().has_value() && pane_showing(); }, 20s)) << "no window appeared";
+    restart_hearing(played);
+    if (HasFatalFailure()) return;
     type(moving_clip().string());
     key("Return");
     ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
@@ -242,21 +151,13 @@ TEST_F(PlayerWindow, AClipsSoundReachesTheSoundDevice) {
     std::vector<float> samples;
     ASSERT_TRUE(eventually(
         [&] {
-            std::ifstream in{played, std::ios::binary};
-            std::vector<char> bytes{std::istreambuf_iterator<char>{in}, {}};
-            samples.assign(bytes.size() / sizeof(float), 0);
-            std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+            samples = samples_in(played);
             auto loud = std::count_if(samples.begin(), samples.end(), [](float v) { return std::abs(v) > 0.01f; });
             return loud > 44100;
         },
         30s))
         << "the device played no second of sound";
-    std::vector<float> heard;
-    std::copy_if(samples.begin(), samples.end(), std::back_inserter(heard), [](float v) { return v != 0; });
-    std::size_t crossings = 0;
-    for (std::size_t i = 1; i < heard.size(); ++i) crossings += (heard[i - 1] < 0) != (heard[i] < 0);
-    double perSecond = static_cast<double>(crossings) * 44100 / static_cast<double>(heard.size());
-    EXPECT_NEAR(perSecond, 880, 88) << "not the clip's 440 Hz tone";
+    EXPECT_NEAR(zero_crossings_per_second(samples, 44100), 880, 88) << "not the clip's 440 Hz tone";
 }
 
 TEST_F(PlayerWindow, ABogusAddressShowsTheComponentsMessageAndTheWindowStaysUsable) {
@@ -289,6 +190,24 @@ TEST_F(PlayerWindow, AnAudioOnlyClipShowsACardWithItsTitleAndLength) {
     EXPECT_TRUE(find_text("0:03")) << "the card does not show the length";
     EXPECT_FALSE(find_text("Opening…")) << "the area still says it is opening while the tone plays";
     EXPECT_FALSE(dialog_showing()) << "no dialog for a tone that plays";
+}
+
+TEST_F(PlayerWindow, AnAudioOnlyClipWithoutATitleIsNamedByItsFile) {
+    ASSERT_FALSE(untitled_tone_clip().empty()) << "ffmpeg could not make the tone";
+    // Chosen as a file, it comes as a stream: the name is the file's, not a path.
+    auto button = find_text("Open file");
+    ASSERT_TRUE(button);
+    click(*button);
+    ASSERT_TRUE(eventually([&] { return chooser_showing(); })) << "no file chooser appeared";
+    key("ctrl+l");
+    type(untitled_tone_clip().string());
+    std::this_thread::sleep_for(700ms);  // the chooser takes a moment before it takes Return
+    key("Return");
+    EXPECT_TRUE(eventually([&] {
+        for (auto const& node : tree())
+            if (node.text == untitled_tone_clip().filename().string()) return true;
+        return false;
+    })) << "no card with the file's name";
 }
 
 TEST_F(PlayerWindow, AConnectionCutHalfwayEndsInTheFailureDialog) {
@@ -336,6 +255,59 @@ TEST_F(PlayerWindow, ASecondStartPresentsTheRunningWindow) {
     EXPECT_TRUE(player.running());
     EXPECT_TRUE(pane_showing());
 }
+
+// The moving clip with its tone, opened both ways a user has, plays pictures and sound to its end.
+enum class opened_by { address_over_http, file_chooser };
+
+class OpenedClip : public PlayerWindow, public ::testing::WithParamInterface<opened_by> {};
+
+TEST_P(OpenedClip, PlaysMovingPicturesAndItsToneToTheEnd) {
+    ASSERT_FALSE(moving_clip().empty()) << "ffmpeg could not make the clip";
+    auto played = desktop->folder() / "played.raw";
+    restart_hearing(played);
+    if (HasFatalFailure()) return;
+    test_support::loopback_http_server server{moving_clip().parent_path()};
+    if (GetParam() == opened_by::address_over_http) {
+        type(server.url(moving_clip().filename().string()));
+        key("Return");
+    } else {
+        auto button = find_text("Open file");
+        ASSERT_TRUE(button);
+        click(*button);
+        ASSERT_TRUE(eventually([&] { return chooser_showing(); })) << "no file chooser appeared";
+        key("ctrl+l");
+        type(moving_clip().string());
+        std::this_thread::sleep_for(700ms);  // the chooser takes a moment before it takes Return
+        key("Return");
+    }
+    ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
+    std::optional<accessible> media;
+    ASSERT_TRUE(eventually([&] {
+        media = find_text("Media");
+        return media && media->width > 0 && media->height > 0;
+    }));
+    auto const& area = *media;
+    EXPECT_TRUE(eventually([&] {
+        auto first = desktop->screenshot();
+        std::this_thread::sleep_for(300ms);
+        auto second = desktop->screenshot();
+        return first.colours(area.x, area.y, area.width, area.height) > 20 &&
+               first.difference(second, area.x, area.y, area.width, area.height) > 0.005;
+    })) << "the media area showed no moving pictures";
+    // At the end playback rests, paused at the start: the pictures stop and Play is offered again.
+    EXPECT_TRUE(eventually([&] { return find_text("Play").has_value() && still(*desktop, area); }, 30s))
+        << "playback did not come to its end";
+    EXPECT_TRUE(find_text("0:00")) << "playback did not go back to the start at its end";
+    auto samples = samples_in(played);
+    auto loud = std::count_if(samples.begin(), samples.end(), [](float v) { return std::abs(v) > 0.01f; });
+    EXPECT_GT(loud, 44100 * 2) << "the device did not play the clip's sound";
+    EXPECT_NEAR(zero_crossings_per_second(samples, 44100), 880, 88) << "not the clip's 440 Hz tone";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, OpenedClip, ::testing::Values(opened_by::address_over_http, opened_by::file_chooser),
+                         [](auto const& info) {
+                             return info.param == opened_by::address_over_http ? "AddressOverHttp" : "FileChooser";
+                         });
 
 }  // namespace
 }  // namespace e2e

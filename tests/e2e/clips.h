@@ -1,0 +1,58 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+// Clips the end-to-end tests open, made with ffmpeg once per test process.
+namespace e2e {
+
+// Runs ffmpeg with these arguments (inputs and codecs) to make `name` in the temporary folder;
+// an empty path when ffmpeg failed.
+inline std::filesystem::path make_clip(std::string const& name, std::string const& arguments) {
+    auto path = std::filesystem::temp_directory_path() / ("tavolinquester-e2e-" + std::to_string(::getpid()) + "-" + name);
+    std::string command = "ffmpeg -nostdin -v error -y " + arguments + " '" + path.string() + "'";
+    return std::system(command.c_str()) == 0 ? path : std::filesystem::path{};
+}
+
+// testsrc2 moves in every frame; the tone is 440 Hz.
+inline std::string moving_picture_and_tone(int seconds) {
+    return "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=440 -t " + std::to_string(seconds) +
+           " -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -movflags +faststart";
+}
+
+// A short clip for the tests that only open one.
+inline std::filesystem::path const& clip() {
+    static std::filesystem::path const made = make_clip("clip.mp4", moving_picture_and_tone(2));
+    return made;
+}
+
+// Long enough to watch its pictures move, short enough to wait for its end.
+inline std::filesystem::path const& moving_clip() {
+    static std::filesystem::path const made = make_clip("moving.mp4", moving_picture_and_tone(3));
+    return made;
+}
+
+// Long enough to pause, seek, resume and go full screen while it plays.
+inline std::filesystem::path const& long_clip() {
+    static std::filesystem::path const made = make_clip("long.mp4", moving_picture_and_tone(12));
+    return made;
+}
+
+// Sound only, with a title tag: three seconds of a 440 Hz tone.
+inline std::filesystem::path const& tone_clip() {
+    static std::filesystem::path const made =
+        make_clip("tone.mp3", "-f lavfi -i sine=frequency=440 -t 3 -metadata title='Test tone' -c:a libmp3lame");
+    return made;
+}
+
+// Sound only, without tags: the player can only name it by its file.
+inline std::filesystem::path const& untitled_tone_clip() {
+    static std::filesystem::path const made =
+        make_clip("untitled tone.mp3", "-f lavfi -i sine=frequency=440 -t 3 -map_metadata -1 -c:a libmp3lame");
+    return made;
+}
+
+}  // namespace e2e

@@ -1,0 +1,172 @@
+#include "player_window.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "tests/support/loopback_http_server.h"
+
+namespace e2e {
+namespace {
+
+// The number of seconds a clock text "m:ss" shows; -1 when it is not one.
+int seconds_of(std::string const& text) {
+    int minutes = 0, seconds = 0;
+    if (std::sscanf(text.c_str(), "%d:%d", &minutes, &seconds) != 2) return -1;
+    return minutes * 60 + seconds;
+}
+
+// The loudest sample of the last `count` the device played.
+float peak_of_last(std::vector<float> const& samples, std::size_t count) {
+    float peak = 0;
+    for (std::size_t i = samples.size() > count ? samples.size() - count : 0; i < samples.size(); ++i)
+        peak = std::max(peak, std::abs(samples[i]));
+    return peak;
+}
+
+class Controls : public PlayingClip {
+protected:
+    std::optional<accessible> control(std::string const& name) const {
+        for (auto const& node : tree())
+            if (node.name == name && node.width > 0) return node;
+        return std::nullopt;
+    }
+    // The clocks on either side of the seek bar.
+    std::optional<accessible> clock_beside_seek_bar(int side) const {
+        auto nodes = tree();
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].name == "Seek" && i + side < nodes.size() && nodes[i + side].role == "label") return nodes[i + side];
+        return std::nullopt;
+    }
+    int time_played() const {
+        auto label = clock_beside_seek_bar(-1);
+        return label ? seconds_of(label->text) : -1;
+    }
+};
+
+TEST_F(Controls, EachControlHasANameAndTheBarShowsTheLength) {
+    for (auto const& [name, role] : {std::pair{"Pause", "push button"}, {"Seek", "slider"}, {"Mute", "push button"},
+                                     {"Volume", "slider"}, {"Full screen", "push button"}}) {
+        auto node = control(name);
+        ASSERT_TRUE(node) << "no control named " << name;
+        EXPECT_EQ(node->role, role) << name;
+    }
+    auto length = clock_beside_seek_bar(+1);
+    ASSERT_TRUE(length);
+    EXPECT_EQ(length->text, "0:12");
+    EXPECT_TRUE(eventually([&] { return time_played() >= 1; })) << "the time played does not advance";
+}
+
+TEST_F(Controls, AControlsTooltipSaysWhatItDoes) {
+    for (std::string name : {"Mute", "Full screen"}) {
+        auto button = control(name);
+        ASSERT_TRUE(button) << name;
+        desktop->run("xdotool mousemove " + std::to_string(button->x + button->width / 2) + " " +
+                     std::to_string(button->y + button->height / 2));
+        // The tooltip is a window of its own with a label in it.
+        EXPECT_TRUE(eventually([&] {
+            bool inTooltip = false;
+            for (auto const& node : tree()) {
+                if (node.depth <= 2) inTooltip = node.name == "GtkTooltipWindow";
+                if (inTooltip && node.role == "label" && node.text == name) return true;
+            }
+            return false;
+        })) << "no tooltip saying " << name;
+    }
+}
+
+TEST_F(Controls, ThePlayButtonPausesAndPlaysAgain) {
+    auto pause = control("Pause");
+    ASSERT_TRUE(pause);
+    click(*pause);
+    EXPECT_TRUE(eventually([&] { return control("Play").has_value(); })) << "the button did not become Play";
+    EXPECT_TRUE(eventually([&] { return still(*desktop, media); })) << "the pictures went on moving";
+    click(*control("Play"));
+    EXPECT_TRUE(eventually([&] { return !still(*desktop, media); })) << "the pictures did not move again";
+    EXPECT_TRUE(control("Pause")) << "the button did not become Pause again";
+    // The clicks left the focus with the video: Space still pauses.
+    key("space");
+    EXPECT_TRUE(eventually([&] { return control("Play").has_value(); })) << "Space no longer pauses";
+}
+
+TEST_F(Controls, TheSeekBarAndTheArrowKeysMoveThePosition) {
+    // Paused, the position only moves when it is moved.
+    key("space");
+    ASSERT_TRUE(eventually([&] { return control("Play").has_value(); }));
+    auto seek = control("Seek");
+    ASSERT_TRUE(seek);
+    desktop->run("xdotool mousemove " + std::to_string(seek->x + seek->width * 3 / 4) + " " +
+                 std::to_string(seek->y + seek->height / 2) + " click 1");
+    int at = -1;
+    EXPECT_TRUE(eventually([&] { return (at = time_played()) >= 8 && at <= 10; }))
+        << "a click at three quarters of the bar went to " << at << " s of 12";
+    int clicked = at;
+    key("Left");
+    EXPECT_TRUE(eventually([&] { return (at = time_played()) == clicked - 5; })) << "Left went to " << at << " s";
+    key("Right");
+    EXPECT_TRUE(eventually([&] { return (at = time_played()) == clicked; })) << "Right went to " << at << " s";
+    // Seeking past the end stops at the end, not beyond it.
+    key("Right Right");
+    EXPECT_TRUE(eventually([&] { return (at = time_played()) == 12; })) << "Right past the end went to " << at << " s";
+}
+
+TEST_F(Controls, InFullScreenTheBarAndThePointerHideWhileThePointerRests) {
+    auto id = window_id();
+    ASSERT_TRUE(id);
+    auto before = window_size(*desktop, *id);
+    auto full = control("Full screen");
+    ASSERT_TRUE(full);
+    click(*full);
+    ASSERT_TRUE(eventually([&] { return window_size(*desktop, *id) == "1280x800"; })) << "the button did not fill the screen";
+    // Rest the pointer over the picture, away from the bar.
+    desktop->run("xdotool mousemove 640 300");
+    EXPECT_TRUE(eventually([&] { return !control("Seek"); }, 10s)) << "the bar did not hide";
+    desktop->run("xdotool mousemove 660 320");
+    EXPECT_TRUE(eventually([&] { return control("Seek").has_value(); })) << "the bar did not come back when the pointer moved";
+    auto leave = control("Leave full screen");
+    ASSERT_TRUE(leave) << "the full-screen button does not offer to leave";
+    click(*leave);
+    EXPECT_TRUE(eventually([&] { return window_size(*desktop, *id) == before; })) << "the button did not leave full screen";
+    // Out of full screen the bar stays, however long the pointer rests.
+    std::this_thread::sleep_for(4s);
+    EXPECT_TRUE(control("Seek")) << "the bar hid outside full screen";
+}
+
+// What the device plays while the volume and mute change: the clip's tone, quieter, silent, back.
+class HearingClip : public PlayerWindow {
+protected:
+    void SetUp() override {
+        PlayerWindow::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(long_clip().empty());
+        played = desktop->folder() / "played.raw";
+        restart_hearing(played);
+        if (HasFatalFailure()) return;
+        type(long_clip().string());
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
+    }
+    // The loudest of what was played in the last quarter second, once what was asked for is heard.
+    float loudness_after_a_moment() const {
+        std::this_thread::sleep_for(1s);
+        return peak_of_last(samples_in(played), 44100 / 4);
+    }
+    std::filesystem::path played;
+};
+
+TEST_F(HearingClip, VolumeAndMuteChangeWhatIsHeard) {
+    float loud = 0;
+    ASSERT_TRUE(eventually([&] { return (loud = loudness_after_a_moment()) > 0.02f; }, 30s)) << "no sound was heard";
+    key("Down Down");  // a half to three tenths
+    float quieter = loudness_after_a_moment();
+    EXPECT_NEAR(quieter / loud, 0.6, 0.08) << "loud " << loud << ", after two steps down " << quieter;
+    key("m");
+    EXPECT_EQ(loudness_after_a_moment(), 0.0f) << "sound went on after M";
+    auto unmute = find_text("Unmute");
+    ASSERT_TRUE(unmute) << "the mute button does not offer to unmute";
+    click(*unmute);
+    float back = loudness_after_a_moment();
+    EXPECT_NEAR(back / quieter, 1.0, 0.1) << "after unmuting " << back << ", before muting " << quieter;
+}
+
+}  // namespace
+}  // namespace e2e
