@@ -174,8 +174,10 @@ void media_element_presenter::show_audio_card(media::MediaElementState state) {
 }
 
 void media_element_presenter::keep_awake(media::MediaElementState state) {
-    // Only moving pictures need the screen: sound plays on with the screen blanked.
-    if (state == media::MediaElementState::Playing && element_->description().hasVideo) {
+    // Only moving pictures need the screen: sound plays on with the screen blanked. A wait for data
+    // is part of watching.
+    bool playing = state == media::MediaElementState::Playing || state == media::MediaElementState::Buffering;
+    if (playing && element_->description().hasVideo) {
         GtkRoot* root = gtk_widget_get_root(widget());
         awake_.hold(root && GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr, "Playing video");
     } else {

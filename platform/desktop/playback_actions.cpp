@@ -6,7 +6,9 @@
 namespace platform::desktop {
 
 void toggle_play(media::MediaElement& element) {
-    if (element.CurrentState() == media::MediaElementState::Playing)
+    // Buffering is playing that waits for data: the toggle pauses it.
+    auto state = element.CurrentState();
+    if (state == media::MediaElementState::Playing || state == media::MediaElementState::Buffering)
         element.Pause();
     else
         element.Play();

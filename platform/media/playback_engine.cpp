@@ -106,9 +106,23 @@ void playback_engine::post(std::function<void()> work) {
     });
 }
 
-// The posted work holds its own copy of the callback: a callback may end the engine while it runs.
 void playback_engine::set_state(MediaElementState state) {
+    state_ = state;
+    post_state(state);
+}
+
+// The posted work holds its own copy of the callback: a callback may end the engine while it runs.
+// Called from the stall watch's thread too.
+void playback_engine::post_state(MediaElementState state) {
     if (events_.state_changed) post([callback = events_.state_changed, state] { callback(state); });
+}
+
+hresult playback_engine::read_sample(SampleKind kind, IMediaStreamSample** sample) {
+    stalls_.begins();
+    hresult result = source_->ReadSample(kind, sample);
+    // Told before anything the engine posts about this read, its failure or its end included.
+    if (stalls_.returned()) post_state(state_);
+    return result;
 }
 
 void playback_engine::fail_with(hresult code) {
@@ -238,7 +252,7 @@ void playback_engine::play_loop(MediaDescription const& description) {
             if (!fast_ && audio_->buffered_frames() >= ahead) break;
             if (audio_->room() <= 0) break;
             com_ptr<IMediaStreamSample> sample;
-            hresult result = source_->ReadSample(SampleKind::Audio, sample.put());
+            hresult result = read_sample(SampleKind::Audio, sample.put());
             if (failed(result)) {
                 fail_with(result);
                 return;
@@ -266,7 +280,7 @@ void playback_engine::play_loop(MediaDescription const& description) {
         // The next picture, shown at its time.
         if (!picture && !videoEnded) {
             follow_video_size(description.video);
-            hresult result = source_->ReadSample(SampleKind::Video, picture.put());
+            hresult result = read_sample(SampleKind::Video, picture.put());
             if (failed(result)) {
                 fail_with(result);
                 return;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/media/media_sinks.h"
+#include "platform/media/stall_watch.h"
 
 namespace platform::media {
 
@@ -24,10 +25,16 @@ struct playback_events {
 };
 
 // Plays one source into a pair of sinks on a thread of its own: audio is the clock when there is
-// audio, a monotonic clock otherwise; pictures are shown at their time and late ones dropped. The
-// engine is driven from the UI thread; destroying it closes the source and joins its thread.
+// audio, a monotonic clock otherwise; pictures are shown at their time and late ones dropped. While
+// a read of the source keeps playback waiting it is Buffering, and again in its state when the read
+// returned. The engine is driven from the UI thread; destroying it closes the source and joins its
+// threads.
 class playback_engine {
 public:
+    // How long a read may wait before playback counts as buffering: longer than the audio the
+    // engine keeps queued ahead, so that what is heard has run out by then.
+    static constexpr std::chrono::milliseconds buffering_patience{250};
+
     playback_engine(com_ptr<IMediaStreamSource> source, playback_events events, bool autoPlay, double gain);
     playback_engine(playback_engine const&) = delete;
     playback_engine& operator=(playback_engine const&) = delete;
@@ -58,6 +65,9 @@ private:
     std::int64_t clock() const;
     void restart_clock(std::int64_t at);
     void set_state(MediaElementState state);
+    void post_state(MediaElementState state);
+    // The source's next sample, watched for stalls.
+    hresult read_sample(SampleKind kind, IMediaStreamSample** sample);
     void post(std::function<void()> work);
     void fail_with(hresult code);
     // Asks the video sink for its size again and, when it changed, the source for pictures that fit it.
@@ -86,12 +96,15 @@ private:
     std::int64_t clockBase_ = 0;  // without audio: the position when the clock last started
     std::chrono::steady_clock::time_point clockStart_{};
     bool clockRunning_ = false;
+    MediaElementState state_ = MediaElementState::Closed;  // as last set, not counting buffering
 
     std::atomic<std::int64_t> position_{0};
     std::atomic<std::uint64_t> framesShown_{0};
     std::atomic<std::uint64_t> framesDropped_{0};
     std::atomic<std::int64_t> audioFramesWritten_{0};
 
+    // After what its notices use, so that its thread is joined before they go.
+    stall_watch stalls_{buffering_patience, [this] { post_state(MediaElementState::Buffering); }};
     std::thread thread_;
 };
 

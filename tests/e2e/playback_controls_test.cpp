@@ -168,5 +168,18 @@ TEST_F(HearingClip, VolumeAndMuteChangeWhatIsHeard) {
     EXPECT_NEAR(back / quieter, 1.0, 0.1) << "after unmuting " << back << ", before muting " << quieter;
 }
 
+// The server goes silent halfway: what has arrived plays, then the area says it waits for more.
+TEST_F(PlayerWindow, AStreamThatStallsMidwaySaysItIsBuffering) {
+    ASSERT_FALSE(long_clip().empty());
+    test_support::loopback_http_server server{long_clip().parent_path()};
+    server.set_behaviour(test_support::loopback_http_server::behaviour::stall_after,
+                         std::filesystem::file_size(long_clip()) / 2);
+    type(server.url(long_clip().filename().string()));
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
+    EXPECT_TRUE(eventually([&] { return find_text("Buffering…").has_value(); })) << "the area never said it is buffering";
+    EXPECT_FALSE(find_text("Opening…")) << "a stream that played is not opening";
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/media/media_stream_source.h"
@@ -43,6 +46,11 @@ struct FakeMedia {
     std::int64_t audioStart = 0;
     float audioLevel = 0.8f;
     int failAfterVideoFrames = -1;          // a failure instead of this frame
+    // The first read of sample `stallAt` of this kind waits, as a stream whose data stopped coming:
+    // for `stallFor`, or without it until release() or Close().
+    SampleKind stallKind = SampleKind::Video;
+    int stallAt = -1;
+    std::optional<std::chrono::milliseconds> stallFor{};
 };
 
 class FakeStreamSource : public runtime_class<FakeStreamSource, object_base, IMediaStreamSource> {
@@ -52,6 +60,7 @@ public:
     std::atomic<int> closes{0};
     std::atomic<int> readsAfterClose{0};
     std::atomic<int> seeks{0};
+    std::atomic<int> stalls{0};  // reads that began to wait
 
     hresult GetDescription(MediaDescription* description) noexcept override {
         description->hasVideo = media_.videoFrames > 0 || media_.failAfterVideoFrames >= 0;
@@ -74,10 +83,20 @@ public:
     }
     hresult ReadSample(SampleKind kind, IMediaStreamSample** sample) noexcept override {
         *sample = nullptr;
-        std::lock_guard lock{mutex_};
+        std::unique_lock lock{mutex_};
         if (closed_) {
             ++readsAfterClose;
             return S_OK;
+        }
+        if (kind == media_.stallKind && (kind == SampleKind::Video ? video_ : audio_) == media_.stallAt && !stalled_) {
+            stalled_ = true;
+            ++stalls;
+            auto over = [&] { return closed_ || released_; };
+            if (media_.stallFor)
+                wake_.wait_for(lock, *media_.stallFor, over);
+            else
+                wake_.wait(lock, over);
+            if (closed_) return S_OK;  // as a real source answers a read that Close woke
         }
         if (kind == SampleKind::Video) {
             if (video_ == media_.failAfterVideoFrames) {
@@ -107,10 +126,21 @@ public:
         return S_OK;
     }
     hresult Close() noexcept override {
-        std::lock_guard lock{mutex_};
-        closed_ = true;
-        ++closes;
+        {
+            std::lock_guard lock{mutex_};
+            closed_ = true;
+            ++closes;
+        }
+        wake_.notify_all();
         return S_OK;
+    }
+    // Ends the stall: the waiting read goes on.
+    void release() {
+        {
+            std::lock_guard lock{mutex_};
+            released_ = true;
+        }
+        wake_.notify_all();
     }
 
 protected:
@@ -118,10 +148,13 @@ protected:
 
 private:
     std::mutex mutex_;
+    std::condition_variable wake_;
     FakeMedia media_;
     int video_ = 0;
     int audio_ = 0;
     bool closed_ = false;
+    bool stalled_ = false;
+    bool released_ = false;
     std::vector<OutputFormat> formats_;
 };
 

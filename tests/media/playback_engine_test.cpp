@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <thread>
 
 #include "fake_stream_source.h"
 #include "platform/headless/headless_media.h"
@@ -13,6 +17,24 @@ using namespace platform::media;
 using fakes::FakeMedia;
 using fakes::FakeStreamSource;
 namespace headless = platform::headless;
+using namespace std::chrono_literals;
+
+// The threads of this process, as the kernel lists them.
+std::ptrdiff_t threadCount() {
+    return std::distance(std::filesystem::directory_iterator{"/proc/self/task"}, std::filesystem::directory_iterator{});
+}
+
+// Runs the UI and looks at `done` every millisecond, for what no posted work announces; false when it
+// did not come within the bound.
+bool eventually(std::function<bool()> const& done, std::chrono::milliseconds bound = 10s) {
+    auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        ui_dispatcher::main().run_pending();
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
 
 // A media element playing fake sources, with the events it raised.
 class Playback : public ::testing::Test {
@@ -185,6 +207,72 @@ TEST_F(Playback, InRealTimeWithoutAudioPicturesFollowAMonotonicClock) {
     untilEndedOrFailed();
     EXPECT_EQ(element->playback_counts().framesShown, 5u);
     EXPECT_EQ(headless::media().read().lastPictureTime, 40'000);
+}
+
+// A read that keeps playback waiting longer than the engine's patience is buffering until it
+// returns, whatever the engine does next; one that returns sooner is never told.
+TEST_F(Playback, AReadThatKeepsPlaybackWaitingIsBufferingUntilItReturns) {
+    using enum MediaElementState;
+    std::vector<MediaElementState> const told{Opening, Playing, Buffering, Playing, Paused};
+    struct Case {
+        char const* what;
+        FakeMedia media;
+        std::vector<MediaElementState> states;
+    };
+    for (auto const& [what, media, expected] : std::vector<Case>{
+             {"a picture whose data stops coming",
+              {.videoFrames = 6, .audioChunks = 6, .stallKind = SampleKind::Video, .stallAt = 3}, told},
+             {"sound whose data stops coming",
+              {.videoFrames = 6, .audioChunks = 6, .stallKind = SampleKind::Audio, .stallAt = 3}, told},
+             {"a stall shorter than the patience",
+              {.videoFrames = 6, .audioChunks = 6, .stallAt = 3, .stallFor = playback_engine::buffering_patience / 5},
+              {Opening, Playing, Paused}},
+             {"a stalled read that fails",
+              {.videoFrames = 6, .failAfterVideoFrames = 3, .stallAt = 3}, {Opening, Playing, Buffering, Playing, Closed}},
+         }) {
+        SCOPED_TRACE(what);
+        headless::media().reset();
+        states.clear();
+        failures.clear();
+        ended = 0;
+        auto source = play(media);
+        if (!media.stallFor) {
+            ASSERT_TRUE(ui_dispatcher::main().run_until([&] { return !states.empty() && states.back() == Buffering; }, 10s));
+            EXPECT_EQ(headless::media().read().pictures, 3u) << "nothing plays past the stalled read";
+            source->release();
+        }
+        untilEndedOrFailed();
+        ui_dispatcher::main().run_pending();
+        EXPECT_EQ(source->stalls.load(), 1);
+        EXPECT_EQ(states, expected);
+        EXPECT_EQ(failures.size(), expected.back() == Closed ? 1u : 0u);
+        EXPECT_EQ(ended, expected.back() == Closed ? 0 : 1);
+    }
+}
+
+// Ending playback while a read stalls, before the stall was told or after, wakes the read through
+// the source, joins every thread the engine started and leaves nothing posted behind.
+TEST_F(Playback, EndingPlaybackDuringAStalledReadLeavesNoThreadAndNoLateNotice) {
+    for (bool afterBuffering : {false, true}) {
+        SCOPED_TRACE(afterBuffering ? "after buffering was told" : "before the patience ran out");
+        auto threadsBefore = threadCount();
+        auto source = make<FakeStreamSource>(FakeMedia{.videoFrames = 6, .stallAt = 2});
+        std::vector<MediaElementState> told;
+        playback_events events;
+        events.state_changed = [&](MediaElementState state) { told.push_back(state); };
+        auto engine = std::make_unique<playback_engine>(com_ptr<IMediaStreamSource>{source.get()}, std::move(events), true, 1.0);
+        ASSERT_TRUE(eventually([&] { return source->stalls.load() == 1; }));
+        if (afterBuffering) {
+            ASSERT_TRUE(ui_dispatcher::main().run_until(
+                [&] { return !told.empty() && told.back() == MediaElementState::Buffering; }, 10s));
+        }
+        engine.reset();
+        EXPECT_EQ(source->closes.load(), 1);
+        EXPECT_EQ(threadCount(), threadsBefore);
+        ui_dispatcher::main().run_pending();
+        std::this_thread::sleep_for(2 * playback_engine::buffering_patience);
+        EXPECT_EQ(ui_dispatcher::main().pending(), 0u) << "a notice posted after the engine went";
+    }
 }
 
 }  // namespace

@@ -176,5 +176,36 @@ TEST_F(PlaybackThroughPage, AConnectionCutMidwayReachesTheMediaFailedDialog) {
     EXPECT_FALSE(paneOpen()) << "the media had opened";
 }
 
+// The server sends half of the clip and then nothing, with the connection kept open: once what was
+// decoded has played, the element waits for data, and says so.
+TEST_F(PlaybackThroughPage, AServerThatFallsSilentMidwayLeavesTheElementBuffering) {
+    auto clip = clips::video_with_audio();
+    ASSERT_FALSE(clip.empty());
+    std::vector<media::MediaElementState> states;
+    mediaElement->CurrentStateChanged(make_delegate<xaml::RoutedEventHandler>(
+        [&](IInspectable*, auto*) { states.push_back(mediaElement->CurrentState()); }));
+    test_support::loopback_http_server server{clip.parent_path()};
+    server.set_behaviour(test_support::loopback_http_server::behaviour::stall_after,
+                         std::filesystem::file_size(clip) / 2);
+    typeAndEnter(server.url(clip.filename().string()));
+    ASSERT_TRUE(ui_dispatcher::main().run_until(
+        [&] {
+            return ended > 0 || headless::dialogs().showing() ||
+                   (!states.empty() && states.back() == media::MediaElementState::Buffering);
+        },
+        std::chrono::seconds{30}));
+    EXPECT_EQ(ended, 0);
+    EXPECT_FALSE(headless::dialogs().showing()) << headless::dialogs().showing()->to_utf8();
+    ASSERT_EQ(mediaElement->CurrentState(), media::MediaElementState::Buffering);
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_EQ(states[states.size() - 2], media::MediaElementState::Playing);
+    auto pictures = headless::media().read().pictures;
+    EXPECT_GT(pictures, 0u);
+    EXPECT_LT(pictures, 50u) << "the half of the clip that came";
+    // The page goes while the connection is still silent: closing the source ends the waiting read.
+    page = nullptr;
+    mediaElement = nullptr;
+}
+
 }  // namespace
 }  // namespace page_tests
