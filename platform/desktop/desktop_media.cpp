@@ -1,94 +1,15 @@
-#include <algorithm>
-#include <chrono>
-#include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 #include "platform/desktop/sdl_audio_sink.h"
 #include "platform/desktop/video_frame_slot.h"
 #include "platform/media/media_sinks.h"
+#include "platform/media/paced_audio_sink.h"
 
 // Media output of the desktop: pictures go to the media element's area and sound to SDL's device.
 namespace platform::desktop {
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// Takes up to a second of samples and consumes them on a pacing thread, a hundredth of a second
-// per step, as a sound device would play them.
-class real_time_audio_sink final : public media::audio_sink {
-public:
-    ~real_time_audio_sink() override { close(); }
-
-    media::AudioStreamInfo open(media::AudioStreamInfo const& format) override {
-        std::lock_guard lock{mutex_};
-        format_ = format;
-        closing_ = false;
-        if (!pacer_.joinable() && format.sampleRate > 0) pacer_ = std::thread{[this] { pace(); }};
-        return format;
-    }
-    std::int32_t room() override {
-        std::lock_guard lock{mutex_};
-        return std::max<std::int32_t>(0, capacity() - buffered_);
-    }
-    void write(float const*, std::int32_t frames) override {
-        std::lock_guard lock{mutex_};
-        buffered_ += std::max<std::int32_t>(0, frames);
-    }
-    std::int64_t played_frames() override {
-        std::lock_guard lock{mutex_};
-        return played_;
-    }
-    std::int32_t buffered_frames() override {
-        std::lock_guard lock{mutex_};
-        return buffered_;
-    }
-    void pause(bool paused) override {
-        std::lock_guard lock{mutex_};
-        paused_ = paused;
-    }
-    void flush() override {
-        std::lock_guard lock{mutex_};
-        buffered_ = 0;
-        played_ = 0;
-    }
-    void volume(double) override {}
-    void close() override {
-        {
-            std::lock_guard lock{mutex_};
-            closing_ = true;
-        }
-        tick_.notify_all();
-        if (pacer_.joinable()) pacer_.join();
-    }
-
-private:
-    std::int32_t capacity() const { return std::max(1, format_.sampleRate); }  // one second
-
-    void pace() {
-        auto next = std::chrono::steady_clock::now();
-        std::unique_lock lock{mutex_};
-        while (!closing_) {
-            next += 10ms;
-            tick_.wait_until(lock, next, [&] { return closing_; });
-            if (closing_ || paused_) continue;
-            std::int32_t frames = std::min(buffered_, format_.sampleRate / 100);
-            buffered_ -= frames;
-            played_ += frames;
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable tick_;
-    media::AudioStreamInfo format_;
-    std::int32_t buffered_ = 0;
-    std::int64_t played_ = 0;
-    bool paused_ = false;
-    bool closing_ = false;
-    std::thread pacer_;
-};
 
 // Plays through SDL's device when one opens, else without sound at the pace of real time, so that
 // pictures keep their clock either way.
@@ -102,7 +23,7 @@ public:
         media::AudioStreamInfo granted;
         active_ = open_sdl_audio_sink(format, gain_, granted);
         if (active_) return granted;
-        active_ = std::make_unique<real_time_audio_sink>();
+        active_ = std::make_unique<media::paced_audio_sink>();
         active_->volume(gain_);
         return active_->open(format);
     }

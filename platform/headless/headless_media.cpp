@@ -1,111 +1,66 @@
 #include "platform/headless/headless_media.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <thread>
-#include <vector>
+#include <memory>
+
+#include "platform/media/paced_audio_sink.h"
 
 namespace platform::headless {
 
 namespace {
-
-using namespace std::chrono_literals;
 
 std::uint64_t fnv1a(std::uint64_t hash, std::uint8_t const* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 0x100000001B3ull;
     return hash;
 }
 
-// Consumes its buffer on a pacing thread at the rate of the format, or at once in fast mode.
-class counting_audio_sink final : public media::audio_sink {
+// In fast mode: every sample counts as played the moment it is written.
+class instant_audio_sink final : public media::audio_sink {
 public:
-    explicit counting_audio_sink(bool fast) : fast_{fast} {}
-    ~counting_audio_sink() override { close(); }
-
     media::AudioStreamInfo open(media::AudioStreamInfo const& format) override {
         std::lock_guard lock{mutex_};
-        format_ = format;
+        channels_ = std::max(1, format.channels);
         media().audio_format(format.sampleRate, format.channels);
-        if (!fast_ && !pacer_.joinable() && format.sampleRate > 0) pacer_ = std::thread{[this] { pace(); }};
         return format;
     }
-    std::int32_t room() override {
-        std::lock_guard lock{mutex_};
-        std::size_t capacity = static_cast<std::size_t>(std::max(1, format_.sampleRate)) * channels();  // one second
-        return fast_ ? 1 << 20 : static_cast<std::int32_t>((capacity - std::min(capacity, buffer_.size())) / channels());
-    }
+    std::int32_t room() override { return 1 << 20; }
     void write(float const* samples, std::int32_t frames) override {
         std::lock_guard lock{mutex_};
-        if (fast_) {
-            media().audio_played(samples, frames, channels(), gain_);
-            played_ += frames;
-            return;
-        }
-        buffer_.insert(buffer_.end(), samples, samples + static_cast<std::size_t>(frames) * channels());
+        media().audio_played(samples, frames, channels_, gain_);
+        played_ += frames;
     }
     std::int64_t played_frames() override {
         std::lock_guard lock{mutex_};
         return played_;
     }
-    std::int32_t buffered_frames() override {
-        std::lock_guard lock{mutex_};
-        return static_cast<std::int32_t>(buffer_.size() / channels());
-    }
-    void pause(bool paused) override {
-        std::lock_guard lock{mutex_};
-        paused_ = paused;
-    }
+    std::int32_t buffered_frames() override { return 0; }
+    void pause(bool) override {}
     void flush() override {
         std::lock_guard lock{mutex_};
-        buffer_.clear();
         played_ = 0;
     }
     void volume(double gain) override {
         std::lock_guard lock{mutex_};
         gain_ = gain;
     }
-    void close() override {
-        {
-            std::lock_guard lock{mutex_};
-            closing_ = true;
-        }
-        tick_.notify_all();
-        if (pacer_.joinable()) pacer_.join();
-    }
+    void close() override {}
 
 private:
-    std::size_t channels() const { return static_cast<std::size_t>(std::max(1, format_.channels)); }
-
-    void pace() {
-        auto next = std::chrono::steady_clock::now();
-        std::unique_lock lock{mutex_};
-        while (!closing_) {
-            next += 10ms;
-            tick_.wait_until(lock, next, [&] { return closing_; });
-            if (closing_ || paused_) continue;
-            std::size_t frames = std::min(buffer_.size() / channels(), static_cast<std::size_t>(format_.sampleRate / 100));
-            if (frames == 0) continue;
-            std::vector<float> chunk(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(frames * channels()));
-            buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(frames * channels()));
-            played_ += static_cast<std::int64_t>(frames);
-            media().audio_played(chunk.data(), static_cast<std::int64_t>(frames), static_cast<std::int32_t>(channels()), gain_);
-        }
-    }
-
-    bool fast_;
     std::mutex mutex_;
-    std::condition_variable tick_;
-    media::AudioStreamInfo format_;
-    std::deque<float> buffer_;
+    std::int32_t channels_ = 1;
     std::int64_t played_ = 0;
-    bool paused_ = false;
-    bool closing_ = false;
     double gain_ = 1;
-    std::thread pacer_;
 };
+
+// In real time: a paced sink whose playing is counted.
+std::unique_ptr<media::audio_sink> counting_audio_sink() {
+    return std::make_unique<media::paced_audio_sink>(media::paced_audio_sink::listener{
+        .opened = [](media::AudioStreamInfo const& format) { media().audio_format(format.sampleRate, format.channels); },
+        .heard = [](float const* samples, std::int64_t frames, std::int32_t channels,
+                    double gain) { media().audio_played(samples, frames, channels, gain); },
+    });
+}
 
 class counting_video_sink final : public media::video_sink {
 public:
@@ -122,7 +77,8 @@ public:
 class headless_sinks final : public media::media_sinks {
 public:
     std::unique_ptr<media::audio_sink> create_audio_sink() override {
-        return std::make_unique<counting_audio_sink>(media().fast());
+        if (media().fast()) return std::make_unique<instant_audio_sink>();
+        return counting_audio_sink();
     }
     std::unique_ptr<media::video_sink> create_video_sink() override { return std::make_unique<counting_video_sink>(); }
     bool fast() override { return media().fast(); }
