@@ -5,6 +5,7 @@
 
 #include "platform/desktop/file_chooser.h"
 #include "platform/desktop/key_mapping.h"
+#include "platform/desktop/playback_actions.h"
 
 namespace {
 
@@ -47,6 +48,18 @@ TEST(DesktopFileChooser, TheVideosLocationStartsInTheVideosFolderOrAtHome) {
     EXPECT_TRUE(std::filesystem::is_directory(videos)) << videos;
     auto unspecified = desktop::start_folder(storage::PickerLocationId::Unspecified);
     EXPECT_TRUE(std::filesystem::is_directory(unspecified)) << unspecified;
+}
+
+TEST(DesktopClock, TimesShowAsMinutesAndSecondsAndHoursFromAnHourOn) {
+    struct shown {
+        std::int64_t microseconds;
+        char const* text;
+    };
+    for (auto const& [microseconds, text] : {shown{0, "0:00"}, shown{999'999, "0:00"}, shown{59'999'999, "0:59"},
+                                             shown{61'000'000, "1:01"}, shown{3'599'000'000, "59:59"},
+                                             shown{3'600'000'000, "1:00:00"}, shown{3'725'000'000, "1:02:05"},
+                                             shown{-5'000'000, "0:00"}})
+        EXPECT_EQ(platform::desktop::clock_text(microseconds), text) << microseconds;
 }
 
 }  // namespace
