@@ -9,7 +9,29 @@
 namespace quillmark {
 
 namespace {
+
 constexpr unsigned most_decoder_threads = 8;
+// A 1080p30 picture stream gets this many decoder threads; streams with more or fewer pixels a second
+// get more or fewer, from two up to the most.
+constexpr double threads_for_1080p30 = 4;
+
+// Threads of its own, within reason: enough for the stream's pixels a second with ample room (one
+// thread decodes 1080p30 H.264 about three times faster than it plays). More cost more: each frame
+// thread holds pictures in flight (1080p: 8 threads keep about 28 MiB more than 4), holds the first
+// picture back by a frame, and adds its share of synchronisation (8 threads: about an eighth more CPU
+// than 4 for the same pictures).
+unsigned decoder_threads(AVStream const* stream) noexcept {
+    unsigned most = std::max(1u, std::min(most_decoder_threads, std::thread::hardware_concurrency()));
+    AVCodecParameters const* parameters = stream->codecpar;
+    if (parameters->codec_type != AVMEDIA_TYPE_VIDEO || parameters->width <= 0 || parameters->height <= 0) return most;
+    AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0 ? stream->avg_frame_rate
+                                                                                        : stream->r_frame_rate;
+    double per_second = rate.num > 0 && rate.den > 0 ? std::clamp(av_q2d(rate), 1.0, 240.0) : 30.0;
+    double load = static_cast<double>(parameters->width) * parameters->height * per_second / (1920.0 * 1080.0 * 30.0);
+    auto wanted = static_cast<unsigned>(std::ceil(threads_for_1080p30 * load - 1e-9));
+    return std::clamp(wanted, std::min(2u, most), most);
+}
+
 }  // namespace
 
 int stream_rotation(AVStream const* stream) noexcept {
@@ -37,8 +59,7 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
     int result = avcodec_parameters_to_context(context_.get(), stream->codecpar);
     if (result < 0) throw av_failure(result, failure_stage::decoding);
     context_->pkt_timebase = stream->time_base;
-    // Threads of its own, as many as the processors, within reason: each holds pictures in flight.
-    context_->thread_count = static_cast<int>(std::min(most_decoder_threads, std::thread::hardware_concurrency()));
+    context_->thread_count = static_cast<int>(decoder_threads(stream));
     if (low_latency) {
         // Pictures as soon as they are decoded. A stream that reorders its pictures (B-frames) would
         // lose them without its reorder delay, so it keeps that delay.

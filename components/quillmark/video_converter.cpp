@@ -18,10 +18,18 @@ constexpr int largest_side = 16384;
 
 int clamp_side(long long side) { return static_cast<int>(std::clamp<long long>(side, 1, largest_side)); }
 
-// Copies the w x h BGRA picture `from` into `to`, turned clockwise by a quarter, a half or three
-// quarters. Rows of both are packed (stride = 4 x width).
-void turn(std::uint8_t const* from, int w, int h, int rotation, std::uint8_t* to) {
-    auto pixel = [from, w](int x, int y) { return from + (static_cast<std::size_t>(y) * w + x) * 4; };
+// An odd BGRA width makes swscale interpolate chroma in full, at about three times the cost of its
+// usual path (1080p into 965 columns: 8 ms a picture against 2 ms). A picture at least this wide is
+// scaled one column wider instead, and the extra column is left out by the stride: a sliver of under
+// a third of a percent at the right edge.
+constexpr int widen_odd_from = 320;
+
+// Copies the w x h BGRA picture `from` (rows `from_stride` bytes apart) into `to`, turned clockwise by
+// a quarter, a half or three quarters. The turned rows are packed (stride = 4 x width).
+void turn(std::uint8_t const* from, int w, int h, std::size_t from_stride, int rotation, std::uint8_t* to) {
+    auto pixel = [from, from_stride](int x, int y) {
+        return from + static_cast<std::size_t>(y) * from_stride + static_cast<std::size_t>(x) * 4;
+    };
     int out_w = rotation == 180 ? w : h;
     int out_h = rotation == 180 ? h : w;
     for (int y = 0; y < out_h; ++y) {
@@ -66,40 +74,43 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
     bool quarter = rotation_ == 90 || rotation_ == 270;
     int scaled_w = quarter ? out_h : out_w;
     int scaled_h = quarter ? out_w : out_h;
+    int swscale_w = scaled_w % 2 == 1 && scaled_w >= widen_odd_from ? scaled_w + 1 : scaled_w;
 
     auto format = static_cast<AVPixelFormat>(frame.format);
-    scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, format, scaled_w, scaled_h, AV_PIX_FMT_BGRA,
+    scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, format, swscale_w, scaled_h, AV_PIX_FMT_BGRA,
                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler_) return nullptr;
 
+    std::size_t scaled_stride = static_cast<std::size_t>(swscale_w) * 4;
+    std::size_t scaled_size = scaled_stride * static_cast<std::size_t>(scaled_h);
     SampleInfo info;
     info.kind = SampleKind::Video;
     info.timeMicroseconds = time;
     info.durationMicroseconds = duration;
     info.width = out_w;
     info.height = out_h;
-    info.stride = out_w * 4;
+    info.stride = rotation_ == 0 ? static_cast<std::int32_t>(scaled_stride) : out_w * 4;
     std::size_t size = static_cast<std::size_t>(info.stride) * out_h;
     auto sample = make<media_sample>(info, size);
 
     std::uint8_t* target = sample->bytes();
     if (rotation_ != 0) {
-        if (turning_size_ < size) {
-            turning_ = std::make_unique_for_overwrite<std::uint8_t[]>(size + 64);
-            turning_size_ = size;
+        if (turning_size_ < scaled_size) {
+            turning_ = std::make_unique_for_overwrite<std::uint8_t[]>(scaled_size + 64);
+            turning_size_ = scaled_size;
         }
         target = turning_.get();
     }
     std::uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
-    int strides[4] = {scaled_w * 4, 0, 0, 0};
+    int strides[4] = {static_cast<int>(scaled_stride), 0, 0, 0};
     if (sws_scale(scaler_, frame.data, frame.linesize, 0, frame.height, planes, strides) <= 0) return nullptr;
 
     // Pictures are opaque: a stream's own alpha is not shown.
     AVPixFmtDescriptor const* described = av_pix_fmt_desc_get(format);
     if (described && (described->flags & AV_PIX_FMT_FLAG_ALPHA))
-        for (std::size_t alpha = 3; alpha < size; alpha += 4) target[alpha] = 255;
+        for (std::size_t alpha = 3; alpha < scaled_size; alpha += 4) target[alpha] = 255;
 
-    if (rotation_ != 0) turn(target, scaled_w, scaled_h, rotation_, sample->bytes());
+    if (rotation_ != 0) turn(target, scaled_w, scaled_h, scaled_stride, rotation_, sample->bytes());
     return sample;
 }
 

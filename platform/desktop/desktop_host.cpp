@@ -7,6 +7,7 @@
 
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/dispatcher_source.h"
+#include "platform/desktop/playback_report.h"
 #include "platform/desktop/window_presenter.h"
 #include "platform/foundation/process.h"
 #include "platform/xaml/application_host.h"
@@ -119,6 +120,7 @@ private:
             xaml::lifecycle::initialize(callback_);
             initialized_ = true;
             window_ = std::make_unique<window_presenter>(application_.get(), xaml::Window::Current());
+            start_playback_report();
             auto settings = xaml::Application::Current()->DebugSettings();
             window_->counter().enable(settings->EnableFrameRateCounter());
             settings->on_frame_rate_counter_changed([this](bool on) {
