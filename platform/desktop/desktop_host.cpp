@@ -8,6 +8,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/dispatcher_source.h"
 #include "platform/desktop/playback_report.h"
+#include "platform/desktop/renderer_choice.h"
 #include "platform/desktop/window_presenter.h"
 #include "platform/foundation/process.h"
 #include "platform/xaml/application_host.h"
@@ -209,6 +210,7 @@ public:
             if (*status != EXIT_SUCCESS) std::exit(*status);
             return;
         }
+        apply_renderer_choice();  // before GTK starts
         desktop_session session{callback};
         current_session() = &session;
         try {

@@ -6,6 +6,7 @@
 #include "platform/desktop/file_chooser.h"
 #include "platform/desktop/key_mapping.h"
 #include "platform/desktop/playback_actions.h"
+#include "platform/desktop/renderer_choice.h"
 
 namespace {
 
@@ -60,6 +61,27 @@ TEST(DesktopClock, TimesShowAsMinutesAndSecondsAndHoursFromAnHourOn) {
                                              shown{3'600'000'000, "1:00:00"}, shown{3'725'000'000, "1:02:05"},
                                              shown{-5'000'000, "0:00"}})
         EXPECT_EQ(platform::desktop::clock_text(microseconds), text) << microseconds;
+}
+
+TEST(DesktopRenderer, WithoutAGraphicsDeviceCairoDrawsAndGlStaysOff) {
+    struct decided {
+        char const* renderer;
+        char const* debug;
+        bool device;
+        std::optional<std::string> gsk, gdk;
+    };
+    for (auto const& c : {
+             decided{nullptr, nullptr, false, "cairo", "gl-disable"},
+             decided{"", "", false, "cairo", "gl-disable"},
+             decided{nullptr, "misc", false, "cairo", "misc,gl-disable"},
+             decided{nullptr, "gl-disable", false, "cairo", std::nullopt},  // already off
+             decided{"gl", nullptr, false, std::nullopt, std::nullopt},     // the user's choice stands
+             decided{nullptr, nullptr, true, std::nullopt, std::nullopt},   // a GPU: GTK decides
+         }) {
+        auto choice = desktop::choose_renderer(c.renderer, c.debug, c.device);
+        EXPECT_EQ(choice.gskRenderer, c.gsk) << (c.renderer ? c.renderer : "(unset)") << " " << c.device;
+        EXPECT_EQ(choice.gdkDebug, c.gdk) << (c.debug ? c.debug : "(unset)") << " " << c.device;
+    }
 }
 
 }  // namespace
