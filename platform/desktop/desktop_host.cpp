@@ -10,6 +10,7 @@
 #include "platform/desktop/playback_report.h"
 #include "platform/desktop/renderer_choice.h"
 #include "platform/desktop/window_presenter.h"
+#include "platform/foundation/package_modules.h"
 #include "platform/foundation/process.h"
 #include "platform/xaml/application_host.h"
 
@@ -127,9 +128,20 @@ private:
             settings->on_frame_rate_counter_changed([this](bool on) {
                 if (window_) window_->counter().enable(on);
             });
+            // Components load while the window waits for its user, not when the first media opens.
+            g_idle_add_full(G_PRIORITY_LOW, &desktop_session::preload_modules, nullptr, nullptr);
         } catch (...) {
             fail();
         }
+    }
+
+    static gboolean preload_modules(gpointer) {
+        try {
+            package_modules::preload();
+        } catch (...) {
+            report_current_exception();
+        }
+        return G_SOURCE_REMOVE;
     }
 
     // Ctrl+Q, and "app.quit" over the session bus, end the player as closing its window does.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "platform/foundation/process.h"
@@ -74,6 +75,23 @@ module_entry package_modules::entry_for(hstring const& class_name) {
     module_entry entry = load(path);
     modules.loaded.emplace(path, entry);
     return entry;
+}
+
+std::size_t package_modules::preload() {
+    auto& modules = state();
+    std::lock_guard lock{modules.mutex};
+    if (!modules.manifest_read) read_manifest(modules);
+    std::set<std::filesystem::path> ready;
+    for (auto const& [class_name, module] : modules.classes) {
+        try {
+            std::filesystem::path path = inside_package(module);
+            if (!modules.loaded.contains(path)) modules.loaded.emplace(path, load(path));
+            ready.insert(path);
+        } catch (hresult_error const&) {
+            // Not an error yet: nobody asked for the class. Asking for it raises this again.
+        }
+    }
+    return ready.size();
 }
 
 void package_modules::reload_manifest() {

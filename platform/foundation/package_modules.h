@@ -19,6 +19,11 @@ public:
     // A module that cannot be loaded, or a module path that leaves the package folder, is an error.
     static module_entry entry_for(hstring const& class_name);
 
+    // Loads every module the manifest lists ahead of its first use, so that the first activation of
+    // a class does not wait for it. Answers how many are loaded now. A module that cannot be loaded is
+    // left as it is: the activation that needs it reports why.
+    static std::size_t preload();
+
     // Forgets the manifest read so far (loaded modules stay loaded); for tests that change the package.
     static void reload_manifest();
 };
