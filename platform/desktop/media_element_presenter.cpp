@@ -73,7 +73,6 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
     gtk_widget_add_controller(area, GTK_EVENT_CONTROLLER(click_));
     pressed_ = connect<&media_element_presenter::on_pressed>(click_, "pressed", this);
     video_frame_slot::show_in(slot_);
-    tick_ = gtk_widget_add_tick_callback(area, &media_element_presenter::on_tick, this, nullptr);
     watch();
 }
 
@@ -99,6 +98,7 @@ void media_element_presenter::toggle_mute() { desktop::toggle_mute(*element_); }
 void media_element_presenter::changed(std::u16string_view property) {
     controls_.changed(property);
     if (property != u"CurrentState") return;
+    follow_frames(element_->CurrentState() != media::MediaElementState::Closed);
     // Once a new source opened and plays, the keys belong to it: the page's pane is closed by then.
     auto state = element_->CurrentState();
     if (state == media::MediaElementState::Opening) {
@@ -191,11 +191,31 @@ void media_element_presenter::on_pressed(gint presses, double, double) {
     if (GtkRoot* root = gtk_widget_get_root(widget()); root && GTK_IS_WINDOW(root)) toggle_fullscreen(GTK_WINDOW(root));
 }
 
+// Frames are followed only while the element has a source: an idle player costs nothing a frame.
+void media_element_presenter::follow_frames(bool on) {
+    if (on && !tick_) {
+        // The engine asks for the area's size as it opens, possibly before the first frame ticks.
+        report_area_size();
+        tick_ = gtk_widget_add_tick_callback(picture_, &media_element_presenter::on_tick, this, nullptr);
+    } else if (!on && tick_) {
+        gtk_widget_remove_tick_callback(picture_, tick_);
+        tick_ = 0;
+        // What the closing left in the slot (black, after a failure) is still to be shown.
+        video_frame_slot::picture latest;
+        if (slot_->take(seen_, latest)) video_paintable_show(paintable_.get(), latest, gtk_widget_get_scale_factor(picture_));
+    }
+}
+
+void media_element_presenter::report_area_size() {
+    int scale = gtk_widget_get_scale_factor(picture_);
+    slot_->area_size(gtk_widget_get_width(picture_) * scale, gtk_widget_get_height(picture_) * scale);
+}
+
 gboolean media_element_presenter::on_tick(GtkWidget* area, GdkFrameClock* clock, gpointer data) {
     auto* self = static_cast<media_element_presenter*>(data);
     self->controls_.tick(gdk_frame_clock_get_frame_time(clock));
+    self->report_area_size();
     int scale = gtk_widget_get_scale_factor(area);
-    self->slot_->area_size(gtk_widget_get_width(area) * scale, gtk_widget_get_height(area) * scale);
     video_frame_slot::picture latest;
     bool pictured = self->slot_->take(self->seen_, latest);
     if (pictured) video_paintable_show(self->paintable_.get(), latest, scale);

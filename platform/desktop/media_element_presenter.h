@@ -36,6 +36,8 @@ private:
     void changed(std::u16string_view property) override;
     void on_pressed(gint presses, double x, double y);
     static gboolean on_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
+    void follow_frames(bool on);
+    void report_area_size();
     static gboolean on_buffering_lasted(gpointer self);
     void show_feedback(media::MediaElementState state);
     // The first picture or sound arrived.

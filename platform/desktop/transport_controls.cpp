@@ -87,7 +87,7 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
     show_state();
     show_volume();
     show_fullscreen(false);
-    gtk_widget_set_visible(bar_, element_->AreTransportControlsEnabled());
+    show_bar(true);
 }
 
 transport_controls::~transport_controls() {
@@ -100,6 +100,8 @@ transport_controls::~transport_controls() {
 void transport_controls::changed(std::u16string_view property) {
     if (property == u"CurrentState") {
         show_state();
+        // Closed, the frames are no longer followed: nothing would bring a hidden pointer back.
+        show_bar(!hidden_ || element_->CurrentState() == MediaElementState::Closed);
     } else if (property == u"Volume" || property == u"IsMuted") {
         show_volume();
     } else if (property == u"AreTransportControlsEnabled") {
@@ -161,7 +163,9 @@ void transport_controls::show_fullscreen(bool on) {
 
 void transport_controls::show_bar(bool visible) {
     hidden_ = !visible;
-    gtk_widget_set_visible(bar_, visible && element_->AreTransportControlsEnabled());
+    // Without media there is nothing to control.
+    bool media = element_->CurrentState() != MediaElementState::Closed;
+    gtk_widget_set_visible(bar_, visible && media && element_->AreTransportControlsEnabled());
     if (visible)
         gtk_widget_set_cursor(area_, nullptr);
     else
