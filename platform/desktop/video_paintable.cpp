@@ -1,6 +1,7 @@
 #include "platform/desktop/video_paintable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -25,11 +26,32 @@ VideoPaintable* as_video(GdkPaintable* paintable) {
         g_type_check_instance_cast(reinterpret_cast<GTypeInstance*>(paintable), video_paintable_get_type()));
 }
 
-// The cairo surface over a sample's bytes holds the sample: the render node may outlive the next
-// picture's arrival.
-cairo_user_data_key_t sample_key;
+// The picture reaches the render node as a raster source over the sample's bytes, which the node's
+// recording keeps (as copies of the pattern, each holding the sample: the node may outlive the next
+// picture's arrival). A surface pattern would not do: the recording keeps a copy-on-write snapshot of
+// a surface painted into it, and cairo copies the whole picture when that surface goes, a picture's
+// worth of bytes on the UI thread for every frame drawn.
+struct raster_picture {
+    std::atomic<int> patterns{1};
+    foundation::com_ptr<media::IMediaStreamSample> sample;
+    unsigned char* data = nullptr;
+    int width = 0, height = 0, stride = 0;
+};
 
-void release_sample(void* sample) { static_cast<media::IMediaStreamSample*>(sample)->Release(); }
+cairo_surface_t* acquire_picture(cairo_pattern_t*, void* data, cairo_surface_t*, cairo_rectangle_int_t const*) {
+    auto const& picture = *static_cast<raster_picture*>(data);
+    return cairo_image_surface_create_for_data(picture.data, CAIRO_FORMAT_RGB24, picture.width, picture.height,
+                                               picture.stride);
+}
+void release_picture(cairo_pattern_t*, void*, cairo_surface_t* surface) { cairo_surface_destroy(surface); }
+cairo_status_t copy_picture(cairo_pattern_t*, void* data, cairo_pattern_t const*) {
+    static_cast<raster_picture*>(data)->patterns.fetch_add(1);
+    return CAIRO_STATUS_SUCCESS;
+}
+void finish_picture(cairo_pattern_t*, void* data) {
+    auto* picture = static_cast<raster_picture*>(data);
+    if (picture->patterns.fetch_sub(1) == 1) delete picture;
+}
 
 void snapshot(GdkPaintable* paintable, GdkSnapshot* target, double width, double height) {
     auto* snapshot = GTK_SNAPSHOT(target);
@@ -41,19 +63,28 @@ void snapshot(GdkPaintable* paintable, GdkSnapshot* target, double width, double
     std::uint8_t const* data = nullptr;
     std::size_t size = 0;
     auto const& info = picture.info;
-    if (!picture.sample || info.width <= 0 || info.height <= 0 || info.stride < info.width * 4) return;
+    // cairo wants rows of whole 32-bit words.
+    if (!picture.sample || info.width <= 0 || info.height <= 0 || info.stride < info.width * 4 || info.stride % 4 != 0)
+        return;
     if (foundation::failed(picture.sample->GetData(&data, &size)) ||
         size < static_cast<std::size_t>(info.stride) * static_cast<std::size_t>(info.height))
         return;
 
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<unsigned char*>(data), CAIRO_FORMAT_RGB24,
-                                                                   info.width, info.height, info.stride);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    auto* raster = new raster_picture{};
+    raster->sample = picture.sample;
+    raster->data = const_cast<unsigned char*>(data);
+    raster->width = info.width;
+    raster->height = info.height;
+    raster->stride = info.stride;
+    cairo_pattern_t* source = cairo_pattern_create_raster_source(raster, CAIRO_CONTENT_COLOR, info.width, info.height);
+    if (cairo_pattern_status(source) != CAIRO_STATUS_SUCCESS) {
+        delete raster;
+        cairo_pattern_destroy(source);
         return;
     }
-    picture.sample->AddRef();
-    cairo_surface_set_user_data(surface, &sample_key, picture.sample.get(), &release_sample);
+    cairo_raster_source_pattern_set_acquire(source, &acquire_picture, &release_picture);
+    cairo_raster_source_pattern_set_copy(source, &copy_picture);
+    cairo_raster_source_pattern_set_finish(source, &finish_picture);
 
     // The snapshot is in logical pixels and the picture in device pixels: draw it at 1/scale.
     double pictureWidth = info.width, pictureHeight = info.height;
@@ -68,10 +99,10 @@ void snapshot(GdkPaintable* paintable, GdkSnapshot* target, double width, double
     cairo_t* cairo = gtk_snapshot_append_cairo(snapshot, &bounds);
     cairo_translate(cairo, bounds.origin.x, bounds.origin.y);
     cairo_scale(cairo, fit, fit);
-    cairo_set_source_surface(cairo, surface, 0, 0);
+    cairo_set_source(cairo, source);
     cairo_paint(cairo);
+    cairo_pattern_destroy(source);
     cairo_destroy(cairo);
-    cairo_surface_destroy(surface);
 }
 
 void video_paintable_init_interface(gpointer iface, gpointer) {

@@ -135,7 +135,9 @@ void process::stop() {
     }
 }
 
-desktop_session::desktop_session() {
+desktop_session::desktop_session() : desktop_session{desktop_options{}} {}
+
+desktop_session::desktop_session(desktop_options const& options) {
     folder_ = std::filesystem::temp_directory_path() /
               ("tavolinquester-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
     std::filesystem::create_directories(folder_ / "home" / "Videos");
@@ -144,15 +146,20 @@ desktop_session::desktop_session() {
 
     int display_pipe[2];
     if (::pipe(display_pipe) != 0) throw std::runtime_error{"pipe failed"};
-    xvfb_ = process{{"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "1280x800x24", "-nolisten",
-                     "tcp", "-noreset"},
-                    {},
-                    folder_ / "xvfb.log"};
+    std::vector<std::string> xvfb{"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "1280x800x24",
+                                  "-nolisten", "tcp", "-noreset"};
+    if (options.screen_file) {
+        std::filesystem::create_directories(folder_ / "screen");
+        xvfb.insert(xvfb.end(), {"-fbdir", (folder_ / "screen").string()});
+    }
+    xvfb_ = process{xvfb, {}, folder_ / "xvfb.log"};
     ::close(display_pipe[1]);
     std::string number = read_line(display_pipe[0], 20s);
     ::close(display_pipe[0]);
     if (number.empty()) throw std::runtime_error{"Xvfb did not start (see " + (folder_ / "xvfb.log").string() + ")"};
     display_ = ":" + number;
+    // Xvfb names the file after the screen, and has made it by the time it tells its display.
+    if (options.screen_file) screen_file_ = folder_ / "screen" / "Xvfb_screen0";
 
     int bus_pipe[2];
     if (::pipe(bus_pipe) != 0) throw std::runtime_error{"pipe failed"};
@@ -229,6 +236,13 @@ std::vector<std::string> desktop_session::accessible_tree(std::string const& app
 
 process desktop_session::start(std::vector<std::string> const& argv, std::string const& log_name) const {
     return process{argv, environment(), folder_ / (log_name + ".log")};
+}
+
+process desktop_session::start(std::vector<std::string> const& argv, std::string const& log_name,
+                               std::map<std::string, std::string> const& more_environment) const {
+    auto variables = environment();
+    for (auto const& [name, value] : more_environment) variables[name] = value;
+    return process{argv, variables, folder_ / (log_name + ".log")};
 }
 
 }  // namespace e2e

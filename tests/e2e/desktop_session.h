@@ -51,15 +51,25 @@ private:
     std::optional<int> status_;
 };
 
+// What a desktop has beyond the usual.
+struct desktop_options {
+    // Xvfb keeps its screen in a file (-fbdir), an XWD image it draws into: a test may map it and read
+    // the pixels as often as it likes, where a screenshot takes a tenth of a second.
+    bool screen_file = false;
+};
+
 class desktop_session {
 public:
     desktop_session();
+    explicit desktop_session(desktop_options const& options);
     desktop_session(desktop_session const&) = delete;
     desktop_session& operator=(desktop_session const&) = delete;
     ~desktop_session();
 
     std::string const& display() const noexcept { return display_; }
     std::filesystem::path const& folder() const noexcept { return folder_; }
+    // The file that holds screen 0 when the desktop was made with one; empty otherwise.
+    std::filesystem::path const& screen_file() const noexcept { return screen_file_; }
     // The environment every program of this desktop gets: display, bus, renderer, a home of its own.
     std::map<std::string, std::string> environment() const;
 
@@ -73,9 +83,13 @@ public:
 
     // Starts a program on this desktop; its output goes to a log in the session's folder.
     process start(std::vector<std::string> const& argv, std::string const& log_name) const;
+    // The same, with these variables added to (or replacing those of) the desktop's environment.
+    process start(std::vector<std::string> const& argv, std::string const& log_name,
+                  std::map<std::string, std::string> const& more_environment) const;
 
 private:
     std::filesystem::path folder_;
+    std::filesystem::path screen_file_;
     std::string display_;
     std::string bus_;
     process xvfb_;
