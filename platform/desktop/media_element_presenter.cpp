@@ -202,8 +202,16 @@ void media_element_presenter::follow_frames(bool on) {
         tick_ = 0;
         // What the closing left in the slot (black, after a failure) is still to be shown.
         video_frame_slot::picture latest;
-        if (slot_->take(seen_, latest)) video_paintable_show(paintable_.get(), latest, gtk_widget_get_scale_factor(picture_));
+        if (slot_->take(seen_, latest))
+            video_paintable_show(paintable_.get(), latest, gtk_widget_get_scale_factor(picture_), textures());
     }
+}
+
+// The cairo renderer draws cairo nodes over our bytes cheapest; GL renderers take textures.
+bool media_element_presenter::textures() const {
+    GtkNative* native = gtk_widget_get_native(picture_);
+    GskRenderer* renderer = native ? gtk_native_get_renderer(native) : nullptr;
+    return renderer && !GSK_IS_CAIRO_RENDERER(renderer);
 }
 
 void media_element_presenter::report_area_size() {
@@ -218,7 +226,7 @@ gboolean media_element_presenter::on_tick(GtkWidget* area, GdkFrameClock* clock,
     int scale = gtk_widget_get_scale_factor(area);
     video_frame_slot::picture latest;
     bool pictured = self->slot_->take(self->seen_, latest);
-    if (pictured) video_paintable_show(self->paintable_.get(), latest, scale);
+    if (pictured) video_paintable_show(self->paintable_.get(), latest, scale, self->textures());
     // A cleared slot (the last source's end) is no first picture.
     bool first = (pictured && latest.sample) || self->element_->playback_counts().audioFramesWritten > 0;
     if (self->opening_ && first) self->opened();

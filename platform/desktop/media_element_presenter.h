@@ -38,6 +38,7 @@ private:
     static gboolean on_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
     void follow_frames(bool on);
     void report_area_size();
+    bool textures() const;
     static gboolean on_buffering_lasted(gpointer self);
     void show_feedback(media::MediaElementState state);
     // The first picture or sound arrived.

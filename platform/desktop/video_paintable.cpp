@@ -13,6 +13,7 @@ struct VideoPaintable {
     GObject parent;
     video_frame_slot::picture* current;  // owned; a C++ object in a GObject's C struct
     int scale;                           // device pixels per logical pixel
+    GdkTexture* texture;                 // owned: the current picture as a texture, for GL renderers
 };
 
 struct VideoPaintableClass {
@@ -53,23 +54,38 @@ void finish_picture(cairo_pattern_t*, void* data) {
     if (picture->patterns.fetch_sub(1) == 1) delete picture;
 }
 
-void snapshot(GdkPaintable* paintable, GdkSnapshot* target, double width, double height) {
-    auto* snapshot = GTK_SNAPSHOT(target);
-    auto const& picture = *as_video(paintable)->current;
-    graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-    GdkRGBA black{0, 0, 0, 1};
-    gtk_snapshot_append_color(snapshot, &black, &area);
-
-    std::uint8_t const* data = nullptr;
-    std::size_t size = 0;
+// Whether the picture's bytes are whole and cairo can read its rows (whole 32-bit words).
+bool drawable(video_frame_slot::picture const& picture, std::uint8_t const*& data) {
     auto const& info = picture.info;
-    // cairo wants rows of whole 32-bit words.
+    std::size_t size = 0;
     if (!picture.sample || info.width <= 0 || info.height <= 0 || info.stride < info.width * 4 || info.stride % 4 != 0)
-        return;
-    if (foundation::failed(picture.sample->GetData(&data, &size)) ||
-        size < static_cast<std::size_t>(info.stride) * static_cast<std::size_t>(info.height))
-        return;
+        return false;
+    return foundation::succeeded(picture.sample->GetData(&data, &size)) &&
+           size >= static_cast<std::size_t>(info.stride) * static_cast<std::size_t>(info.height);
+}
 
+// Black where the picture is not: the bars around it, or everything without one.
+void append_black_around(GtkSnapshot* snapshot, graphene_rect_t const& area, graphene_rect_t const* picture) {
+    GdkRGBA black{0, 0, 0, 1};
+    if (!picture) {
+        gtk_snapshot_append_color(snapshot, &black, &area);
+        return;
+    }
+    float left = picture->origin.x, top = picture->origin.y;
+    float right = left + picture->size.width, bottom = top + picture->size.height;
+    graphene_rect_t bars[] = {
+        GRAPHENE_RECT_INIT(0, 0, area.size.width, top),
+        GRAPHENE_RECT_INIT(0, bottom, area.size.width, area.size.height - bottom),
+        GRAPHENE_RECT_INIT(0, top, left, bottom - top),
+        GRAPHENE_RECT_INIT(right, top, area.size.width - right, bottom - top),
+    };
+    for (auto const& bar : bars)
+        if (bar.size.width > 0 && bar.size.height > 0) gtk_snapshot_append_color(snapshot, &black, &bar);
+}
+
+void append_cairo_picture(GtkSnapshot* snapshot, video_frame_slot::picture const& picture, std::uint8_t const* data,
+                          graphene_rect_t const& bounds, double fit) {
+    auto const& info = picture.info;
     auto* raster = new raster_picture{};
     raster->sample = picture.sample;
     raster->data = const_cast<unsigned char*>(data);
@@ -85,17 +101,6 @@ void snapshot(GdkPaintable* paintable, GdkSnapshot* target, double width, double
     cairo_raster_source_pattern_set_acquire(source, &acquire_picture, &release_picture);
     cairo_raster_source_pattern_set_copy(source, &copy_picture);
     cairo_raster_source_pattern_set_finish(source, &finish_picture);
-
-    // The snapshot is in logical pixels and the picture in device pixels: draw it at 1/scale.
-    double pictureWidth = info.width, pictureHeight = info.height;
-    // A picture larger than the area (decoded before a resize reached the decoder) is shrunk to fit
-    // rather than cut.
-    double fit = std::min({1.0 / std::max(1, as_video(paintable)->scale), width / pictureWidth, height / pictureHeight});
-    double drawnWidth = pictureWidth * fit, drawnHeight = pictureHeight * fit;
-    // On whole pixels, so that a picture drawn 1:1 is copied rather than resampled.
-    graphene_rect_t bounds = GRAPHENE_RECT_INIT(static_cast<float>(std::floor((width - drawnWidth) / 2)),
-                                                static_cast<float>(std::floor((height - drawnHeight) / 2)),
-                                                static_cast<float>(drawnWidth), static_cast<float>(drawnHeight));
     cairo_t* cairo = gtk_snapshot_append_cairo(snapshot, &bounds);
     cairo_translate(cairo, bounds.origin.x, bounds.origin.y);
     cairo_scale(cairo, fit, fit);
@@ -105,12 +110,59 @@ void snapshot(GdkPaintable* paintable, GdkSnapshot* target, double width, double
     cairo_destroy(cairo);
 }
 
+void snapshot(GdkPaintable* paintable, GdkSnapshot* target, double width, double height) {
+    auto* snapshot = GTK_SNAPSHOT(target);
+    auto* video = as_video(paintable);
+    auto const& picture = *video->current;
+    graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+    std::uint8_t const* data = nullptr;
+    if (!drawable(picture, data)) {
+        append_black_around(snapshot, area, nullptr);
+        return;
+    }
+
+    // The snapshot is in logical pixels and the picture in device pixels: draw it at 1/scale.
+    auto const& info = picture.info;
+    double pictureWidth = info.width, pictureHeight = info.height;
+    // A picture larger than the area (decoded before a resize reached the decoder) is shrunk to fit
+    // rather than cut.
+    double fit = std::min({1.0 / std::max(1, video->scale), width / pictureWidth, height / pictureHeight});
+    double drawnWidth = pictureWidth * fit, drawnHeight = pictureHeight * fit;
+    // On whole pixels, so that a picture drawn 1:1 is copied rather than resampled.
+    graphene_rect_t bounds = GRAPHENE_RECT_INIT(static_cast<float>(std::floor((width - drawnWidth) / 2)),
+                                                static_cast<float>(std::floor((height - drawnHeight) / 2)),
+                                                static_cast<float>(drawnWidth), static_cast<float>(drawnHeight));
+    append_black_around(snapshot, area, &bounds);
+    if (video->texture)
+        gtk_snapshot_append_texture(snapshot, video->texture, &bounds);
+    else
+        append_cairo_picture(snapshot, picture, data, bounds, fit);
+}
+
+// The picture as a memory texture over the sample's own bytes, which the texture holds.
+GdkTexture* texture_of(video_frame_slot::picture const& picture) {
+    std::uint8_t const* data = nullptr;
+    if (!drawable(picture, data)) return nullptr;
+    auto const& info = picture.info;
+    auto* held = picture.sample.get();
+    held->AddRef();
+    GBytes* bytes = g_bytes_new_with_free_func(data, static_cast<std::size_t>(info.stride) * info.height,
+                                               [](gpointer sample) { static_cast<media::IMediaStreamSample*>(sample)->Release(); },
+                                               held);
+    // Every pixel is opaque, so premultiplied or not is the same.
+    GdkTexture* texture = gdk_memory_texture_new(info.width, info.height, GDK_MEMORY_B8G8R8A8_PREMULTIPLIED, bytes,
+                                                 static_cast<std::size_t>(info.stride));
+    g_bytes_unref(bytes);
+    return texture;
+}
+
 void video_paintable_init_interface(gpointer iface, gpointer) {
     static_cast<GdkPaintableInterface*>(iface)->snapshot = &snapshot;
 }
 
 void video_paintable_finalize(GObject* object) {
     delete reinterpret_cast<VideoPaintable*>(object)->current;
+    if (auto* texture = reinterpret_cast<VideoPaintable*>(object)->texture) g_object_unref(texture);
     G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
 }
 
@@ -119,6 +171,7 @@ void video_paintable_class_init(gpointer klass, gpointer) { G_OBJECT_CLASS(klass
 void video_paintable_instance_init(GTypeInstance* instance, gpointer) {
     reinterpret_cast<VideoPaintable*>(instance)->current = new video_frame_slot::picture{};
     reinterpret_cast<VideoPaintable*>(instance)->scale = 1;
+    reinterpret_cast<VideoPaintable*>(instance)->texture = nullptr;
 }
 
 GType video_paintable_get_type() {
@@ -141,9 +194,12 @@ GType video_paintable_get_type() {
 
 GdkPaintable* video_paintable_new() { return GDK_PAINTABLE(g_object_new(video_paintable_get_type(), nullptr)); }
 
-void video_paintable_show(GdkPaintable* paintable, video_frame_slot::picture const& picture, int scale) {
-    *as_video(paintable)->current = picture;
-    as_video(paintable)->scale = scale;
+void video_paintable_show(GdkPaintable* paintable, video_frame_slot::picture const& picture, int scale, bool texture) {
+    auto* video = as_video(paintable);
+    *video->current = picture;
+    video->scale = scale;
+    if (video->texture) g_object_unref(video->texture);
+    video->texture = texture ? texture_of(picture) : nullptr;
     gdk_paintable_invalidate_contents(paintable);
 }
 

@@ -55,4 +55,13 @@ inline std::filesystem::path const& untitled_tone_clip() {
     return made;
 }
 
+// A red picture and nothing else: where its pixels land and what colour they have show that a
+// renderer was handed the picture's bytes in the right order.
+inline std::filesystem::path const& red_clip() {
+    static std::filesystem::path const made = make_clip(
+        "red.mp4", "-f lavfi -i color=c=red:size=320x240:rate=25 -t 4 -c:v libx264 -preset veryfast -pix_fmt yuv420p "
+                   "-movflags +faststart");
+    return made;
+}
+
 }  // namespace e2e

@@ -256,6 +256,35 @@ TEST_F(PlayerWindow, ASecondStartPresentsTheRunningWindow) {
     EXPECT_TRUE(pane_showing());
 }
 
+// The picture reaches the screen in its colours whichever renderer GTK draws with: a cairo node over
+// the picture's bytes, or a texture of them for GL.
+class Renderer : public PlayerWindow, public ::testing::WithParamInterface<char const*> {};
+
+TEST_P(Renderer, ShowsThePictureInItsColours) {
+    ASSERT_FALSE(red_clip().empty()) << "ffmpeg could not make the clip";
+    player.stop();
+    player = desktop->start({E2E_PLAYER}, std::string{"player-"} + GetParam(), {{"GSK_RENDERER", GetParam()}});
+    ASSERT_TRUE(eventually([&] { return window_id().has_value() && pane_showing(); }, 30s)) << "no window appeared";
+    type(red_clip().string());
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
+    std::optional<accessible> media;
+    ASSERT_TRUE(eventually([&] {
+        media = find_text("Media");
+        return media && media->width > 0 && media->height > 0;
+    }));
+    int r = 0, g = 0, b = 0;
+    EXPECT_TRUE(eventually([&] {
+        auto shot = desktop->screenshot();
+        if (shot.rgb.empty()) return false;
+        auto const* middle = shot.at(media->x + media->width / 2, media->y + media->height / 3);
+        r = middle[0], g = middle[1], b = middle[2];
+        return r > 200 && g < 60 && b < 60;
+    })) << "the middle of the picture is " << r << "," << g << "," << b << ", not red";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gtk, Renderer, ::testing::Values("cairo", "gl"));
+
 // The moving clip with its tone, opened both ways a user has, plays pictures and sound to its end.
 enum class opened_by { address_over_http, file_chooser };
 
