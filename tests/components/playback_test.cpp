@@ -28,6 +28,7 @@ struct picture_case {
     char const* clip;
     int ask_width, ask_height;
     int width, height;    // what comes out
+    int stride;           // bytes from one row to the next
     double red_x, red_y;  // where red is, as fractions of the width and height
     double blue_x, blue_y;
 };
@@ -50,7 +51,7 @@ TEST_P(QuillmarkPictures, ComeAsUprightBgraOfTheSizeAsked) {
         ++pictures;
         ASSERT_EQ(info.width, c.width);
         ASSERT_EQ(info.height, c.height);
-        ASSERT_EQ(info.stride, c.width * 4);
+        ASSERT_EQ(info.stride, c.stride);
         ASSERT_EQ(size, static_cast<std::size_t>(info.stride) * info.height);
         if (c.red_x >= 0) {
             bgra at_red = pixel(info, data, c.red_x, c.red_y);
@@ -63,55 +64,24 @@ TEST_P(QuillmarkPictures, ComeAsUprightBgraOfTheSizeAsked) {
     EXPECT_EQ(pictures, 25);
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, QuillmarkPictures,
-                         ::testing::Values(
-                             //           name          clip           asked     out       red        blue
-                             picture_case{"DisplaySize", "halves.mp4", 0, 0, 320, 240, 0.5, 0.1, 0.5, 0.9},
-                             picture_case{"AskedSize", "halves.mp4", 80, 60, 80, 60, 0.5, 0.1, 0.5, 0.9},
-                             picture_case{"AskedWidthOnly", "halves.mp4", 160, 0, 160, 120, 0.5, 0.1, 0.5, 0.9},
-                             picture_case{"RotatedDisplaySize", "rotated.mp4", 0, 0, 240, 320, 0.9, 0.5, 0.1, 0.5},
-                             picture_case{"RotatedAskedSize", "rotated.mp4", 120, 160, 120, 160, 0.9, 0.5, 0.1, 0.5},
-                             picture_case{"WidePixels", "wide.mp4", 0, 0, 320, 120, -1, 0, 0, 0}),
-                         [](auto const& info) { return std::string{info.param.name}; });
-
 // Odd widths: swscale is far slower writing BGRA rows of an odd width, so wide pictures are scaled a
 // column wider and the stride leaves the extra column out. The picture is the size asked all the same,
 // and its last column is still picture.
-TEST(QuillmarkPictures, OddWidthsComeAtTheirSizeWithTheirLastColumnIntact) {
-    struct odd_case {
-        char const* clip;
-        int width, height;
-        int stride;
-        double red_x, red_y, blue_x, blue_y;
-    };
-    for (auto const& c : {odd_case{"halves.mp4", 321, 241, 322 * 4, 0.999, 0.1, 0.999, 0.9},
-                          odd_case{"halves.mp4", 641, 481, 642 * 4, 0.999, 0.1, 0.999, 0.9},
-                          odd_case{"halves.mp4", 79, 59, 79 * 4, 0.999, 0.1, 0.999, 0.9},  // narrow: as it is
-                          odd_case{"rotated.mp4", 241, 321, 241 * 4, 0.9, 0.5, 0.1, 0.5}}) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.clip);
-        opened media = open_address(clips::path(c.clip).string());
-        ASSERT_TRUE(media.source);
-        OutputFormat format;
-        format.videoWidth = c.width;
-        format.videoHeight = c.height;
-        ASSERT_EQ(media.source->SetOutputFormat(format), S_OK);
-        int pictures = 0;
-        playthrough played = play_through(media.source.get(), 20s, [&](SampleInfo const& info, auto data, auto size) {
-            if (info.kind != SampleKind::Video) return;
-            ++pictures;
-            ASSERT_EQ(info.width, c.width);
-            ASSERT_EQ(info.height, c.height);
-            ASSERT_EQ(info.stride, c.stride);
-            ASSERT_GE(size, static_cast<std::size_t>(info.stride) * info.height);
-            bgra at_red = pixel(info, data, c.red_x, c.red_y);
-            bgra at_blue = pixel(info, data, c.blue_x, c.blue_y);
-            ASSERT_TRUE(red(at_red)) << at_red.b << "," << at_red.g << "," << at_red.r << "," << at_red.a;
-            ASSERT_TRUE(blue(at_blue)) << at_blue.b << "," << at_blue.g << "," << at_blue.r << "," << at_blue.a;
-        });
-        ASSERT_FALSE(played.error) << played.error->message;
-        EXPECT_EQ(pictures, 25);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Generated, QuillmarkPictures,
+    ::testing::Values(
+        //           name              clip           asked     out       stride    red          blue
+        picture_case{"DisplaySize", "halves.mp4", 0, 0, 320, 240, 320 * 4, 0.5, 0.1, 0.5, 0.9},
+        picture_case{"AskedSize", "halves.mp4", 80, 60, 80, 60, 80 * 4, 0.5, 0.1, 0.5, 0.9},
+        picture_case{"AskedWidthOnly", "halves.mp4", 160, 0, 160, 120, 160 * 4, 0.5, 0.1, 0.5, 0.9},
+        picture_case{"RotatedDisplaySize", "rotated.mp4", 0, 0, 240, 320, 240 * 4, 0.9, 0.5, 0.1, 0.5},
+        picture_case{"RotatedAskedSize", "rotated.mp4", 120, 160, 120, 160, 120 * 4, 0.9, 0.5, 0.1, 0.5},
+        picture_case{"WidePixels", "wide.mp4", 0, 0, 320, 120, 320 * 4, -1, 0, 0, 0},
+        picture_case{"OddWidth", "halves.mp4", 321, 241, 321, 241, 322 * 4, 0.999, 0.1, 0.999, 0.9},
+        picture_case{"LargerOddWidth", "halves.mp4", 641, 481, 641, 481, 642 * 4, 0.999, 0.1, 0.999, 0.9},
+        picture_case{"NarrowOddWidth", "halves.mp4", 79, 59, 79, 59, 79 * 4, 0.999, 0.1, 0.999, 0.9},
+        picture_case{"RotatedOddWidth", "rotated.mp4", 241, 321, 241, 321, 241 * 4, 0.9, 0.5, 0.1, 0.5}),
+    [](auto const& info) { return std::string{info.param.name}; });
 
 // Sound as the engine asks for it: interleaved floats at the rate and channel count asked.
 struct sound_case {

@@ -386,11 +386,8 @@ TEST_F(SoundAndPicture, EachFlashReachesTheScreenWithinFortyFiveMillisecondsOfIt
         EXPECT_NEAR(beeps.onsets()[i] - beeps.onsets()[i - 1], sample_rate, sample_rate / 100)
             << "beeps " << i << " and " << i + 1 << " are not a second apart at " << sample_rate << " Hz";
 
-    std::optional<accessible> media;
-    ASSERT_TRUE(eventually([&] {
-        media = find_text("Media");
-        return media && media->width > 0 && media->height > 0;
-    })) << "no media area in the accessible tree";
+    auto media = media_area();
+    ASSERT_TRUE(media) << "no media area in the accessible tree";
 
     auto flashes = flash_onsets(*watched, *media);
     std::int64_t period = 0;

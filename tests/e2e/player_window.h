@@ -102,6 +102,28 @@ protected:
         ASSERT_TRUE(eventually([&] { return window_id().has_value() && pane_showing(); }, 20s)) << "no window appeared";
     }
 
+    // Chooses this file the way a user does: the pane's button, then the path typed into the chooser.
+    void choose_file(std::filesystem::path const& file) const {
+        auto button = find_text("Open file");
+        ASSERT_TRUE(button);
+        click(*button);
+        ASSERT_TRUE(eventually([&] { return chooser_showing(); })) << "no file chooser appeared";
+        key("ctrl+l");
+        type(file.string());
+        std::this_thread::sleep_for(700ms);  // the chooser takes a moment before it takes Return
+        key("Return");
+    }
+
+    // The media element's area, once it is on screen.
+    std::optional<accessible> media_area() const {
+        std::optional<accessible> media;
+        bool shown = eventually([&] {
+            media = find_text("Media");
+            return media && media->width > 0 && media->height > 0;
+        });
+        return shown ? media : std::nullopt;
+    }
+
     bool pane_showing() const { return find_text("Audio only").has_value(); }
     bool chooser_showing() const { return find_text("GtkFileChooserWidget").has_value(); }
     bool dialog_showing() const { return find_role("dialog").has_value(); }

@@ -41,11 +41,8 @@ TEST_F(PlayerWindow, AnOpenedClipPlaysMovingPicturesInTheMediaAreaUntilItsEnd) {
     type(moving_clip().string());
     key("Return");
     ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
-    std::optional<accessible> media;
-    ASSERT_TRUE(eventually([&] {
-        media = find_text("Media");
-        return media && media->width > 0 && media->height > 0;
-    })) << "no media area in the accessible tree";
+    auto media = media_area();
+    ASSERT_TRUE(media) << "no media area in the accessible tree";
     auto const& area = *media;
     // Playing: two looks a moment apart show different pictures, and pictures rather than black.
     EXPECT_TRUE(eventually([&] {
@@ -195,14 +192,8 @@ TEST_F(PlayerWindow, AnAudioOnlyClipShowsACardWithItsTitleAndLength) {
 TEST_F(PlayerWindow, AnAudioOnlyClipWithoutATitleIsNamedByItsFile) {
     ASSERT_FALSE(untitled_tone_clip().empty()) << "ffmpeg could not make the tone";
     // Chosen as a file, it comes as a stream: the name is the file's, not a path.
-    auto button = find_text("Open file");
-    ASSERT_TRUE(button);
-    click(*button);
-    ASSERT_TRUE(eventually([&] { return chooser_showing(); })) << "no file chooser appeared";
-    key("ctrl+l");
-    type(untitled_tone_clip().string());
-    std::this_thread::sleep_for(700ms);  // the chooser takes a moment before it takes Return
-    key("Return");
+    choose_file(untitled_tone_clip());
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually([&] {
         for (auto const& node : tree())
             if (node.text == untitled_tone_clip().filename().string()) return true;
@@ -224,14 +215,8 @@ TEST_F(PlayerWindow, AConnectionCutHalfwayEndsInTheFailureDialog) {
 
 TEST_F(PlayerWindow, TheChooserOpensAPathTypedIntoIt) {
     ASSERT_FALSE(clip().empty());
-    auto button = find_text("Open file");
-    ASSERT_TRUE(button);
-    click(*button);
-    ASSERT_TRUE(eventually([&] { return chooser_showing(); })) << "no file chooser appeared";
-    key("ctrl+l");
-    type(clip().string());
-    std::this_thread::sleep_for(700ms);  // the chooser takes a moment before it takes Return
-    key("Return");
+    choose_file(clip());
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually([&] { return !pane_showing(); })) << "the chosen clip did not open";
     EXPECT_FALSE(dialog_showing());
 }
@@ -268,11 +253,8 @@ TEST_P(Renderer, ShowsThePictureInItsColours) {
     type(red_clip().string());
     key("Return");
     ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
-    std::optional<accessible> media;
-    ASSERT_TRUE(eventually([&] {
-        media = find_text("Media");
-        return media && media->width > 0 && media->height > 0;
-    }));
+    auto media = media_area();
+    ASSERT_TRUE(media) << "no media area in the accessible tree";
     int r = 0, g = 0, b = 0;
     EXPECT_TRUE(eventually([&] {
         auto shot = desktop->screenshot();
@@ -300,21 +282,12 @@ TEST_P(OpenedClip, PlaysMovingPicturesAndItsToneToTheEnd) {
         type(server.url(moving_clip().filename().string()));
         key("Return");
     } else {
-        auto button = find_text("Open file");
-        ASSERT_TRUE(button);
-        click(*button);
-        ASSERT_TRUE(eventually([&] { return chooser_showing(); })) << "no file chooser appeared";
-        key("ctrl+l");
-        type(moving_clip().string());
-        std::this_thread::sleep_for(700ms);  // the chooser takes a moment before it takes Return
-        key("Return");
+        choose_file(moving_clip());
+        if (HasFatalFailure()) return;
     }
     ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
-    std::optional<accessible> media;
-    ASSERT_TRUE(eventually([&] {
-        media = find_text("Media");
-        return media && media->width > 0 && media->height > 0;
-    }));
+    auto media = media_area();
+    ASSERT_TRUE(media) << "no media area in the accessible tree";
     auto const& area = *media;
     EXPECT_TRUE(eventually([&] {
         auto first = desktop->screenshot();
