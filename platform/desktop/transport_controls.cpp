@@ -139,7 +139,8 @@ void transport_controls::show_volume() {
                                                  : "audio-volume-high-symbolic";
     gtk_button_set_icon_name(GTK_BUTTON(mute_), icon);
     name_control(mute_, muted ? "Unmute" : "Mute");
-    volumeChanged_.quietly([&] { gtk_range_set_value(GTK_RANGE(volume_), volume); });
+    // Setting a range's value is not the user changing it: "change-value" stays silent.
+    gtk_range_set_value(GTK_RANGE(volume_), volume);
 }
 
 void transport_controls::show_position(bool always) {
@@ -152,7 +153,7 @@ void transport_controls::show_position(bool always) {
     double seconds = static_cast<double>(position) / 1e6;
     // Moving the slider by less than it can show would only cost a redraw.
     if (always || std::abs(gtk_range_get_value(GTK_RANGE(seek_)) - seconds) >= 0.1)
-        seekChanged_.quietly([&] { gtk_range_set_value(GTK_RANGE(seek_), seconds); });
+        gtk_range_set_value(GTK_RANGE(seek_), seconds);
 }
 
 void transport_controls::show_fullscreen(bool on) {

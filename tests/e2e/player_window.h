@@ -160,6 +160,16 @@ inline bool still(desktop_session const& desktop, accessible const& area) {
     return first.difference(second, area.x, area.y, area.width, area.height) == 0;
 }
 
+// Whether the rectangle shows moving pictures: two looks a moment apart differ, and they are
+// pictures rather than black.
+inline bool moving_pictures(desktop_session const& desktop, accessible const& area) {
+    auto first = desktop.screenshot();
+    std::this_thread::sleep_for(300ms);
+    auto second = desktop.screenshot();
+    return first.colours(area.x, area.y, area.width, area.height) > 20 &&
+           first.difference(second, area.x, area.y, area.width, area.height) > 0.005;
+}
+
 // The window's size as the X server has it, "WIDTHxHEIGHT".
 inline std::string window_size(desktop_session const& desktop, std::string const& id) {
     auto geometry = desktop.run("xdotool getwindowgeometry " + id, 5s);
