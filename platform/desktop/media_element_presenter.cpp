@@ -1,8 +1,10 @@
 #include "platform/desktop/media_element_presenter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "platform/desktop/picture_placement.h"
 #include "platform/desktop/playback_actions.h"
 #include "platform/desktop/video_paintable.h"
 #include "platform/desktop/window_presenter.h"
@@ -202,8 +204,7 @@ void media_element_presenter::follow_frames(bool on) {
         tick_ = 0;
         // What the closing left in the slot (black, after a failure) is still to be shown.
         video_frame_slot::picture latest;
-        if (slot_->take(seen_, latest))
-            video_paintable_show(paintable_.get(), latest, gtk_widget_get_scale_factor(picture_), textures());
+        if (slot_->take(seen_, latest)) show_picture(latest, gtk_widget_get_scale_factor(picture_));
     }
 }
 
@@ -212,6 +213,44 @@ bool media_element_presenter::textures() const {
     GtkNative* native = gtk_widget_get_native(picture_);
     GskRenderer* renderer = native ? gtk_native_get_renderer(native) : nullptr;
     return renderer && !GSK_IS_CAIRO_RENDERER(renderer);
+}
+
+void media_element_presenter::show_picture(video_frame_slot::picture const& picture, int scale) {
+    if (!put_picture(picture, scale)) video_paintable_show(paintable_.get(), picture, scale, textures());
+}
+
+// With the cairo renderer on X11 the picture goes onto the window as it is, and GTK draws only what
+// lies over it: the cheapest way to show a moving picture in software.
+bool media_element_presenter::put_picture(video_frame_slot::picture const& picture, int scale) {
+    GtkNative* native = gtk_widget_get_native(picture_);
+    GskRenderer* renderer = native ? gtk_native_get_renderer(native) : nullptr;
+    if (!picture.sample || !renderer || !GSK_IS_CAIRO_RENDERER(renderer)) return false;
+    auto const& info = picture.info;
+    graphene_rect_t bounds =
+        picture_bounds(gtk_widget_get_width(picture_), gtk_widget_get_height(picture_), info.width, info.height, scale);
+    // Only a picture shown 1:1 can be put as it is.
+    if (std::lround(bounds.size.width * scale) != info.width || std::lround(bounds.size.height * scale) != info.height)
+        return false;
+    std::uint8_t const* data = nullptr;
+    std::size_t size = 0;
+    if (!foundation::succeeded(picture.sample->GetData(&data, &size)) ||
+        size < static_cast<std::size_t>(info.stride) * static_cast<std::size_t>(info.height))
+        return false;
+    auto placement = place_picture(picture_, bounds, scale);
+    if (!placement) return false;
+    if (!output_ || !output_->serves(picture_)) {
+        GdkSurface* surface = gtk_native_get_surface(native);
+        if (refused_.get() == surface) return false;
+        output_ = x11_picture_output::for_widget(picture_);
+        if (!output_) {
+            refused_ = gobject_ptr<GdkSurface>::retain(surface);
+            return false;
+        }
+    }
+    if (!output_->put(data, info.width, info.height, info.stride, placement->x, placement->y, placement->visible))
+        return false;
+    video_paintable_show_put(paintable_.get(), picture, scale, std::move(placement->covered));
+    return true;
 }
 
 void media_element_presenter::report_area_size() {
@@ -226,7 +265,7 @@ gboolean media_element_presenter::on_tick(GtkWidget* area, GdkFrameClock* clock,
     int scale = gtk_widget_get_scale_factor(area);
     video_frame_slot::picture latest;
     bool pictured = self->slot_->take(self->seen_, latest);
-    if (pictured) video_paintable_show(self->paintable_.get(), latest, scale, self->textures());
+    if (pictured) self->show_picture(latest, scale);
     // A cleared slot (the last source's end) is no first picture.
     bool first = (pictured && latest.sample) || self->element_->playback_counts().audioFramesWritten > 0;
     if (self->opening_ && first) self->opened();

@@ -7,6 +7,7 @@
 #include "platform/desktop/presenter.h"
 #include "platform/desktop/transport_controls.h"
 #include "platform/desktop/video_frame_slot.h"
+#include "platform/desktop/x11_picture_output.h"
 #include "platform/media/media_element.h"
 
 namespace platform::desktop {
@@ -39,6 +40,9 @@ private:
     void follow_frames(bool on);
     void report_area_size();
     bool textures() const;
+    // Shows the picture, put straight onto the window where that can be done, else drawn by GTK.
+    void show_picture(video_frame_slot::picture const& picture, int scale);
+    bool put_picture(video_frame_slot::picture const& picture, int scale);
     static gboolean on_buffering_lasted(gpointer self);
     void show_feedback(media::MediaElementState state);
     // The first picture or sound arrived.
@@ -50,6 +54,8 @@ private:
     com_ptr<media::MediaElement> element_;
     std::shared_ptr<video_frame_slot> slot_ = std::make_shared<video_frame_slot>();
     gobject_ptr<GdkPaintable> paintable_;
+    std::unique_ptr<x11_picture_output> output_;  // to the area's window, once it was asked for
+    gobject_ptr<GdkSurface> refused_;               // a window no output could be had for
     std::uint64_t seen_ = 0;
     guint tick_ = 0;
     bool focusOnPlay_ = false;  // a source is opening: the area takes the focus once it plays

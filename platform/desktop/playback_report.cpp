@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/video_paintable.h"
 #include "platform/foundation/weak_ref.h"
 #include "platform/media/media_element.h"
 #include "platform/xaml/controls.h"
@@ -89,7 +90,11 @@ private:
         return done;
     }
 
-    void on_invalidated() { pending_ = true; }
+    // A picture put straight onto the window is on screen already; what GTK draws then is what
+    // lies over it, not another picture.
+    void on_invalidated() {
+        if (!video_paintable_puts(paintable_.get())) pending_ = true;
+    }
     void on_after_paint() {
         if (!pending_) return;
         pending_ = false;
@@ -116,7 +121,7 @@ private:
             std::fprintf(out, "%s shown=%llu dropped=%llu painted=%llu\n", event,
                          static_cast<unsigned long long>(counts.framesShown),
                          static_cast<unsigned long long>(counts.framesDropped),
-                         static_cast<unsigned long long>(painted_));
+                         static_cast<unsigned long long>(painted_ + (paintable_ ? video_paintable_pictures_put(paintable_.get()) : 0)));
             std::fclose(out);
         }
     }

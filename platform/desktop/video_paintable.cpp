@@ -4,16 +4,57 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace platform::desktop {
 
 namespace {
 
+// The picture reaches render nodes as a raster source over the sample's bytes, which the nodes'
+// recordings keep (as copies of the pattern, each holding this). A surface pattern would not do: the
+// recording keeps a copy-on-write snapshot of a surface painted into it, and cairo copies the whole
+// picture when that surface goes, a picture's worth of bytes on the UI thread for every frame drawn.
+//
+// The bytes are read when a node is drawn, not when it is made: a new picture of the same size
+// replaces the old one in place, so a node GTK keeps and draws again (over a window that was
+// uncovered, say) shows the current picture, not the one it was made with.
+struct live_picture {
+    std::atomic<int> holders{1};
+    foundation::com_ptr<media::IMediaStreamSample> sample;
+    unsigned char* data = nullptr;
+    int width = 0, height = 0, stride = 0;
+
+    void release() {
+        if (holders.fetch_sub(1) == 1) delete this;
+    }
+};
+
+cairo_surface_t* acquire_picture(cairo_pattern_t*, void* data, cairo_surface_t*, cairo_rectangle_int_t const*) {
+    auto const& picture = *static_cast<live_picture*>(data);
+    return cairo_image_surface_create_for_data(picture.data, CAIRO_FORMAT_RGB24, picture.width, picture.height,
+                                               picture.stride);
+}
+void release_picture(cairo_pattern_t*, void*, cairo_surface_t* surface) { cairo_surface_destroy(surface); }
+cairo_status_t copy_picture(cairo_pattern_t*, void* data, cairo_pattern_t const*) {
+    static_cast<live_picture*>(data)->holders.fetch_add(1);
+    return CAIRO_STATUS_SUCCESS;
+}
+void finish_picture(cairo_pattern_t*, void* data) { static_cast<live_picture*>(data)->release(); }
+
 struct VideoPaintable {
     GObject parent;
-    video_frame_slot::picture* current;  // owned; a C++ object in a GObject's C struct
-    int scale;                           // device pixels per logical pixel
-    GdkTexture* texture;                 // owned: the current picture as a texture, for GL renderers
+    // C++ objects in a GObject's C struct, owned.
+    video_frame_slot::picture* current;
+    std::vector<graphene_rect_t>* covered;  // what GTK draws of a picture put on screen by the caller
+    int scale;                              // device pixels per logical pixel
+    GdkTexture* texture;                    // owned: the current picture as a texture, for GL renderers
+    live_picture* live;                     // held: the current picture for cairo nodes
+    bool direct;                            // the caller puts the picture on screen itself, but `covered`
+    GskRenderNode* kept;                    // owned: the whole picture, drawn from `live`, while direct
+    graphene_rect_t keptBounds;
+    live_picture const* keptLive;  // the one `kept` draws, which it holds
+    std::uint64_t directPictures;
 };
 
 struct VideoPaintableClass {
@@ -25,33 +66,6 @@ GType video_paintable_get_type();
 VideoPaintable* as_video(GdkPaintable* paintable) {
     return reinterpret_cast<VideoPaintable*>(
         g_type_check_instance_cast(reinterpret_cast<GTypeInstance*>(paintable), video_paintable_get_type()));
-}
-
-// The picture reaches the render node as a raster source over the sample's bytes, which the node's
-// recording keeps (as copies of the pattern, each holding the sample: the node may outlive the next
-// picture's arrival). A surface pattern would not do: the recording keeps a copy-on-write snapshot of
-// a surface painted into it, and cairo copies the whole picture when that surface goes, a picture's
-// worth of bytes on the UI thread for every frame drawn.
-struct raster_picture {
-    std::atomic<int> patterns{1};
-    foundation::com_ptr<media::IMediaStreamSample> sample;
-    unsigned char* data = nullptr;
-    int width = 0, height = 0, stride = 0;
-};
-
-cairo_surface_t* acquire_picture(cairo_pattern_t*, void* data, cairo_surface_t*, cairo_rectangle_int_t const*) {
-    auto const& picture = *static_cast<raster_picture*>(data);
-    return cairo_image_surface_create_for_data(picture.data, CAIRO_FORMAT_RGB24, picture.width, picture.height,
-                                               picture.stride);
-}
-void release_picture(cairo_pattern_t*, void*, cairo_surface_t* surface) { cairo_surface_destroy(surface); }
-cairo_status_t copy_picture(cairo_pattern_t*, void* data, cairo_pattern_t const*) {
-    static_cast<raster_picture*>(data)->patterns.fetch_add(1);
-    return CAIRO_STATUS_SUCCESS;
-}
-void finish_picture(cairo_pattern_t*, void* data) {
-    auto* picture = static_cast<raster_picture*>(data);
-    if (picture->patterns.fetch_sub(1) == 1) delete picture;
 }
 
 // Whether the picture's bytes are whole and cairo can read its rows (whole 32-bit words).
@@ -83,31 +97,57 @@ void append_black_around(GtkSnapshot* snapshot, graphene_rect_t const& area, gra
         if (bar.size.width > 0 && bar.size.height > 0) gtk_snapshot_append_color(snapshot, &black, &bar);
 }
 
-void append_cairo_picture(GtkSnapshot* snapshot, video_frame_slot::picture const& picture, std::uint8_t const* data,
-                          graphene_rect_t const& bounds, double fit) {
-    auto const& info = picture.info;
-    auto* raster = new raster_picture{};
-    raster->sample = picture.sample;
-    raster->data = const_cast<unsigned char*>(data);
-    raster->width = info.width;
-    raster->height = info.height;
-    raster->stride = info.stride;
-    cairo_pattern_t* source = cairo_pattern_create_raster_source(raster, CAIRO_CONTENT_COLOR, info.width, info.height);
+// Draws the live picture into `cairo`, whose origin is the area's, at `bounds`.
+void draw_live(cairo_t* cairo, live_picture* live, graphene_rect_t const& bounds) {
+    cairo_pattern_t* source = cairo_pattern_create_raster_source(live, CAIRO_CONTENT_COLOR, live->width, live->height);
     if (cairo_pattern_status(source) != CAIRO_STATUS_SUCCESS) {
-        delete raster;
         cairo_pattern_destroy(source);
         return;
     }
+    live->holders.fetch_add(1);  // the pattern's, given back by its finish
     cairo_raster_source_pattern_set_acquire(source, &acquire_picture, &release_picture);
     cairo_raster_source_pattern_set_copy(source, &copy_picture);
     cairo_raster_source_pattern_set_finish(source, &finish_picture);
-    cairo_t* cairo = gtk_snapshot_append_cairo(snapshot, &bounds);
     cairo_translate(cairo, bounds.origin.x, bounds.origin.y);
-    cairo_scale(cairo, fit, fit);
+    cairo_scale(cairo, bounds.size.width / live->width, bounds.size.height / live->height);
     cairo_set_source(cairo, source);
     cairo_paint(cairo);
     cairo_pattern_destroy(source);
+}
+
+// A node drawing the part `part` of the live picture lying at `bounds`.
+GskRenderNode* live_node(live_picture* live, graphene_rect_t const& bounds, graphene_rect_t const& part) {
+    GskRenderNode* node = gsk_cairo_node_new(&part);
+    cairo_t* cairo = gsk_cairo_node_get_draw_context(node);
+    draw_live(cairo, live, bounds);
     cairo_destroy(cairo);
+    return node;
+}
+
+void append_cairo_picture(GtkSnapshot* snapshot, VideoPaintable* video, graphene_rect_t const& bounds) {
+    if (!video->direct) {
+        // Every picture a new node: GTK sees the change and draws the whole picture again.
+        GskRenderNode* node = live_node(video->live, bounds, bounds);
+        gtk_snapshot_append_node(snapshot, node);
+        gsk_render_node_unref(node);
+        return;
+    }
+    // The same node while the picture keeps its place: to GTK nothing changed there, and it only
+    // draws the parts under other widgets, as new nodes over it, and whatever a window uncovers.
+    if (!video->kept || video->keptLive != video->live || !graphene_rect_equal(&video->keptBounds, &bounds)) {
+        if (video->kept) gsk_render_node_unref(video->kept);
+        video->kept = live_node(video->live, bounds, bounds);
+        video->keptBounds = bounds;
+        video->keptLive = video->live;
+    }
+    gtk_snapshot_append_node(snapshot, video->kept);
+    for (auto const& covered : *video->covered) {
+        graphene_rect_t part;
+        if (!graphene_rect_intersection(&covered, &bounds, &part)) continue;
+        GskRenderNode* node = live_node(video->live, bounds, part);
+        gtk_snapshot_append_node(snapshot, node);
+        gsk_render_node_unref(node);
+    }
 }
 
 void snapshot(GdkPaintable* paintable, GdkSnapshot* target, double width, double height) {
@@ -116,27 +156,16 @@ void snapshot(GdkPaintable* paintable, GdkSnapshot* target, double width, double
     auto const& picture = *video->current;
     graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
     std::uint8_t const* data = nullptr;
-    if (!drawable(picture, data)) {
+    if (!drawable(picture, data) || (!video->texture && !video->live)) {
         append_black_around(snapshot, area, nullptr);
         return;
     }
-
-    // The snapshot is in logical pixels and the picture in device pixels: draw it at 1/scale.
-    auto const& info = picture.info;
-    double pictureWidth = info.width, pictureHeight = info.height;
-    // A picture larger than the area (decoded before a resize reached the decoder) is shrunk to fit
-    // rather than cut.
-    double fit = std::min({1.0 / std::max(1, video->scale), width / pictureWidth, height / pictureHeight});
-    double drawnWidth = pictureWidth * fit, drawnHeight = pictureHeight * fit;
-    // On whole pixels, so that a picture drawn 1:1 is copied rather than resampled.
-    graphene_rect_t bounds = GRAPHENE_RECT_INIT(static_cast<float>(std::floor((width - drawnWidth) / 2)),
-                                                static_cast<float>(std::floor((height - drawnHeight) / 2)),
-                                                static_cast<float>(drawnWidth), static_cast<float>(drawnHeight));
+    graphene_rect_t bounds = picture_bounds(width, height, picture.info.width, picture.info.height, video->scale);
     append_black_around(snapshot, area, &bounds);
     if (video->texture)
         gtk_snapshot_append_texture(snapshot, video->texture, &bounds);
     else
-        append_cairo_picture(snapshot, picture, data, bounds, fit);
+        append_cairo_picture(snapshot, video, bounds);
 }
 
 // The picture as a memory texture over the sample's own bytes, which the texture holds.
@@ -156,22 +185,54 @@ GdkTexture* texture_of(video_frame_slot::picture const& picture) {
     return texture;
 }
 
+// Makes `picture` the live one: in place when it has the live one's size, so that kept nodes show it.
+void make_live(VideoPaintable* video, video_frame_slot::picture const& picture) {
+    std::uint8_t const* data = nullptr;
+    if (!drawable(picture, data)) {
+        if (video->live) video->live->release();
+        video->live = nullptr;
+        return;
+    }
+    auto const& info = picture.info;
+    if (!video->live || video->live->width != info.width || video->live->height != info.height) {
+        if (video->live) video->live->release();
+        video->live = new live_picture{};
+        video->live->width = info.width;
+        video->live->height = info.height;
+    }
+    video->live->sample = picture.sample;
+    video->live->data = const_cast<unsigned char*>(data);
+    video->live->stride = info.stride;
+}
+
 void video_paintable_init_interface(gpointer iface, gpointer) {
     static_cast<GdkPaintableInterface*>(iface)->snapshot = &snapshot;
 }
 
 void video_paintable_finalize(GObject* object) {
-    delete reinterpret_cast<VideoPaintable*>(object)->current;
-    if (auto* texture = reinterpret_cast<VideoPaintable*>(object)->texture) g_object_unref(texture);
+    auto* video = reinterpret_cast<VideoPaintable*>(object);
+    delete video->current;
+    delete video->covered;
+    if (video->texture) g_object_unref(video->texture);
+    if (video->kept) gsk_render_node_unref(video->kept);
+    if (video->live) video->live->release();
     G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
 }
 
 void video_paintable_class_init(gpointer klass, gpointer) { G_OBJECT_CLASS(klass)->finalize = &video_paintable_finalize; }
 
 void video_paintable_instance_init(GTypeInstance* instance, gpointer) {
-    reinterpret_cast<VideoPaintable*>(instance)->current = new video_frame_slot::picture{};
-    reinterpret_cast<VideoPaintable*>(instance)->scale = 1;
-    reinterpret_cast<VideoPaintable*>(instance)->texture = nullptr;
+    auto* video = reinterpret_cast<VideoPaintable*>(instance);
+    video->current = new video_frame_slot::picture{};
+    video->covered = new std::vector<graphene_rect_t>{};
+    video->scale = 1;
+    video->texture = nullptr;
+    video->live = nullptr;
+    video->direct = false;
+    video->kept = nullptr;
+    video->keptBounds = GRAPHENE_RECT_INIT(0, 0, 0, 0);
+    video->keptLive = nullptr;
+    video->directPictures = 0;
 }
 
 GType video_paintable_get_type() {
@@ -192,6 +253,17 @@ GType video_paintable_get_type() {
 
 }  // namespace
 
+graphene_rect_t picture_bounds(double width, double height, int picture_width, int picture_height, int scale) {
+    // The area is in logical pixels and the picture in device pixels: drawn at 1/scale. A picture
+    // larger than the area (decoded before a resize reached the decoder) is shrunk to fit rather than cut.
+    double fit = std::min({1.0 / std::max(1, scale), width / picture_width, height / picture_height});
+    double drawnWidth = picture_width * fit, drawnHeight = picture_height * fit;
+    // On whole pixels, so that a picture drawn 1:1 is copied rather than resampled.
+    return GRAPHENE_RECT_INIT(static_cast<float>(std::floor((width - drawnWidth) / 2)),
+                              static_cast<float>(std::floor((height - drawnHeight) / 2)), static_cast<float>(drawnWidth),
+                              static_cast<float>(drawnHeight));
+}
+
 GdkPaintable* video_paintable_new() { return GDK_PAINTABLE(g_object_new(video_paintable_get_type(), nullptr)); }
 
 void video_paintable_show(GdkPaintable* paintable, video_frame_slot::picture const& picture, int scale, bool texture) {
@@ -200,7 +272,33 @@ void video_paintable_show(GdkPaintable* paintable, video_frame_slot::picture con
     video->scale = scale;
     if (video->texture) g_object_unref(video->texture);
     video->texture = texture ? texture_of(picture) : nullptr;
+    make_live(video, texture ? video_frame_slot::picture{} : picture);
+    video->direct = false;
+    video->covered->clear();
+    if (video->kept) gsk_render_node_unref(std::exchange(video->kept, nullptr));
     gdk_paintable_invalidate_contents(paintable);
 }
+
+void video_paintable_show_put(GdkPaintable* paintable, video_frame_slot::picture const& picture, int scale,
+                              std::vector<graphene_rect_t> covered) {
+    auto* video = as_video(paintable);
+    bool sized = video->current->info.width == picture.info.width && video->current->info.height == picture.info.height;
+    bool placed = video->direct && video->kept && sized && video->scale == scale && video->live;
+    *video->current = picture;
+    video->scale = scale;
+    if (video->texture) g_object_unref(std::exchange(video->texture, nullptr));
+    make_live(video, picture);
+    video->direct = true;
+    ++video->directPictures;
+    // Covered parts are drawn by GTK, and changed when covered before: a part no longer covered
+    // is drawn once more, now by the caller, which GTK must not then leave stale.
+    bool redraw = !placed || !covered.empty() || !video->covered->empty();
+    *video->covered = std::move(covered);
+    if (redraw) gdk_paintable_invalidate_contents(paintable);
+}
+
+bool video_paintable_puts(GdkPaintable* paintable) { return as_video(paintable)->direct; }
+
+std::uint64_t video_paintable_pictures_put(GdkPaintable* paintable) { return as_video(paintable)->directPictures; }
 
 }  // namespace platform::desktop

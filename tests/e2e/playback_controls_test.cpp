@@ -74,6 +74,37 @@ TEST_F(Controls, AControlsTooltipSaysWhatItDoes) {
     }
 }
 
+// The pictures move under the bar, and the bar stays drawn over them: the glyph of a button keeps
+// its pixels from one look to the next.
+TEST_F(Controls, TheBarStaysOverTheMovingPictures) {
+    auto mute = control("Mute");
+    ASSERT_TRUE(mute);
+    auto first = desktop->screenshot();
+    ASSERT_FALSE(first.rgb.empty());
+    // The button's lightest pixel is one of its glyph's.
+    int glyphX = mute->x, glyphY = mute->y, lightest = -1;
+    for (int y = mute->y; y < mute->y + mute->height; ++y)
+        for (int x = mute->x; x < mute->x + mute->width; ++x)
+            if (auto const* p = first.at(x, y); p[0] + p[1] + p[2] > lightest) {
+                lightest = p[0] + p[1] + p[2];
+                glyphX = x, glyphY = y;
+            }
+    ASSERT_GT(lightest, 3 * 200) << "the button shows no light glyph";
+    double moved = 0;
+    for (int look = 0; look < 6; ++look) {
+        std::this_thread::sleep_for(150ms);
+        auto later = desktop->screenshot();
+        ASSERT_FALSE(later.rgb.empty());
+        moved = std::max(moved, later.difference(first, media.x, media.y, media.width, media.height / 2));
+        auto const* was = first.at(glyphX, glyphY);
+        auto const* is = later.at(glyphX, glyphY);
+        EXPECT_TRUE(was[0] == is[0] && was[1] == is[1] && was[2] == is[2])
+            << "look " << look << ": the glyph's pixel went from " << int{was[0]} << "," << int{was[1]} << ","
+            << int{was[2]} << " to " << int{is[0]} << "," << int{is[1]} << "," << int{is[2]};
+    }
+    EXPECT_GT(moved, 0.005) << "the pictures did not move meanwhile";
+}
+
 TEST_F(Controls, ThePlayButtonPausesAndPlaysAgain) {
     auto pause = control("Pause");
     ASSERT_TRUE(pause);
