@@ -69,8 +69,7 @@ constexpr bool sanitized = false;
 
 std::filesystem::path const& flash_clip() {
     static std::filesystem::path const made = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("tavolinquester-e2e-" + std::to_string(::getpid()) + "-flashes.mp4");
+        auto path = clip_folder() / "flashes.mp4";
         std::string command =
             "ffmpeg -nostdin -v error -y"
             " -f lavfi -i \"color=c=black:s=320x240:r=25,"

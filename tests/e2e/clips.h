@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,10 +10,28 @@
 // Clips the end-to-end tests open, made with ffmpeg once per test process.
 namespace e2e {
 
-// Runs ffmpeg with these arguments (inputs and codecs) to make `name` in the temporary folder;
-// an empty path when ffmpeg failed.
+// The folder this test process makes its clips in. It goes, with the clips, when the process ends,
+// unless TAVOLINQUESTER_E2E_KEEP asks to keep it to look at.
+inline std::filesystem::path const& clip_folder() {
+    struct folder {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("tavolinquester-e2e-clips-" + std::to_string(::getpid()));
+        folder() { std::filesystem::create_directories(path); }
+        ~folder() {
+            if (std::getenv("TAVOLINQUESTER_E2E_KEEP")) return;
+            std::error_code failed;
+            std::filesystem::remove_all(path, failed);
+            if (failed) std::fprintf(stderr, "could not remove %s: %s\n", path.c_str(), failed.message().c_str());
+        }
+    };
+    static folder const made;
+    return made.path;
+}
+
+// Runs ffmpeg with these arguments (inputs and codecs) to make `name` in the clip folder; an empty
+// path when ffmpeg failed.
 inline std::filesystem::path make_clip(std::string const& name, std::string const& arguments) {
-    auto path = std::filesystem::temp_directory_path() / ("tavolinquester-e2e-" + std::to_string(::getpid()) + "-" + name);
+    auto path = clip_folder() / name;
     std::string command = "ffmpeg -nostdin -v error -y " + arguments + " '" + path.string() + "'";
     return std::system(command.c_str()) == 0 ? path : std::filesystem::path{};
 }
