@@ -31,7 +31,8 @@ struct x11_picture_output::connection {
     XImage* image = nullptr;
     XShmSegmentInfo segment{};
     bool attached = false;
-    bool sent = false;  // a put the server may still be reading from the segment
+    bool sent = false;     // a put the server may still be reading from the segment
+    bool refused = false;  // the server cannot attach our segments: it is not asked again
 
     ~connection() {
         // With the connection closed the server has let go of the segment and the GC already.
@@ -59,6 +60,7 @@ struct x11_picture_output::connection {
     // An image of at least width×height, in a segment the server has attached.
     bool image_for(int width, int height) {
         if (image && image->width >= width && image->height >= height) return true;
+        if (refused) return false;
         release_image();
         image = XShmCreateImage(x, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
                                 static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -88,6 +90,7 @@ struct x11_picture_output::connection {
         // Marked for removal now: it goes once both sides let go, even if this process dies.
         shmctl(segment.shmid, IPC_RMID, nullptr);
         attached = !failed;
+        refused = failed;
         if (failed) release_image();
         return !failed;
     }
