@@ -208,11 +208,15 @@ void media_element_presenter::follow_frames(bool on) {
     }
 }
 
+GskRenderer* media_element_presenter::renderer() const {
+    GtkNative* native = gtk_widget_get_native(picture_);
+    return native ? gtk_native_get_renderer(native) : nullptr;
+}
+
 // The cairo renderer draws cairo nodes over our bytes cheapest; GL renderers take textures.
 bool media_element_presenter::textures() const {
-    GtkNative* native = gtk_widget_get_native(picture_);
-    GskRenderer* renderer = native ? gtk_native_get_renderer(native) : nullptr;
-    return renderer && !GSK_IS_CAIRO_RENDERER(renderer);
+    GskRenderer* drawing = renderer();
+    return drawing && !GSK_IS_CAIRO_RENDERER(drawing);
 }
 
 void media_element_presenter::show_picture(video_frame_slot::picture const& picture, int scale) {
@@ -222,24 +226,19 @@ void media_element_presenter::show_picture(video_frame_slot::picture const& pict
 // With the cairo renderer on X11 the picture goes onto the window as it is, and GTK draws only what
 // lies over it: the cheapest way to show a moving picture in software.
 bool media_element_presenter::put_picture(video_frame_slot::picture const& picture, int scale) {
-    GtkNative* native = gtk_widget_get_native(picture_);
-    GskRenderer* renderer = native ? gtk_native_get_renderer(native) : nullptr;
-    if (!picture.sample || !renderer || !GSK_IS_CAIRO_RENDERER(renderer)) return false;
+    GskRenderer* drawing = renderer();
+    std::uint8_t const* data = picture.bytes();
+    if (!data || !drawing || !GSK_IS_CAIRO_RENDERER(drawing)) return false;
     auto const& info = picture.info;
     graphene_rect_t bounds =
         picture_bounds(gtk_widget_get_width(picture_), gtk_widget_get_height(picture_), info.width, info.height, scale);
     // Only a picture shown 1:1 can be put as it is.
     if (std::lround(bounds.size.width * scale) != info.width || std::lround(bounds.size.height * scale) != info.height)
         return false;
-    std::uint8_t const* data = nullptr;
-    std::size_t size = 0;
-    if (!foundation::succeeded(picture.sample->GetData(&data, &size)) ||
-        size < static_cast<std::size_t>(info.stride) * static_cast<std::size_t>(info.height))
-        return false;
     auto placement = place_picture(picture_, bounds, scale);
     if (!placement) return false;
     if (!output_ || !output_->serves(picture_)) {
-        GdkSurface* surface = gtk_native_get_surface(native);
+        GdkSurface* surface = gtk_native_get_surface(gtk_widget_get_native(picture_));
         if (refused_.get() == surface) return false;
         output_ = x11_picture_output::for_widget(picture_);
         if (!output_) {

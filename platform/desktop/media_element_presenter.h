@@ -39,6 +39,7 @@ private:
     static gboolean on_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
     void follow_frames(bool on);
     void report_area_size();
+    GskRenderer* renderer() const;  // the one drawing the area's window, once it has one
     bool textures() const;
     // Shows the picture, put straight onto the window where that can be done, else drawn by GTK.
     void show_picture(video_frame_slot::picture const& picture, int scale);

@@ -11,6 +11,17 @@ std::weak_ptr<video_frame_slot> current_slot;
 
 }  // namespace
 
+std::uint8_t const* video_frame_slot::picture::bytes() const {
+    std::uint8_t const* data = nullptr;
+    std::size_t size = 0;
+    if (!sample || info.width <= 0 || info.height <= 0 || info.stride < info.width * 4 || info.stride % 4 != 0)
+        return nullptr;
+    if (foundation::failed(sample->GetData(&data, &size)) ||
+        size < static_cast<std::size_t>(info.stride) * static_cast<std::size_t>(info.height))
+        return nullptr;
+    return data;
+}
+
 void video_frame_slot::area_size(std::int32_t width, std::int32_t height) {
     std::lock_guard lock{mutex_};
     width_ = width;

@@ -16,6 +16,9 @@ public:
     struct picture {
         foundation::com_ptr<media::IMediaStreamSample> sample;  // null: nothing to show
         media::SampleInfo info;
+
+        // The picture's BGRA rows when its bytes are whole and rows are whole 32-bit words; else null.
+        std::uint8_t const* bytes() const;
     };
 
     // UI thread: the area's size in device pixels.

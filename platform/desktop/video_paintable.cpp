@@ -68,16 +68,6 @@ VideoPaintable* as_video(GdkPaintable* paintable) {
         g_type_check_instance_cast(reinterpret_cast<GTypeInstance*>(paintable), video_paintable_get_type()));
 }
 
-// Whether the picture's bytes are whole and cairo can read its rows (whole 32-bit words).
-bool drawable(video_frame_slot::picture const& picture, std::uint8_t const*& data) {
-    auto const& info = picture.info;
-    std::size_t size = 0;
-    if (!picture.sample || info.width <= 0 || info.height <= 0 || info.stride < info.width * 4 || info.stride % 4 != 0)
-        return false;
-    return foundation::succeeded(picture.sample->GetData(&data, &size)) &&
-           size >= static_cast<std::size_t>(info.stride) * static_cast<std::size_t>(info.height);
-}
-
 // Black where the picture is not: the bars around it, or everything without one.
 void append_black_around(GtkSnapshot* snapshot, graphene_rect_t const& area, graphene_rect_t const* picture) {
     GdkRGBA black{0, 0, 0, 1};
@@ -155,8 +145,7 @@ void snapshot(GdkPaintable* paintable, GdkSnapshot* target, double width, double
     auto* video = as_video(paintable);
     auto const& picture = *video->current;
     graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-    std::uint8_t const* data = nullptr;
-    if (!drawable(picture, data) || (!video->texture && !video->live)) {
+    if (!picture.bytes() || (!video->texture && !video->live)) {
         append_black_around(snapshot, area, nullptr);
         return;
     }
@@ -170,8 +159,8 @@ void snapshot(GdkPaintable* paintable, GdkSnapshot* target, double width, double
 
 // The picture as a memory texture over the sample's own bytes, which the texture holds.
 GdkTexture* texture_of(video_frame_slot::picture const& picture) {
-    std::uint8_t const* data = nullptr;
-    if (!drawable(picture, data)) return nullptr;
+    std::uint8_t const* data = picture.bytes();
+    if (!data) return nullptr;
     auto const& info = picture.info;
     auto* held = picture.sample.get();
     held->AddRef();
@@ -187,8 +176,8 @@ GdkTexture* texture_of(video_frame_slot::picture const& picture) {
 
 // Makes `picture` the live one: in place when it has the live one's size, so that kept nodes show it.
 void make_live(VideoPaintable* video, video_frame_slot::picture const& picture) {
-    std::uint8_t const* data = nullptr;
-    if (!drawable(picture, data)) {
+    std::uint8_t const* data = picture.bytes();
+    if (!data) {
         if (video->live) video->live->release();
         video->live = nullptr;
         return;

@@ -62,6 +62,15 @@ module_entry load(std::filesystem::path const& path) {
     return entry;
 }
 
+// The module listed as `module`, loaded once; the caller holds the modules' lock.
+module_entry loaded_module(modules_state& modules, std::filesystem::path const& module) {
+    std::filesystem::path path = inside_package(module);
+    if (auto loaded = modules.loaded.find(path); loaded != modules.loaded.end()) return loaded->second;
+    module_entry entry = load(path);
+    modules.loaded.emplace(path, entry);
+    return entry;
+}
+
 }  // namespace
 
 module_entry package_modules::entry_for(hstring const& class_name) {
@@ -70,23 +79,17 @@ module_entry package_modules::entry_for(hstring const& class_name) {
     if (!modules.manifest_read) read_manifest(modules);
     auto listed = modules.classes.find(class_name);
     if (listed == modules.classes.end()) return nullptr;
-    std::filesystem::path path = inside_package(listed->second);
-    if (auto loaded = modules.loaded.find(path); loaded != modules.loaded.end()) return loaded->second;
-    module_entry entry = load(path);
-    modules.loaded.emplace(path, entry);
-    return entry;
+    return loaded_module(modules, listed->second);
 }
 
 std::size_t package_modules::preload() {
     auto& modules = state();
     std::lock_guard lock{modules.mutex};
     if (!modules.manifest_read) read_manifest(modules);
-    std::set<std::filesystem::path> ready;
+    std::set<module_entry> ready;
     for (auto const& [class_name, module] : modules.classes) {
         try {
-            std::filesystem::path path = inside_package(module);
-            if (!modules.loaded.contains(path)) modules.loaded.emplace(path, load(path));
-            ready.insert(path);
+            ready.insert(loaded_module(modules, module));
         } catch (hresult_error const&) {
             // Not an error yet: nobody asked for the class. Asking for it raises this again.
         }
