@@ -56,7 +56,7 @@ private:
     std::shared_ptr<video_frame_slot> slot_ = std::make_shared<video_frame_slot>();
     gobject_ptr<GdkPaintable> paintable_;
     std::unique_ptr<x11_picture_output> output_;  // to the area's window, once it was asked for
-    gobject_ptr<GdkSurface> refused_;               // a window no output could be had for
+    gobject_ptr<GdkSurface> refused_;             // a window no output could be had for
     std::uint64_t seen_ = 0;
     guint tick_ = 0;
     bool focusOnPlay_ = false;  // a source is opening: the area takes the focus once it plays

@@ -121,7 +121,8 @@ private:
             std::fprintf(out, "%s shown=%llu dropped=%llu painted=%llu\n", event,
                          static_cast<unsigned long long>(counts.framesShown),
                          static_cast<unsigned long long>(counts.framesDropped),
-                         static_cast<unsigned long long>(painted_ + (paintable_ ? video_paintable_pictures_put(paintable_.get()) : 0)));
+                         static_cast<unsigned long long>(
+                             painted_ + (paintable_ ? video_paintable_pictures_put(paintable_.get()) : 0)));
             std::fclose(out);
         }
     }

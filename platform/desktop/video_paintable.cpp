@@ -249,8 +249,8 @@ graphene_rect_t picture_bounds(double width, double height, int picture_width, i
     double drawnWidth = picture_width * fit, drawnHeight = picture_height * fit;
     // On whole pixels, so that a picture drawn 1:1 is copied rather than resampled.
     return GRAPHENE_RECT_INIT(static_cast<float>(std::floor((width - drawnWidth) / 2)),
-                              static_cast<float>(std::floor((height - drawnHeight) / 2)), static_cast<float>(drawnWidth),
-                              static_cast<float>(drawnHeight));
+                              static_cast<float>(std::floor((height - drawnHeight) / 2)),
+                              static_cast<float>(drawnWidth), static_cast<float>(drawnHeight));
 }
 
 GdkPaintable* video_paintable_new() { return GDK_PAINTABLE(g_object_new(video_paintable_get_type(), nullptr)); }

@@ -1,12 +1,12 @@
 #include "platform/desktop/x11_picture_output.h"
 
 #ifdef GDK_WINDOWING_X11
-#include <gdk/x11/gdkx.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <gdk/x11/gdkx.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #endif
 
 #include <algorithm>
@@ -70,7 +70,8 @@ struct x11_picture_output::connection {
             image = nullptr;
             return false;
         }
-        segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+        segment.shmid =
+            shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
         if (segment.shmid < 0) {
             release_image();
             return false;
@@ -139,7 +140,8 @@ bool x11_picture_output::serves(GtkWidget* widget) const noexcept {
 bool x11_picture_output::put(std::uint8_t const* data, int width, int height, int stride, int x, int y,
                              cairo_region_t const* region) {
     auto& c = *connection_;
-    if (!data || width <= 0 || height <= 0 || stride < width * 4 || gdk_surface_is_destroyed(c.surface.get())) return false;
+    if (!data || width <= 0 || height <= 0 || stride < width * 4 || gdk_surface_is_destroyed(c.surface.get()))
+        return false;
     // The server copies from the segment when it reads the request: the last one must be done
     // before the segment is written again.
     if (c.sent) {
@@ -160,7 +162,8 @@ bool x11_picture_output::put(std::uint8_t const* data, int width, int height, in
         int left = part.x - x, top = part.y - y;
         for (int row = top; row < top + part.height; ++row)
             std::memcpy(c.image->data + static_cast<std::size_t>(row) * c.image->bytes_per_line + left * 4,
-                        data + static_cast<std::size_t>(row) * stride + left * 4, static_cast<std::size_t>(part.width) * 4);
+                        data + static_cast<std::size_t>(row) * stride + left * 4,
+                        static_cast<std::size_t>(part.width) * 4);
         XShmPutImage(c.x, c.window, c.gc, c.image, left, top, part.x, part.y, static_cast<unsigned>(part.width),
                      static_cast<unsigned>(part.height), False);
     }
@@ -181,7 +184,8 @@ bool x11_picture_output::put(std::uint8_t const*, int, int, int, int, int, cairo
 
 #endif
 
-x11_picture_output::x11_picture_output(std::unique_ptr<connection> connection) noexcept : connection_{std::move(connection)} {}
+x11_picture_output::x11_picture_output(std::unique_ptr<connection> connection) noexcept
+    : connection_{std::move(connection)} {}
 x11_picture_output::~x11_picture_output() = default;
 
 }  // namespace platform::desktop

@@ -44,7 +44,8 @@ TEST_F(PlayerWindow, AnOpenedClipPlaysMovingPicturesInTheMediaAreaUntilItsEnd) {
     auto media = media_area();
     ASSERT_TRUE(media) << "no media area in the accessible tree";
     auto const& area = *media;
-    EXPECT_TRUE(eventually([&] { return moving_pictures(*desktop, area); })) << "the media area showed no moving pictures";
+    EXPECT_TRUE(eventually([&] { return moving_pictures(*desktop, area); }))
+        << "the media area showed no moving pictures";
     EXPECT_TRUE(eventually([&] {
         auto now = find_text("Media");
         return now && now->has("focused");
@@ -282,7 +283,8 @@ TEST_P(OpenedClip, PlaysMovingPicturesAndItsToneToTheEnd) {
     auto media = media_area();
     ASSERT_TRUE(media) << "no media area in the accessible tree";
     auto const& area = *media;
-    EXPECT_TRUE(eventually([&] { return moving_pictures(*desktop, area); })) << "the media area showed no moving pictures";
+    EXPECT_TRUE(eventually([&] { return moving_pictures(*desktop, area); }))
+        << "the media area showed no moving pictures";
     // At the end playback rests, paused at the start: the pictures stop and Play is offered again.
     EXPECT_TRUE(eventually([&] { return find_text("Play").has_value() && still(*desktop, area); }, 30s))
         << "playback did not come to its end";
