@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "playback failed: %s\n", e->ErrorMessage().to_utf8().c_str());
             done = true;
         }));
+    element->output(platform::headless::media().output());
     element->SetMediaStreamSource(source.get());
     ui_dispatcher::main().run_until([&] { return done; });
     double ourSeconds = seconds_since(start);

@@ -1,5 +1,7 @@
 #include "components/quillmark/av_error.h"
 
+#include <new>
+
 #include <cerrno>
 
 #include "components/quillmark/libav.h"
@@ -88,6 +90,19 @@ hresult_error av_failure(int av_code, failure_stage stage, failure_facts facts) 
 
 hresult_error connection_lost(int av_code) {
     return with_detail({E_CONNECTION_ABORTED, "The connection was lost before the end of the media."}, av_code);
+}
+
+hresult_error failure_in_flight() {
+    try {
+        throw;
+    } catch (hresult_error const& error) {
+        return error;
+    } catch (std::bad_alloc const&) {
+        return hresult_error{E_OUTOFMEMORY, u"There is not enough memory to play this media."};
+    } catch (std::exception const& error) {
+        return hresult_error{E_FAIL,
+                             hstring::from_utf8(std::string{"The media could not be played. ("} + error.what() + ")")};
+    }
 }
 
 }  // namespace quillmark

@@ -30,4 +30,7 @@ hresult_error av_failure(int av_code, failure_stage stage, failure_facts facts =
 // A connection that ended before the length it announced; libav often reports this as a plain end.
 hresult_error connection_lost(int av_code);
 
+// The failure the exception being handled stands for, on a thread that reports failures as values.
+hresult_error failure_in_flight();
+
 }  // namespace quillmark

@@ -23,25 +23,13 @@ constexpr std::size_t packet_bytes_ceiling = 64 * 1024 * 1024;
 // How long the demuxer waits before asking again a demuxer that has nothing yet.
 constexpr auto retry_pause = 10ms;
 
-// The failure an exception on a worker thread stands for.
-hresult_error failure_in_flight() {
-    try {
-        throw;
-    } catch (hresult_error const& error) {
-        return error;
-    } catch (std::bad_alloc const&) {
-        return hresult_error{E_OUTOFMEMORY, u"There is not enough memory to play this media."};
-    } catch (std::exception const& error) {
-        return hresult_error{E_FAIL,
-                             hstring::from_utf8(std::string{"The media could not be played. ("} + error.what() + ")")};
-    }
-}
-
 }  // namespace
 
 decoding_pipeline::decoding_pipeline(std::unique_ptr<media_input> input,
-                                     std::vector<std::unique_ptr<track_decoder>> decoders, bool low_latency)
+                                     std::vector<std::unique_ptr<track_decoder>> decoders, bool low_latency,
+                                     std::function<void()> ready)
     : input_{std::move(input)},
+      ready_{std::move(ready)},
       video_samples_{low_latency ? video_samples_ahead_live : video_samples_ahead},
       audio_ahead_{low_latency ? audio_time_ahead_live : audio_time_ahead} {
     for (auto& decoder : decoders) {
@@ -125,6 +113,18 @@ bool decoding_pipeline::another_starving(track const& stream) const noexcept {
     return false;
 }
 
+com_ptr<media_sample> decoding_pipeline::take_front(track& stream) {
+    sample_entry const& next = stream.samples.front();
+    if (!next.sample) {
+        if (next.failure) throw hresult_error{*next.failure};
+        return nullptr;
+    }
+    com_ptr<media_sample> sample = stream.samples.pop_sample();
+    stream.samples_changed.notify_all();
+    demux_wake_.notify_one();  // the stream may be starving now
+    return sample;
+}
+
 com_ptr<media_sample> decoding_pipeline::read(SampleKind kind) {
     track* stream = track_for(kind);
     if (!stream) return nullptr;
@@ -132,22 +132,30 @@ com_ptr<media_sample> decoding_pipeline::read(SampleKind kind) {
     start(lock);
     stream->samples_changed.wait(lock, [&] { return closed_ || !stream->samples.empty(); });
     if (closed_) return nullptr;
-    sample_entry const& next = stream->samples.front();
-    if (!next.sample) {
-        if (next.failure) throw hresult_error{*next.failure};
+    return take_front(*stream);
+}
+
+com_ptr<media_sample> decoding_pipeline::try_read(SampleKind kind, bool& ready) {
+    ready = true;
+    track* stream = track_for(kind);
+    if (!stream) return nullptr;
+    std::unique_lock lock{mutex_};
+    start(lock);
+    if (closed_) return nullptr;
+    if (stream->samples.empty()) {
+        ready = false;
         return nullptr;
     }
-    com_ptr<media_sample> sample = stream->samples.pop_sample();
-    stream->samples_changed.notify_all();
-    demux_wake_.notify_one();  // the stream may be starving now
-    return sample;
+    return take_front(*stream);
 }
 
 void decoding_pipeline::seek(std::int64_t position) {
     std::unique_lock lock{mutex_};
     if (closed_ || demux_stopped_) return;
     pending_seek_ = position;
+    seek_target_ = position;
     ++generation_;
+    input_->interrupt().preempt();  // a read that waits on the media is given up for the seek
     for (auto& stream : tracks_) {
         if (stream->stopped) continue;
         stream->packets.clear();
@@ -172,6 +180,7 @@ void decoding_pipeline::demux_loop() {
                     seek_to = std::exchange(pending_seek_, std::nullopt);
                     demux_generation_ = generation_;
                     demux_ended_ = false;
+                    input_->interrupt().resume();
                 }
             }
             if (seek_to) {
@@ -183,7 +192,7 @@ void decoding_pipeline::demux_loop() {
             if (code == AVERROR(EAGAIN)) {
                 // Nothing yet (a live source): ask again shortly, within the same time limit.
                 waited += retry_pause;
-                if (waited < input_->interrupt().timeout()) {
+                if (waited < input_->interrupt().stall_timeout()) {
                     std::unique_lock lock{mutex_};
                     demux_wake_.wait_for(lock, retry_pause, [&] { return closed_ || pending_seek_.has_value(); });
                     continue;
@@ -244,16 +253,21 @@ bool decoding_pipeline::deliver(track& stream, std::uint64_t generation, sample_
     if (closed_ || generation_ != generation) return false;
     stream.samples.push(std::move(entry));
     stream.samples_changed.notify_all();
+    lock.unlock();
+    if (ready_) ready_();
     return true;
 }
 
 void decoding_pipeline::stop_track(track& stream, hresult_error const& failure) {
-    std::lock_guard lock{mutex_};
-    stream.stopped = true;
-    stream.packets.clear();
-    stream.samples.push(sample_entry{nullptr, failure});
-    stream.samples_changed.notify_all();
-    demux_wake_.notify_all();
+    {
+        std::lock_guard lock{mutex_};
+        stream.stopped = true;
+        stream.packets.clear();
+        stream.samples.push(sample_entry{nullptr, failure});
+        stream.samples_changed.notify_all();
+        demux_wake_.notify_all();
+    }
+    if (ready_) ready_();
 }
 
 void decoding_pipeline::decode_loop(track& stream) {
@@ -262,12 +276,15 @@ void decoding_pipeline::decode_loop(track& stream) {
         for (;;) {
             packet_entry entry;
             OutputFormat format;
+            std::int64_t drop_before = 0;
             {
                 std::unique_lock lock{mutex_};
                 stream.packets_ready.wait(lock, [&] { return closed_ || !stream.packets.empty(); });
                 if (closed_) return;
                 entry = stream.packets.pop();
                 format = format_;
+                // Packets of an older seek are dropped by deliver; these count against the latest.
+                if (entry.generation == generation_ && entry.generation > 0) drop_before = seek_target_;
             }
             demux_wake_.notify_one();  // room for another packet
             if (entry.generation != decoded_generation) {
@@ -277,7 +294,7 @@ void decoding_pipeline::decode_loop(track& stream) {
             auto hand_over = [&](com_ptr<media_sample> sample) {
                 return deliver(stream, entry.generation, sample_entry{std::move(sample), std::nullopt});
             };
-            stream.decoder->decode(entry.packet.get(), format, hand_over);
+            stream.decoder->decode(entry.packet.get(), format, drop_before, hand_over);
             if (!entry.packet) {
                 std::optional<hresult_error> failure = entry.failure;
                 if (!failure && stream.decoder->nothing_decoded())

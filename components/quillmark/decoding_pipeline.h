@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,8 +25,9 @@ namespace quillmark {
 // first use, once the output format is known.
 class decoding_pipeline {
 public:
+    // `ready` is told, on the pipeline's threads, whenever a sample or the end of a stream was queued.
     decoding_pipeline(std::unique_ptr<media_input> input, std::vector<std::unique_ptr<track_decoder>> decoders,
-                      bool low_latency);
+                      bool low_latency, std::function<void()> ready);
     decoding_pipeline(decoding_pipeline const&) = delete;
     decoding_pipeline& operator=(decoding_pipeline const&) = delete;
     ~decoding_pipeline();
@@ -34,7 +36,10 @@ public:
     // The next sample of that kind, waiting for it; null at the end of its stream, after a close, or
     // when the media has no such stream. The failure that ended the stream is raised.
     com_ptr<media_sample> read(SampleKind kind);
-    // Drops what is queued and continues from the key frame at or before the position.
+    // The same without waiting: `ready` false, and null, when nothing is queued yet.
+    com_ptr<media_sample> try_read(SampleKind kind, bool& ready);
+    // Drops what is queued and continues from the position: decoding starts at the key frame at or
+    // before it, and what lies before it is decoded and dropped. A read waiting on the media is given up.
     void seek(std::int64_t position);
     // Stops the threads and wakes every reader. Idempotent; returns when the threads have ended.
     void close() noexcept;
@@ -51,6 +56,8 @@ private:
     };
 
     void start(std::unique_lock<std::mutex>& lock);
+    // The front of the stream's queue as a read answers it; `taken` when a sample was taken.
+    com_ptr<media_sample> take_front(track& stream);
     void demux_loop();
     void decode_loop(track& stream);
     void push_packet(track& stream, packet_entry entry);
@@ -67,6 +74,7 @@ private:
 
     std::unique_ptr<media_input> input_;
     std::vector<std::unique_ptr<track>> tracks_;
+    std::function<void()> const ready_;
     std::size_t video_samples_;  // pictures decoded ahead
     std::int64_t audio_ahead_;   // sound decoded ahead, microseconds
 
@@ -79,6 +87,7 @@ private:
     std::uint64_t generation_ = 0;        // counts seeks
     std::uint64_t demux_generation_ = 0;  // the seek the demuxer has carried out
     std::optional<std::int64_t> pending_seek_;
+    std::int64_t seek_target_ = 0;  // of the latest seek: what lies before it is dropped
     bool demux_ended_ = false;  // the end of the media was reached; waiting for a seek
     std::thread demuxer_;
 

@@ -8,27 +8,41 @@ struct AVIOInterruptCB;
 
 namespace quillmark {
 
-// What ends a blocking libav operation: a deadline while one is armed, and the source closing. libav
-// asks it through the interrupt callback from the thread that waits.
+// What ends a blocking libav operation: a deadline while one is armed, a seek that gives up a read,
+// and the source closing. libav asks it through the interrupt callback from the thread that waits.
 class interrupt_state {
 public:
+    // How long opening may wait for the media, and how long a read may wait once it plays: a stream
+    // that stalls is given time to come back before playback fails.
     static constexpr std::chrono::microseconds default_timeout{10'000'000};
+    static constexpr std::chrono::microseconds default_stall_timeout{30'000'000};
 
-    explicit interrupt_state(std::chrono::microseconds timeout) noexcept : timeout_{timeout} {}
+    explicit interrupt_state(std::chrono::microseconds timeout = default_timeout,
+                             std::chrono::microseconds stall_timeout = default_stall_timeout) noexcept
+        : timeout_{timeout.count()}, stall_timeout_{stall_timeout.count()} {}
     interrupt_state(interrupt_state const&) = delete;
     interrupt_state& operator=(interrupt_state const&) = delete;
 
     // For AVFormatContext::interrupt_callback.
     AVIOInterruptCB callback() noexcept;
 
-    // The next blocking operation has the timeout from now on.
+    // The caller's own limit, for opening and reading alike.
+    void set_timeout(std::chrono::microseconds timeout) noexcept;
+    // The next blocking operation has the timeout (or, while playing, the stall timeout) from now on.
     void arm() noexcept;
+    void arm_for_stall() noexcept;
     // No deadline: the thread is not waiting on the media.
     void disarm() noexcept;
     // Ends what waits now and everything after: the source is closing.
     void cancel() noexcept;
+    // Ends what waits now, until resume(): a seek came in.
+    void preempt() noexcept { preempted_.store(true); }
+    void resume() noexcept { preempted_.store(false); }
 
-    std::chrono::microseconds timeout() const noexcept { return timeout_; }
+    std::chrono::microseconds timeout() const noexcept { return std::chrono::microseconds{timeout_.load()}; }
+    std::chrono::microseconds stall_timeout() const noexcept {
+        return std::chrono::microseconds{stall_timeout_.load()};
+    }
     // Whether a deadline ended an operation since the media opened or last moved: what libav reads
     // after that (a partial packet, then an error that no longer asks the callback) comes of it.
     bool deadline_fired() const noexcept { return fired_.load(); }
@@ -43,8 +57,12 @@ private:
     using clock = std::chrono::steady_clock;
     static constexpr std::int64_t no_deadline = INT64_MAX;
 
-    std::chrono::microseconds timeout_;
+    void arm_after(std::int64_t microseconds) noexcept;
+
+    std::atomic<std::int64_t> timeout_;                // microseconds
+    std::atomic<std::int64_t> stall_timeout_;          // microseconds
     std::atomic<std::int64_t> deadline_{no_deadline};  // clock ticks
+    std::atomic<bool> preempted_{false};
     std::atomic<bool> fired_{false};
     std::atomic<bool> canceled_{false};
 };

@@ -21,10 +21,23 @@ bool starts_with_scheme(std::string const& address, std::string_view scheme) {
                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
+// Over http, a connection that breaks while playing is made again a few times before playback gives
+// up, unless the caller chose otherwise. A connection refused at the start is not tried again.
+constexpr std::pair<char const*, char const*> reconnecting[] = {
+    {"reconnect", "1"},
+    {"reconnect_delay_max", "2"},
+};
+
 // The deadline stays armed for the operation it bounds and is lifted after it, however it ends.
 class armed {
 public:
-    explicit armed(interrupt_state& interrupt) noexcept : interrupt_{interrupt} { interrupt_.arm(); }
+    enum class limit { opening, stall };
+    explicit armed(interrupt_state& interrupt, limit which = limit::opening) noexcept : interrupt_{interrupt} {
+        if (which == limit::stall)
+            interrupt_.arm_for_stall();
+        else
+            interrupt_.arm();
+    }
     armed(armed const&) = delete;
     armed& operator=(armed const&) = delete;
     ~armed() { interrupt_.disarm(); }
@@ -35,11 +48,14 @@ private:
 
 }  // namespace
 
-media_input::media_input(open_request const& request) {
-    open_options options{request.options};
-    interrupt_ = std::make_unique<interrupt_state>(options.timeout(interrupt_state::default_timeout));
+media_input::media_input(open_request const& request, std::shared_ptr<interrupt_state> interrupt)
+    : interrupt_{std::move(interrupt)} {
+    open_options& options = *request.options;
+    if (auto timeout = options.timeout()) interrupt_->set_timeout(*timeout);
     network_ = !request.stream &&
                (starts_with_scheme(request.address, "http:") || starts_with_scheme(request.address, "https:"));
+    if (network_)
+        for (auto [key, value] : reconnecting) options.set_default(key, value);
 
     format_ = avformat_alloc_context();
     if (!format_) throw std::bad_alloc{};
@@ -95,7 +111,7 @@ bool media_input::can_seek() const noexcept {
 int media_input::read(AVPacket* packet) {
     int result;
     {
-        armed deadline{*interrupt_};
+        armed deadline{*interrupt_, armed::limit::stall};
         result = av_read_frame(format_, packet);
     }
     if (format_->pb) furthest_ = std::max<std::int64_t>(furthest_, format_->pb->pos);
@@ -103,11 +119,15 @@ int media_input::read(AVPacket* packet) {
 }
 
 int media_input::seek(std::int64_t position) {
-    armed deadline{*interrupt_};
+    armed deadline{*interrupt_, armed::limit::stall};
     std::int64_t target = start_time() + std::max<std::int64_t>(0, position);
     int result = av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD);
     if (result < 0) result = avformat_seek_file(format_, -1, INT64_MIN, target, INT64_MAX, 0);
-    if (result >= 0) interrupt_->forget_deadline();
+    if (result >= 0) {
+        interrupt_->forget_deadline();
+        // A read given up for this seek left its error behind; it says nothing of the new position.
+        if (format_->pb) format_->pb->error = 0;
+    }
     return result;
 }
 

@@ -18,7 +18,8 @@ struct open_request {
     std::string address;
     com_ptr<IRandomAccessStream> stream;
     bool low_latency = false;
-    IPropertySet* options = nullptr;
+    // The caller's options, read when the request was made: the open runs after the call returned.
+    std::shared_ptr<open_options> options;
 };
 
 // The opened demuxer: the format context, the reading of a stream when there is one, and the
@@ -26,8 +27,9 @@ struct open_request {
 // and seeking on the source's reading thread afterwards.
 class media_input {
 public:
-    // Opens and probes the media: the open error (with its sentence) when it cannot.
-    explicit media_input(open_request const& request);
+    // Opens and probes the media: the open error (with its sentence) when it cannot. The interrupt
+    // may end the open from another thread.
+    media_input(open_request const& request, std::shared_ptr<interrupt_state> interrupt);
     media_input(media_input const&) = delete;
     media_input& operator=(media_input const&) = delete;
     ~media_input();
@@ -54,7 +56,7 @@ private:
     void open(std::string const& address, open_options& options);
     bool ended_early();
 
-    std::unique_ptr<interrupt_state> interrupt_;
+    std::shared_ptr<interrupt_state> interrupt_;
     std::unique_ptr<stream_io> io_;
     AVFormatContext* format_ = nullptr;
     bool network_ = false;       // over http(s): a cut connection may look like the end

@@ -65,14 +65,18 @@ open_options::open_options(IPropertySet* options) {
 
 open_options::~open_options() { av_dict_free(&dictionary_); }
 
-std::chrono::microseconds open_options::timeout(std::chrono::microseconds fallback) const {
+void open_options::set_default(char const* key, char const* value) {
+    if (!av_dict_get(dictionary_, key, nullptr, 0)) set(&dictionary_, key, value, 0);
+}
+
+std::optional<std::chrono::microseconds> open_options::timeout() const {
     AVDictionaryEntry const* entry = av_dict_get(dictionary_, "timeout", nullptr, 0);
-    if (!entry) return fallback;
+    if (!entry) return std::nullopt;
     std::string_view text{entry->value};
     double microseconds = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), microseconds);
     if (error != std::errc{} || end != text.data() + text.size() || !(microseconds > 0) || microseconds > 1e15)
-        return fallback;
+        return std::nullopt;
     return std::chrono::microseconds{static_cast<std::int64_t>(microseconds)};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "platform/foundation/property_set.h"
 
@@ -22,8 +23,10 @@ public:
     ~open_options();
 
     // How long a blocking open or read may take: the "timeout" option (microseconds, as libavformat's
-    // own), the default otherwise.
-    std::chrono::microseconds timeout(std::chrono::microseconds fallback) const;
+    // own), when it is given and sound.
+    std::optional<std::chrono::microseconds> timeout() const;
+    // Sets the option unless the caller gave it.
+    void set_default(char const* key, char const* value);
 
     // For avformat_open_input, which consumes the entries it knows.
     AVDictionary** dictionary() noexcept { return &dictionary_; }

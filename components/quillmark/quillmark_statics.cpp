@@ -1,5 +1,9 @@
 #include "components/quillmark/quillmark_statics.h"
 
+#include <cctype>
+#include <chrono>
+
+#include "components/quillmark/open_options.h"
 #include "components/quillmark/quillmark_object.h"
 #include "components/quillmark/stream_source.h"
 
@@ -7,10 +11,28 @@ namespace quillmark {
 
 namespace {
 
+using namespace std::chrono_literals;
+
+// How long a create waits for its open before it hands the source over still opening. Whatever fails
+// at once (a missing file, an unknown scheme, a refused connection) fails the create itself; a
+// server that is slow to answer finishes opening while the window shows that it opens. Local media
+// opens on the spot, so that what it holds is known when the create answers.
+constexpr auto network_patience = 250ms;
+constexpr auto local_patience = std::chrono::duration_cast<std::chrono::milliseconds>(interrupt_state::default_timeout);
+
+bool over_network(std::string const& address) {
+    auto scheme = address.find("://");
+    if (scheme == std::string::npos || scheme == 0) return false;
+    std::string name = address.substr(0, scheme);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name != "file";
+}
+
 // The component's object for the media, or null when the media offers nothing to play.
-com_ptr<IQuillmarkMSS> create(open_request const& request, bool audio_only) {
-    com_ptr<stream_source> source = open_source(request, audio_only);
-    if (!source) return nullptr;
+com_ptr<IQuillmarkMSS> create(open_request request, bool audio_only) {
+    auto patience = over_network(request.address) ? network_patience : local_patience;
+    auto source = make<stream_source>(std::move(request), audio_only);
+    if (source->wait_for_open(patience) == stream_source::outcome::empty) return nullptr;
     return make<quillmark_object>(com_ptr<platform::media::IMediaSource>{source});
 }
 
@@ -34,8 +56,8 @@ hresult quillmark_statics::CreateFromStreamWithOptions(IRandomAccessStream* stre
         open_request request;
         request.stream = com_ptr<IRandomAccessStream>{stream};
         request.low_latency = lowLatency;
-        request.options = options;
-        *result = create(request, audioOnly).detach();
+        request.options = std::make_shared<open_options>(options);
+        *result = create(std::move(request), audioOnly).detach();
         return S_OK;
     } catch (...) {
         return to_hresult();
@@ -56,8 +78,8 @@ hresult quillmark_statics::CreateFromAddress(hstring const& address, bool lowLat
         open_request request;
         request.address = address.to_utf8();
         request.low_latency = lowLatency;
-        request.options = options;
-        *result = create(request, audioOnly).detach();
+        request.options = std::make_shared<open_options>(options);
+        *result = create(std::move(request), audioOnly).detach();
         return S_OK;
     } catch (...) {
         return to_hresult();

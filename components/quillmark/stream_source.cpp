@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "components/quillmark/av_error.h"
+
 namespace quillmark {
 
 namespace {
@@ -94,39 +96,89 @@ hstring name_of(open_request const& request) {
 
 }  // namespace
 
-com_ptr<stream_source> open_source(open_request const& request, bool audio_only) {
-    auto input = std::make_unique<media_input>(request);
-    std::vector<std::unique_ptr<track_decoder>> decoders;
-    if (auto audio = first_decodable(*input, AVMEDIA_TYPE_AUDIO, SampleKind::Audio, request.low_latency))
-        decoders.push_back(std::move(audio));
-    if (audio_only && decoders.empty()) return nullptr;
-    if (!audio_only) {
-        if (auto video = first_decodable(*input, AVMEDIA_TYPE_VIDEO, SampleKind::Video, request.low_latency))
-            decoders.push_back(std::move(video));
-    }
-    if (decoders.empty()) return nullptr;
-
-    // Only the chosen streams are demuxed; the rest (and with audio_only, the video) are skipped.
-    AVFormatContext* format = input->format();
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        bool chosen = std::any_of(decoders.begin(), decoders.end(),
-                                  [i](auto const& decoder) { return decoder->stream_index() == static_cast<int>(i); });
-        format->streams[i]->discard = chosen ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    }
-    MediaDescription description = describe(*input, decoders);
-    description.name = name_of(request);
-    auto pipeline = std::make_unique<decoding_pipeline>(std::move(input), std::move(decoders), request.low_latency);
-    return make<stream_source>(std::move(description), std::move(pipeline));
+stream_source::stream_source(open_request request, bool audio_only) {
+    opener_ = std::thread{
+        [this, request = std::move(request), audio_only]() mutable { open(std::move(request), audio_only); }};
 }
 
-stream_source::stream_source(MediaDescription description, std::unique_ptr<decoding_pipeline> pipeline)
-    : description_{std::move(description)}, pipeline_{std::move(pipeline)} {}
+stream_source::~stream_source() {
+    Close();
+    if (opener_.joinable()) opener_.join();
+}
 
-stream_source::~stream_source() = default;  // the pipeline stops and joins its threads
+void stream_source::open(open_request request, bool audio_only) {
+    try {
+        auto input = std::make_unique<media_input>(request, interrupt_);
+        std::vector<std::unique_ptr<track_decoder>> decoders;
+        if (auto audio = first_decodable(*input, AVMEDIA_TYPE_AUDIO, SampleKind::Audio, request.low_latency))
+            decoders.push_back(std::move(audio));
+        if (!audio_only) {
+            if (auto video = first_decodable(*input, AVMEDIA_TYPE_VIDEO, SampleKind::Video, request.low_latency))
+                decoders.push_back(std::move(video));
+        }
+        std::unique_ptr<decoding_pipeline> pipeline;
+        MediaDescription description;
+        if (!decoders.empty()) {
+            // Only the chosen streams are demuxed; the rest (and with audio_only, the video) are skipped.
+            AVFormatContext* format = input->format();
+            for (unsigned i = 0; i < format->nb_streams; ++i) {
+                bool chosen = std::any_of(decoders.begin(), decoders.end(), [i](auto const& decoder) {
+                    return decoder->stream_index() == static_cast<int>(i);
+                });
+                format->streams[i]->discard = chosen ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+            }
+            description = describe(*input, decoders);
+            description.name = name_of(request);
+            pipeline = std::make_unique<decoding_pipeline>(std::move(input), std::move(decoders), request.low_latency,
+                                                           [this] { tell_ready(); });
+        }
+        std::lock_guard lock{mutex_};
+        if (!pipeline) {
+            empty_ = true;
+            failure_ = hresult_error{E_FAIL, audio_only ? u"The media has no sound the player can play."
+                                                        : u"The media holds nothing the player can play."};
+            stage_ = stage::failed;
+        } else {
+            description_ = std::move(description);
+            pipeline_ = std::move(pipeline);
+            if (format_) pipeline_->set_output_format(*format_);
+            if (seek_) pipeline_->seek(*seek_);
+            if (closed_) pipeline_->close();
+            stage_ = stage::opened;
+        }
+    } catch (...) {
+        std::lock_guard lock{mutex_};
+        failure_ = failure_in_flight();
+        stage_ = stage::failed;
+    }
+    changed_.notify_all();
+    tell_ready();
+}
+
+stream_source::outcome stream_source::wait_for_open(std::chrono::milliseconds patience) {
+    std::unique_lock lock{mutex_};
+    changed_.wait_for(lock, patience, [&] { return stage_ != stage::opening; });
+    if (stage_ == stage::opening) return outcome::opening;
+    if (empty_) return outcome::empty;
+    if (failure_) throw *failure_;
+    return outcome::opened;
+}
+
+void stream_source::tell_ready() noexcept {
+    std::lock_guard lock{listener_mutex_};
+    if (listener_) listener_->SampleReady();
+}
+
+decoding_pipeline* stream_source::pipeline(std::unique_lock<std::mutex>&) {
+    if (stage_ == stage::failed) throw *failure_;
+    return pipeline_.get();
+}
 
 hresult stream_source::GetDescription(MediaDescription* description) noexcept {
     if (!description) return E_POINTER;
     try {
+        std::unique_lock lock{mutex_};
+        if (!pipeline(lock)) return E_PENDING;
         *description = description_;
         return S_OK;
     } catch (...) {
@@ -142,8 +194,33 @@ hresult stream_source::SetOutputFormat(OutputFormat const& format) noexcept {
         if (format.audioSampleRate < 0 || format.audioSampleRate > highest_rate || format.audioChannels < 0 ||
             format.audioChannels > most_channels)
             throw hresult_invalid_argument{u"The sound format is not one the player can make."};
-        pipeline_->set_output_format(format);
+        std::unique_lock lock{mutex_};
+        if (auto* decoding = pipeline(lock))
+            decoding->set_output_format(format);
+        else
+            format_ = format;
         return S_OK;
+    } catch (...) {
+        return to_hresult();
+    }
+}
+
+hresult stream_source::TryReadSample(SampleKind kind, IMediaStreamSample** sample) noexcept {
+    if (!sample) return E_POINTER;
+    *sample = nullptr;
+    try {
+        if (kind != SampleKind::Audio && kind != SampleKind::Video)
+            throw hresult_invalid_argument{u"There are audio and video samples only."};
+        decoding_pipeline* decoding;
+        {
+            std::unique_lock lock{mutex_};
+            if (closed_) return S_OK;
+            decoding = pipeline(lock);
+        }
+        if (!decoding) return S_FALSE;
+        bool ready = false;
+        *sample = com_ptr<IMediaStreamSample>{decoding->try_read(kind, ready)}.detach();
+        return ready ? S_OK : S_FALSE;
     } catch (...) {
         return to_hresult();
     }
@@ -155,7 +232,14 @@ hresult stream_source::ReadSample(SampleKind kind, IMediaStreamSample** sample) 
     try {
         if (kind != SampleKind::Audio && kind != SampleKind::Video)
             throw hresult_invalid_argument{u"There are audio and video samples only."};
-        *sample = com_ptr<IMediaStreamSample>{pipeline_->read(kind)}.detach();
+        decoding_pipeline* decoding;
+        {
+            std::unique_lock lock{mutex_};
+            changed_.wait(lock, [&] { return closed_ || stage_ != stage::opening; });
+            if (closed_) return S_OK;
+            decoding = pipeline(lock);
+        }
+        *sample = com_ptr<IMediaStreamSample>{decoding->read(kind)}.detach();
         return S_OK;
     } catch (...) {
         return to_hresult();
@@ -164,17 +248,43 @@ hresult stream_source::ReadSample(SampleKind kind, IMediaStreamSample** sample) 
 
 hresult stream_source::Seek(std::int64_t positionMicroseconds) noexcept {
     try {
+        std::unique_lock lock{mutex_};
+        auto* decoding = pipeline(lock);
+        std::int64_t position = std::max<std::int64_t>(0, positionMicroseconds);
+        if (!decoding) {
+            seek_ = position;
+            return S_OK;
+        }
         if (!description_.canSeek)
             throw hresult_illegal_method_call{u"The player cannot move to another position in this media."};
-        pipeline_->seek(std::max<std::int64_t>(0, positionMicroseconds));
+        decoding->seek(position);
         return S_OK;
     } catch (...) {
         return to_hresult();
     }
 }
 
+hresult stream_source::SetSampleReadyListener(ISampleReadyListener* listener) noexcept {
+    std::lock_guard lock{listener_mutex_};
+    listener_ = listener;
+    return S_OK;
+}
+
 hresult stream_source::Close() noexcept {
-    pipeline_->close();
+    {
+        std::lock_guard lock{mutex_};
+        closed_ = true;
+    }
+    changed_.notify_all();
+    interrupt_->cancel();  // ends an open that waits on the media
+    // Once opened the pipeline is never replaced, so it can be closed outside the lock, which its
+    // threads' notices take.
+    decoding_pipeline* decoding = nullptr;
+    {
+        std::lock_guard lock{mutex_};
+        decoding = pipeline_.get();
+    }
+    if (decoding) decoding->close();
     return S_OK;
 }
 

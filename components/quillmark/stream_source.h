@@ -1,6 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "components/quillmark/decoding_pipeline.h"
 #include "platform/media/media_stream_source.h"
@@ -8,28 +13,54 @@
 namespace quillmark {
 
 // The media source the component hands out: a description of the media and its decoded samples. It
-// owns the demuxer and the decoders through its pipeline; its last release stops the decoding.
+// opens the media on a thread of its own and then owns the demuxer and the decoders through its
+// pipeline; Close, or its last release, ends an open still going and stops the decoding.
 class stream_source : public runtime_class<stream_source, object_base, IMediaStreamSource, listed<IMediaSource>> {
 public:
     static constexpr std::u16string_view class_name = u"Quillmark.QuillmarkMediaStreamSource";
 
     hresult GetDescription(MediaDescription* description) noexcept override;
     hresult SetOutputFormat(OutputFormat const& format) noexcept override;
+    hresult TryReadSample(SampleKind kind, IMediaStreamSample** sample) noexcept override;
     hresult ReadSample(SampleKind kind, IMediaStreamSample** sample) noexcept override;
     hresult Seek(std::int64_t positionMicroseconds) noexcept override;
+    hresult SetSampleReadyListener(ISampleReadyListener* listener) noexcept override;
     hresult Close() noexcept override;
 
+    enum class outcome { opening, opened, empty };
+    // How the open stands after waiting for it up to `patience`: an open that failed by then raises
+    // its error; media that holds nothing to play (with `audio_only`, no sound) is `empty`.
+    outcome wait_for_open(std::chrono::milliseconds patience);
+
 protected:
-    stream_source(MediaDescription description, std::unique_ptr<decoding_pipeline> pipeline);
+    stream_source(open_request request, bool audio_only);
     ~stream_source() override;
 
 private:
-    MediaDescription const description_;
-    std::unique_ptr<decoding_pipeline> pipeline_;
-};
+    enum class stage { opening, opened, failed };
 
-// Opens the media and its decoders: null when it holds nothing the player can decode (with
-// `audio_only`, no sound). The open error otherwise.
-com_ptr<stream_source> open_source(open_request const& request, bool audio_only);
+    void open(open_request request, bool audio_only);
+    void tell_ready() noexcept;
+    // The pipeline once the media opened; the open's failure raised; null while it still opens.
+    decoding_pipeline* pipeline(std::unique_lock<std::mutex>& lock);
+
+    std::shared_ptr<interrupt_state> const interrupt_ = std::make_shared<interrupt_state>();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    stage stage_ = stage::opening;
+    bool empty_ = false;  // opened, with nothing to play
+    bool closed_ = false;
+    std::optional<hresult_error> failure_;
+    MediaDescription description_;
+    std::unique_ptr<decoding_pipeline> pipeline_;  // once opened; never replaced
+    std::optional<OutputFormat> format_;           // asked for before the media opened
+    std::optional<std::int64_t> seek_;
+
+    std::mutex listener_mutex_;
+    ISampleReadyListener* listener_ = nullptr;
+
+    std::thread opener_;
+};
 
 }  // namespace quillmark

@@ -80,18 +80,19 @@ void track_decoder::flush() noexcept {
     next_time_ = 0;
 }
 
-void track_decoder::decode(AVPacket const* packet, OutputFormat const& format, sink const& deliver) {
+void track_decoder::decode(AVPacket const* packet, OutputFormat const& format, std::int64_t drop_before,
+                           sink const& deliver) {
     int sent = avcodec_send_packet(context_.get(), packet);
     if (sent == AVERROR(EAGAIN)) {
         // The decoder is full: take its frames, then give it the packet again.
-        if (!receive_all(format, deliver)) return;
+        if (!receive_all(format, drop_before, deliver)) return;
         sent = avcodec_send_packet(context_.get(), packet);
     }
     if (sent < 0 && sent != AVERROR_EOF && sent != AVERROR(EAGAIN)) {
         ++failures_;
         last_failure_ = sent;
     }
-    if (!receive_all(format, deliver)) return;
+    if (!receive_all(format, drop_before, deliver)) return;
     if (!packet && kind_ == SampleKind::Audio) {
         if (auto rest = sound_.drain()) {
             ++delivered_;
@@ -100,7 +101,7 @@ void track_decoder::decode(AVPacket const* packet, OutputFormat const& format, s
     }
 }
 
-bool track_decoder::receive_all(OutputFormat const& format, sink const& deliver) {
+bool track_decoder::receive_all(OutputFormat const& format, std::int64_t drop_before, sink const& deliver) {
     for (;;) {
         int result = avcodec_receive_frame(context_.get(), frame_.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
@@ -109,7 +110,15 @@ bool track_decoder::receive_all(OutputFormat const& format, sink const& deliver)
             last_failure_ = result;
             return true;
         }
-        com_ptr<media_sample> sample = convert(*frame_, format);
+        auto [time, duration] = timing(*frame_);
+        next_time_ = time + duration;
+        // Decoded only to reach a seek's position: not converted, as nobody sees or hears it.
+        if (time + std::max<std::int64_t>(duration, 1) <= drop_before) {
+            av_frame_unref(frame_.get());
+            ++delivered_;
+            continue;
+        }
+        com_ptr<media_sample> sample = convert(*frame_, format, time, duration);
         av_frame_unref(frame_.get());
         if (!sample) continue;
         ++delivered_;
@@ -117,21 +126,30 @@ bool track_decoder::receive_all(OutputFormat const& format, sink const& deliver)
     }
 }
 
-com_ptr<media_sample> track_decoder::convert(AVFrame const& frame, OutputFormat const& format) {
+std::pair<std::int64_t, std::int64_t> track_decoder::timing(AVFrame const& frame) const {
     std::int64_t timestamp = frame.best_effort_timestamp;
     std::int64_t time = timestamp == AV_NOPTS_VALUE ? next_time_ : time_of(timestamp);
+    std::int64_t duration = 0;
+    if (kind_ == SampleKind::Audio) {
+        if (frame.sample_rate > 0)
+            duration = static_cast<std::int64_t>(frame.nb_samples) * 1'000'000 / frame.sample_rate;
+        return {time, duration};
+    }
+    duration = frame.pkt_duration > 0 ? av_rescale_q(frame.pkt_duration, stream_->time_base, microseconds_base) : 0;
+    if (duration <= 0) {
+        AVRational rate = av_guess_frame_rate(format_, stream_, const_cast<AVFrame*>(&frame));
+        if (rate.num > 0 && rate.den > 0) duration = av_rescale_q(1, av_inv_q(rate), microseconds_base);
+    }
+    return {time, duration};
+}
+
+com_ptr<media_sample> track_decoder::convert(AVFrame const& frame, OutputFormat const& format, std::int64_t time,
+                                             std::int64_t duration) {
     if (kind_ == SampleKind::Audio) {
         auto sample = sound_.convert(frame, format.audioSampleRate, format.audioChannels, time);
         if (sample) next_time_ = sample->info().timeMicroseconds + sample->info().durationMicroseconds;
         return sample;
     }
-    std::int64_t duration =
-        frame.pkt_duration > 0 ? av_rescale_q(frame.pkt_duration, stream_->time_base, microseconds_base) : 0;
-    if (duration <= 0) {
-        AVRational rate = av_guess_frame_rate(format_, stream_, const_cast<AVFrame*>(&frame));
-        if (rate.num > 0 && rate.den > 0) duration = av_rescale_q(1, av_inv_q(rate), microseconds_base);
-    }
-    next_time_ = time + duration;
     AVRational aspect = av_guess_sample_aspect_ratio(format_, stream_, const_cast<AVFrame*>(&frame));
     auto sample = pictures_.convert(frame, aspect, format.videoWidth, format.videoHeight, time, duration);
     if (!sample) {

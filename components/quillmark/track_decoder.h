@@ -28,9 +28,9 @@ public:
     AVStream const* stream() const noexcept { return stream_; }
     int rotation() const noexcept { return rotation_; }
 
-    // Decodes one packet, or drains the decoder for a null packet, handing every sample to `deliver`.
-    // Damaged packets are skipped, as players do.
-    void decode(AVPacket const* packet, OutputFormat const& format, sink const& deliver);
+    // Decodes one packet, or drains the decoder for a null packet, handing every sample to `deliver`
+    // but those that end before `drop_before` (microseconds). Damaged packets are skipped, as players do.
+    void decode(AVPacket const* packet, OutputFormat const& format, std::int64_t drop_before, sink const& deliver);
     // Forgets everything held: the stream goes on from elsewhere.
     void flush() noexcept;
 
@@ -39,8 +39,11 @@ public:
     int last_failure() const noexcept { return last_failure_; }
 
 private:
-    bool receive_all(OutputFormat const& format, sink const& deliver);
-    com_ptr<media_sample> convert(AVFrame const& frame, OutputFormat const& format);
+    bool receive_all(OutputFormat const& format, std::int64_t drop_before, sink const& deliver);
+    // The frame's time and length, in microseconds from the start of the media.
+    std::pair<std::int64_t, std::int64_t> timing(AVFrame const& frame) const;
+    com_ptr<media_sample> convert(AVFrame const& frame, OutputFormat const& format, std::int64_t time,
+                                  std::int64_t duration);
     std::int64_t time_of(std::int64_t timestamp) const noexcept;
 
     AVFormatContext* format_;

@@ -1,12 +1,8 @@
-#include <memory>
-#include <mutex>
+#include "platform/desktop/desktop_media.h"
 
 #include "platform/desktop/sdl_audio_sink.h"
-#include "platform/desktop/video_frame_slot.h"
-#include "platform/media/media_sinks.h"
 #include "platform/media/paced_audio_sink.h"
 
-// Media output of the desktop: pictures go to the media element's area and sound to SDL's device.
 namespace platform::desktop {
 
 namespace {
@@ -35,13 +31,13 @@ public:
         std::lock_guard lock{mutex_};
         if (active_) active_->write(samples, frames);
     }
-    std::int64_t played_frames() override {
-        std::lock_guard lock{mutex_};
-        return active_ ? active_->played_frames() : 0;
-    }
     std::int32_t buffered_frames() override {
         std::lock_guard lock{mutex_};
         return active_ ? active_->buffered_frames() : 0;
+    }
+    std::int64_t delay() override {
+        std::lock_guard lock{mutex_};
+        return active_ ? active_->delay() : 0;
     }
     void pause(bool paused) override {
         std::lock_guard lock{mutex_};
@@ -69,42 +65,22 @@ private:
     std::unique_ptr<media::audio_sink> active_;
 };
 
-// Leaves each due picture in the media element's slot, where the area picks it up on its next frame;
-// pictures are asked for at the area's pixel size.
-class video_output final : public media::video_sink {
-public:
-    void preferred_size(std::int32_t& width, std::int32_t& height) override {
-        if (slot_) {
-            slot_->size(width, height);
-        } else {
-            width = height = 0;
-        }
-    }
-    void present(media::IMediaStreamSample& frame, media::SampleInfo const& info) override {
-        if (slot_) slot_->put(foundation::com_ptr<media::IMediaStreamSample>{&frame}, info);
-    }
-    void clear() override {
-        if (slot_) slot_->clear();
-    }
-
-private:
-    std::shared_ptr<video_frame_slot> slot_ = video_frame_slot::current();
-};
-
-class desktop_sinks final : public media::media_sinks {
-public:
-    std::unique_ptr<media::audio_sink> create_audio_sink() override { return std::make_unique<desktop_audio_sink>(); }
-    std::unique_ptr<media::video_sink> create_video_sink() override { return std::make_unique<video_output>(); }
-    bool fast() override { return false; }
-};
-
 }  // namespace
 
-}  // namespace platform::desktop
-
-namespace platform::media {
-media_sinks& media_sinks::get() {
-    static desktop::desktop_sinks sinks;
-    return sinks;
+std::unique_ptr<media::audio_sink> desktop_output::create_audio_sink() {
+    return std::make_unique<desktop_audio_sink>();
 }
-}  // namespace platform::media
+
+void desktop_output::preferred_size(std::int32_t& width, std::int32_t& height) {
+    std::lock_guard lock{mutex_};
+    width = width_;
+    height = height_;
+}
+
+void desktop_output::area_size(std::int32_t width, std::int32_t height) {
+    std::lock_guard lock{mutex_};
+    width_ = width;
+    height_ = height;
+}
+
+}  // namespace platform::desktop

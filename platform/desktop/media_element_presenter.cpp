@@ -74,7 +74,7 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
     g_object_set_data(G_OBJECT(overlay), presenter_key, this);
     gtk_widget_add_controller(area, GTK_EVENT_CONTROLLER(click_));
     pressed_ = connect<&media_element_presenter::on_pressed>(click_, "pressed", this);
-    video_frame_slot::show_in(slot_);
+    element->output(media_);
     watch();
 }
 
@@ -111,6 +111,9 @@ void media_element_presenter::changed(std::u16string_view property) {
     } else if (state == media::MediaElementState::Closed) {
         focusOnPlay_ = false;
     }
+    // Media without pictures has begun to sound once it plays: its first state after opening.
+    bool begun = state == media::MediaElementState::Playing || state == media::MediaElementState::Paused;
+    if (opening_ && begun && !element_->description().hasVideo) opening_ = false;
     show_feedback(state);
     show_audio_card(state);
     keep_awake(state);
@@ -202,9 +205,8 @@ void media_element_presenter::follow_frames(bool on) {
     } else if (!on && tick_) {
         gtk_widget_remove_tick_callback(picture_, tick_);
         tick_ = 0;
-        // What the closing left in the slot (black, after a failure) is still to be shown.
-        video_frame_slot::picture latest;
-        if (slot_->take(seen_, latest)) show_picture(latest, gtk_widget_get_scale_factor(picture_));
+        // What the closing left (black, after a failure) is still to be shown.
+        if (auto change = media_->pictures()->take_next()) show_change(*change, gtk_widget_get_scale_factor(picture_));
     }
 }
 
@@ -219,13 +221,17 @@ bool media_element_presenter::textures() const {
     return drawing && !GSK_IS_CAIRO_RENDERER(drawing);
 }
 
-void media_element_presenter::show_picture(video_frame_slot::picture const& picture, int scale) {
+void media_element_presenter::show_change(media::picture_queue::change const& change, int scale) {
+    show_picture(change.cleared ? screen_picture{} : screen_picture{change.picture.sample, change.picture.info}, scale);
+}
+
+void media_element_presenter::show_picture(screen_picture const& picture, int scale) {
     if (!put_picture(picture, scale)) video_paintable_show(paintable_.get(), picture, scale, textures());
 }
 
 // With the cairo renderer on X11 the picture goes onto the window as it is, and GTK draws only what
 // lies over it: the cheapest way to show a moving picture in software.
-bool media_element_presenter::put_picture(video_frame_slot::picture const& picture, int scale) {
+bool media_element_presenter::put_picture(screen_picture const& picture, int scale) {
     GskRenderer* drawing = renderer();
     std::uint8_t const* data = picture.bytes();
     if (!data || !drawing || !GSK_IS_CAIRO_RENDERER(drawing)) return false;
@@ -254,20 +260,20 @@ bool media_element_presenter::put_picture(video_frame_slot::picture const& pictu
 
 void media_element_presenter::report_area_size() {
     int scale = gtk_widget_get_scale_factor(picture_);
-    slot_->area_size(gtk_widget_get_width(picture_) * scale, gtk_widget_get_height(picture_) * scale);
+    media_->area_size(gtk_widget_get_width(picture_) * scale, gtk_widget_get_height(picture_) * scale);
 }
 
+// The picture due at this frame; GTK's frame time and the playback clock both count the monotonic clock.
 gboolean media_element_presenter::on_tick(GtkWidget* area, GdkFrameClock* clock, gpointer data) {
     auto* self = static_cast<media_element_presenter*>(data);
-    self->controls_.tick(gdk_frame_clock_get_frame_time(clock));
+    gint64 frameTime = gdk_frame_clock_get_frame_time(clock);
+    self->controls_.tick(frameTime);
     self->report_area_size();
-    int scale = gtk_widget_get_scale_factor(area);
-    video_frame_slot::picture latest;
-    bool pictured = self->slot_->take(self->seen_, latest);
-    if (pictured) self->show_picture(latest, scale);
-    // A cleared slot (the last source's end) is no first picture.
-    bool first = (pictured && latest.sample) || self->element_->playback_counts().audioFramesWritten > 0;
-    if (self->opening_ && first) self->opened();
+    auto change = self->media_->pictures()->take(frameTime);
+    if (!change) return G_SOURCE_CONTINUE;
+    self->show_change(*change, gtk_widget_get_scale_factor(area));
+    // Taking away the last source's picture is no first picture.
+    if (self->opening_ && !change->cleared) self->opened();
     return G_SOURCE_CONTINUE;
 }
 

@@ -3,18 +3,19 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/desktop/desktop_media.h"
 #include "platform/desktop/idle_inhibit.h"
 #include "platform/desktop/presenter.h"
+#include "platform/desktop/screen_picture.h"
 #include "platform/desktop/transport_controls.h"
-#include "platform/desktop/video_frame_slot.h"
 #include "platform/desktop/x11_picture_output.h"
 #include "platform/media/media_element.h"
 
 namespace platform::desktop {
 
-// MediaElement: its area of the page, showing the pictures the video sink leaves in the slot, on
-// GTK's frame clock, black when there are none. Over the picture: "Opening…" while a source opens
-// and "Buffering…" when buffering lasts, and for media without pictures a card with its title and
+// MediaElement: its area of the page, showing on each of GTK's frames the picture due then from the
+// element's output, which the presenter gives the element; black when there is none. Over the picture: "Opening…" while
+// a source opens and "Buffering…" when buffering lasts, and for media without pictures a card with its title and
 // length. While video plays the screen is kept awake. The area takes the focus, so keys typed while media
 // plays have somewhere to go; it takes it itself when media starts playing. A double click on the
 // area toggles the window's full screen. Along its bottom lie the transport controls.
@@ -42,8 +43,9 @@ private:
     GskRenderer* renderer() const;  // the one drawing the area's window, once it has one
     bool textures() const;
     // Shows the picture, put straight onto the window where that can be done, else drawn by GTK.
-    void show_picture(video_frame_slot::picture const& picture, int scale);
-    bool put_picture(video_frame_slot::picture const& picture, int scale);
+    void show_change(media::picture_queue::change const& change, int scale);
+    void show_picture(screen_picture const& picture, int scale);
+    bool put_picture(screen_picture const& picture, int scale);
     static gboolean on_buffering_lasted(gpointer self);
     void show_feedback(media::MediaElementState state);
     // The first picture or sound arrived.
@@ -53,11 +55,10 @@ private:
     void stop_buffering_timer() noexcept;
 
     com_ptr<media::MediaElement> element_;
-    std::shared_ptr<video_frame_slot> slot_ = std::make_shared<video_frame_slot>();
+    std::shared_ptr<desktop_output> media_ = std::make_shared<desktop_output>();
     gobject_ptr<GdkPaintable> paintable_;
     std::unique_ptr<x11_picture_output> output_;  // to the area's window, once it was asked for
     gobject_ptr<GdkSurface> refused_;             // a window no output could be had for
-    std::uint64_t seen_ = 0;
     guint tick_ = 0;
     bool focusOnPlay_ = false;  // a source is opening: the area takes the focus once it plays
     GtkWidget* picture_;  // owned by the overlay, the area's widget

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -11,6 +12,11 @@
 namespace platform::desktop {
 
 namespace {
+
+std::int64_t steady_now() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // SDL's audio subsystem, started once for the process. SDL's default driver (ALSA) initialises on a
 // machine without a sound card and only fails to open a device; then the dummy driver takes over, so
@@ -72,6 +78,8 @@ public:
         {
             std::lock_guard lock{mutex_};
             channels_ = have.channels;
+            rate_ = have.freq;
+            device_frames_ = have.samples;
             ring_.assign(static_cast<std::size_t>(have.freq) * have.channels, 0.0f);  // one second
         }
         granted = granted_ = {have.freq, have.channels};
@@ -96,23 +104,39 @@ public:
         for (std::size_t i = 0; i < count; ++i) ring_[(end + i) % ring_.size()] = samples[i];
         buffered_ += frames;
     }
-    std::int64_t played_frames() override {
-        std::lock_guard lock{mutex_};
-        return played_;
-    }
     std::int32_t buffered_frames() override {
         std::lock_guard lock{mutex_};
         return buffered_;
     }
+    // As SDL's device pulls a period at a time, what it pulled last is heard from about a device
+    // buffer after the pull (as mpv's SDL output reckons), and what the ring holds after that.
+    std::int64_t delay() override {
+        std::lock_guard lock{mutex_};
+        if (rate_ <= 0) return 0;
+        std::int64_t now = paused_ ? pausedAt_ : steady_now();
+        std::int64_t device = static_cast<std::int64_t>(device_frames_) * 1'000'000 / rate_;
+        if (pulledAt_ != 0)
+            device = std::max<std::int64_t>(0, pulledAt_ + device + pulledFrames_ * 1'000'000 / rate_ - now);
+        return device + static_cast<std::int64_t>(buffered_) * 1'000'000 / rate_;
+    }
     void pause(bool paused) override {
-        paused_ = paused;
+        {
+            std::lock_guard lock{mutex_};
+            if (paused == paused_) return;
+            std::int64_t now = steady_now();
+            // What the device held waits with it.
+            if (paused)
+                pausedAt_ = now;
+            else if (pulledAt_ != 0)
+                pulledAt_ += now - pausedAt_;
+            paused_ = paused;
+        }
         if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
     }
     void flush() override {
         std::lock_guard lock{mutex_};
         start_ = 0;
         buffered_ = 0;
-        played_ = 0;
     }
     void volume(double gain) override { gain_.store(static_cast<float>(gain)); }
     void close() override {
@@ -136,11 +160,11 @@ private:
         std::fill(out + samples, out + count, 0.0f);  // an underrun is heard as silence
         if (!ring_.empty()) start_ = (start_ + samples) % ring_.size();
         buffered_ -= static_cast<std::int32_t>(frames);
-        played_ += static_cast<std::int64_t>(frames);
+        pulledAt_ = steady_now();
+        pulledFrames_ = static_cast<std::int64_t>(frames);
     }
 
     std::atomic<float> gain_;
-    std::atomic<bool> paused_{false};
     SDL_AudioDeviceID device_ = 0;
     media::AudioStreamInfo granted_;
     std::mutex mutex_;
@@ -148,7 +172,12 @@ private:
     int channels_ = 0;
     std::size_t start_ = 0;  // index of the first unplayed sample
     std::int32_t buffered_ = 0;
-    std::int64_t played_ = 0;
+    int rate_ = 0;
+    int device_frames_ = 0;      // the device's own buffer
+    std::int64_t pulledAt_ = 0;  // steady microseconds of the last pull; 0 before the first
+    std::int64_t pulledFrames_ = 0;
+    bool paused_ = false;
+    std::int64_t pausedAt_ = 0;
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/media/media_sinks.h"
+#include "platform/media/media_output.h"
 
 // Sound through SDL 2: a pull callback on SDL's audio thread copies from a ring buffer the engine
 // fills, and counts what it copies, which is the clock of playback.

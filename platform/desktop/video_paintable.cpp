@@ -45,7 +45,7 @@ void finish_picture(cairo_pattern_t*, void* data) { static_cast<live_picture*>(d
 struct VideoPaintable {
     GObject parent;
     // C++ objects in a GObject's C struct, owned.
-    video_frame_slot::picture* current;
+    screen_picture* current;
     std::vector<graphene_rect_t>* covered;  // what GTK draws of a picture put on screen by the caller
     int scale;                              // device pixels per logical pixel
     GdkTexture* texture;                    // owned: the current picture as a texture, for GL renderers
@@ -158,7 +158,7 @@ void snapshot(GdkPaintable* paintable, GdkSnapshot* target, double width, double
 }
 
 // The picture as a memory texture over the sample's own bytes, which the texture holds.
-GdkTexture* texture_of(video_frame_slot::picture const& picture) {
+GdkTexture* texture_of(screen_picture const& picture) {
     std::uint8_t const* data = picture.bytes();
     if (!data) return nullptr;
     auto const& info = picture.info;
@@ -175,7 +175,7 @@ GdkTexture* texture_of(video_frame_slot::picture const& picture) {
 }
 
 // Makes `picture` the live one: in place when it has the live one's size, so that kept nodes show it.
-void make_live(VideoPaintable* video, video_frame_slot::picture const& picture) {
+void make_live(VideoPaintable* video, screen_picture const& picture) {
     std::uint8_t const* data = picture.bytes();
     if (!data) {
         if (video->live) video->live->release();
@@ -212,7 +212,7 @@ void video_paintable_class_init(gpointer klass, gpointer) { G_OBJECT_CLASS(klass
 
 void video_paintable_instance_init(GTypeInstance* instance, gpointer) {
     auto* video = reinterpret_cast<VideoPaintable*>(instance);
-    video->current = new video_frame_slot::picture{};
+    video->current = new screen_picture{};
     video->covered = new std::vector<graphene_rect_t>{};
     video->scale = 1;
     video->texture = nullptr;
@@ -255,20 +255,20 @@ graphene_rect_t picture_bounds(double width, double height, int picture_width, i
 
 GdkPaintable* video_paintable_new() { return GDK_PAINTABLE(g_object_new(video_paintable_get_type(), nullptr)); }
 
-void video_paintable_show(GdkPaintable* paintable, video_frame_slot::picture const& picture, int scale, bool texture) {
+void video_paintable_show(GdkPaintable* paintable, screen_picture const& picture, int scale, bool texture) {
     auto* video = as_video(paintable);
     *video->current = picture;
     video->scale = scale;
     if (video->texture) g_object_unref(video->texture);
     video->texture = texture ? texture_of(picture) : nullptr;
-    make_live(video, texture ? video_frame_slot::picture{} : picture);
+    make_live(video, texture ? screen_picture{} : picture);
     video->direct = false;
     video->covered->clear();
     if (video->kept) gsk_render_node_unref(std::exchange(video->kept, nullptr));
     gdk_paintable_invalidate_contents(paintable);
 }
 
-void video_paintable_show_put(GdkPaintable* paintable, video_frame_slot::picture const& picture, int scale,
+void video_paintable_show_put(GdkPaintable* paintable, screen_picture const& picture, int scale,
                               std::vector<graphene_rect_t> covered) {
     auto* video = as_video(paintable);
     bool sized = video->current->info.width == picture.info.width && video->current->info.height == picture.info.height;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/desktop/video_frame_slot.h"
+#include "platform/desktop/screen_picture.h"
 
 // A GdkPaintable that draws the media element's current picture 1:1, centred between black bars.
 // Pictures arrive decoded at the area's pixel size, so drawing never scales in the renderer (slow in
@@ -16,11 +16,11 @@ namespace platform::desktop {
 GdkPaintable* video_paintable_new();
 // Shows this picture (a null sample: black), made for `scale` device pixels per logical pixel, as a
 // texture when `texture` (for a renderer other than cairo), and asks whoever draws it to draw again.
-void video_paintable_show(GdkPaintable* paintable, video_frame_slot::picture const& picture, int scale, bool texture);
+void video_paintable_show(GdkPaintable* paintable, screen_picture const& picture, int scale, bool texture);
 // Shows this picture, which the caller has put on screen itself but for the `covered` parts (in the
 // paintable's logical pixels, under widgets drawn over it): the paintable has GTK draw only those,
 // and whatever GTK draws again of the area on its own. Only for the cairo renderer.
-void video_paintable_show_put(GdkPaintable* paintable, video_frame_slot::picture const& picture, int scale,
+void video_paintable_show_put(GdkPaintable* paintable, screen_picture const& picture, int scale,
                               std::vector<graphene_rect_t> covered);
 // Whether the current picture was put on screen by the caller, and how many were.
 bool video_paintable_puts(GdkPaintable* paintable);

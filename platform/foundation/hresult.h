@@ -8,11 +8,13 @@ namespace platform::foundation {
 using hresult = std::int32_t;
 
 inline constexpr hresult S_OK = 0;
+inline constexpr hresult S_FALSE = 1;  // succeeded, with nothing to give
 inline constexpr hresult E_NOTIMPL = static_cast<hresult>(0x80004001);
 inline constexpr hresult E_NOINTERFACE = static_cast<hresult>(0x80004002);
 inline constexpr hresult E_POINTER = static_cast<hresult>(0x80004003);
 inline constexpr hresult E_FAIL = static_cast<hresult>(0x80004005);
 inline constexpr hresult E_UNEXPECTED = static_cast<hresult>(0x8000FFFF);
+inline constexpr hresult E_PENDING = static_cast<hresult>(0x8000000A);
 inline constexpr hresult E_ILLEGAL_METHOD_CALL = static_cast<hresult>(0x8000000E);
 inline constexpr hresult E_BOUNDS = static_cast<hresult>(0x8000000B);
 inline constexpr hresult E_ACCESSDENIED = static_cast<hresult>(0x80070005);

@@ -1,14 +1,22 @@
 #include "platform/headless/headless_media.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <thread>
 
 #include "platform/media/paced_audio_sink.h"
 
 namespace platform::headless {
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// How often the pictures are looked at under the steady clock: a screen's refresh.
+constexpr auto refresh = 10ms;
 
 std::uint64_t fnv1a(std::uint64_t hash, std::uint8_t const* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 0x100000001B3ull;
@@ -18,28 +26,23 @@ std::uint64_t fnv1a(std::uint64_t hash, std::uint8_t const* data, std::size_t si
 // In fast mode: every sample counts as played the moment it is written.
 class instant_audio_sink final : public media::audio_sink {
 public:
+    explicit instant_audio_sink(recorded_media& recording) : recording_{recording} {}
+
     media::AudioStreamInfo open(media::AudioStreamInfo const& format) override {
         std::lock_guard lock{mutex_};
         channels_ = std::max(1, format.channels);
-        media().audio_format(format.sampleRate, format.channels);
+        recording_.audio_format(format.sampleRate, format.channels);
         return format;
     }
     std::int32_t room() override { return 1 << 20; }
     void write(float const* samples, std::int32_t frames) override {
         std::lock_guard lock{mutex_};
-        media().audio_played(samples, frames, channels_, gain_);
-        played_ += frames;
-    }
-    std::int64_t played_frames() override {
-        std::lock_guard lock{mutex_};
-        return played_;
+        recording_.audio_played(samples, frames, channels_, gain_);
     }
     std::int32_t buffered_frames() override { return 0; }
+    std::int64_t delay() override { return 0; }
     void pause(bool) override {}
-    void flush() override {
-        std::lock_guard lock{mutex_};
-        played_ = 0;
-    }
+    void flush() override {}
     void volume(double gain) override {
         std::lock_guard lock{mutex_};
         gain_ = gain;
@@ -47,71 +50,132 @@ public:
     void close() override {}
 
 private:
+    recorded_media& recording_;
     std::mutex mutex_;
     std::int32_t channels_ = 1;
-    std::int64_t played_ = 0;
     double gain_ = 1;
 };
 
-// In real time: a paced sink whose playing is counted.
-std::unique_ptr<media::audio_sink> counting_audio_sink() {
-    return std::make_unique<media::paced_audio_sink>(media::paced_audio_sink::listener{
-        .opened = [](media::AudioStreamInfo const& format) { media().audio_format(format.sampleRate, format.channels); },
-        .heard = [](float const* samples, std::int64_t frames, std::int32_t channels,
-                    double gain) { media().audio_played(samples, frames, channels, gain); },
-    });
-}
-
-class counting_video_sink final : public media::video_sink {
+// Takes pictures as a screen would: when one is pushed (at once in fast mode, or when due), when a
+// time moved by hand moves, and a hundred times a second under the steady clock.
+class recording_output final : public media::media_output {
 public:
-    void preferred_size(std::int32_t& width, std::int32_t& height) override { media().area_size(width, height); }
-    void present(media::IMediaStreamSample& frame, media::SampleInfo const& info) override {
+    explicit recording_output(recorded_media& recording) : recording_{recording}, time_{recording.time()} {
+        pictures_->on_push([this] {
+            if (recording_.fast())
+                show(pictures_->take_next());
+            else
+                show(pictures_->take(time_->now()));
+        });
+        watching_ = time_->watch([this] { show(pictures_->take(time_->now())); });
+        if (!watching_) refresher_ = std::thread{[this] { refresh_screen(); }};
+    }
+    ~recording_output() override {
+        watching_.reset();
+        {
+            std::lock_guard lock{mutex_};
+            quit_ = true;
+        }
+        wake_.notify_all();
+        if (refresher_.joinable()) refresher_.join();
+        pictures_->on_push(nullptr);
+    }
+
+    std::unique_ptr<media::audio_sink> create_audio_sink() override {
+        if (recording_.fast()) return std::make_unique<instant_audio_sink>(recording_);
+        recorded_media& recording = recording_;
+        return std::make_unique<media::paced_audio_sink>(
+            media::paced_audio_sink::listener{
+                .opened =
+                    [&recording](media::AudioStreamInfo const& format) {
+                        recording.audio_format(format.sampleRate, format.channels);
+                    },
+                .heard = [&recording](float const* samples, std::int64_t frames, std::int32_t channels,
+                                      double gain) { recording.audio_played(samples, frames, channels, gain); },
+            },
+            time_, recording_.audio_latency());
+    }
+    std::shared_ptr<media::picture_queue> pictures() override { return pictures_; }
+    void preferred_size(std::int32_t& width, std::int32_t& height) override { recording_.area_size(width, height); }
+    std::shared_ptr<media::time_source> time() override { return time_; }
+    bool fast() override { return recording_.fast(); }
+
+private:
+    void show(std::optional<media::picture_queue::change> const& change) {
+        if (!change) return;
+        if (change->cleared) {
+            recording_.cleared();
+            return;
+        }
         std::uint8_t const* data = nullptr;
         std::size_t size = 0;
-        if (foundation::failed(frame.GetData(&data, &size))) return;
-        media().picture(info, data, size);
+        auto const& picture = change->picture;
+        if (foundation::failed(picture.sample->GetData(&data, &size))) return;
+        recording_.picture(picture.info, data, size, time_->now());
     }
-    void clear() override { media().cleared(); }
-};
+    void refresh_screen() {
+        std::unique_lock lock{mutex_};
+        while (!wake_.wait_for(lock, refresh, [&] { return quit_; })) {
+            lock.unlock();
+            show(pictures_->take(time_->now()));
+            lock.lock();
+        }
+    }
 
-class headless_sinks final : public media::media_sinks {
-public:
-    std::unique_ptr<media::audio_sink> create_audio_sink() override {
-        if (media().fast()) return std::make_unique<instant_audio_sink>();
-        return counting_audio_sink();
-    }
-    std::unique_ptr<media::video_sink> create_video_sink() override { return std::make_unique<counting_video_sink>(); }
-    bool fast() override { return media().fast(); }
+    recorded_media& recording_;
+    std::shared_ptr<media::time_source> time_;
+    std::shared_ptr<media::picture_queue> pictures_ = std::make_shared<media::picture_queue>();
+    std::shared_ptr<void> watching_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool quit_ = false;
+    std::thread refresher_;
 };
 
 }  // namespace
 
-media_output::totals media_output::read() const {
+void recorded_media::time(std::shared_ptr<media::time_source> value) {
+    std::lock_guard lock{mutex_};
+    time_ = std::move(value);
+}
+
+std::shared_ptr<media::time_source> recorded_media::time() const {
+    std::lock_guard lock{mutex_};
+    return time_ ? time_ : media::steady_time();
+}
+
+std::shared_ptr<media::media_output> recorded_media::output() { return std::make_shared<recording_output>(*this); }
+
+recorded_media::totals recorded_media::read() const {
     std::lock_guard lock{mutex_};
     return totals_;
 }
 
-void media_output::reset() {
+void recorded_media::reset() {
     area(0, 0);
+    audio_latency(0);
     std::lock_guard lock{mutex_};
+    time_ = nullptr;
     totals_ = {};
 }
 
-void media_output::picture(media::SampleInfo const& info, std::uint8_t const* data, std::size_t size) {
+void recorded_media::picture(media::SampleInfo const& info, std::uint8_t const* data, std::size_t size,
+                             std::int64_t shownAt) {
     std::lock_guard lock{mutex_};
     ++totals_.pictures;
     if (checksums_.load()) totals_.pictureChecksum = fnv1a(totals_.pictureChecksum ^ 0xCBF29CE484222325ull, data, size);
     totals_.lastWidth = info.width;
     totals_.lastHeight = info.height;
     totals_.lastPictureTime = info.timeMicroseconds;
+    totals_.shown.push_back({info.timeMicroseconds, shownAt});
 }
 
-void media_output::cleared() {
+void recorded_media::cleared() {
     std::lock_guard lock{mutex_};
     ++totals_.clears;
 }
 
-void media_output::audio_played(float const* samples, std::int64_t frames, std::int32_t channels, double gain) {
+void recorded_media::audio_played(float const* samples, std::int64_t frames, std::int32_t channels, double gain) {
     double peak = 0;
     for (std::int64_t i = 0; i < frames * channels; ++i) peak = std::max(peak, std::abs(samples[i] * gain));
     std::lock_guard lock{mutex_};
@@ -119,22 +183,15 @@ void media_output::audio_played(float const* samples, std::int64_t frames, std::
     totals_.audioPeak = std::max(totals_.audioPeak, peak);
 }
 
-void media_output::audio_format(std::int32_t sampleRate, std::int32_t channels) {
+void recorded_media::audio_format(std::int32_t sampleRate, std::int32_t channels) {
     std::lock_guard lock{mutex_};
     totals_.audioSampleRate = sampleRate;
     totals_.audioChannels = channels;
 }
 
-media_output& media() {
-    static media_output instance;
+recorded_media& media() {
+    static recorded_media instance;
     return instance;
 }
 
 }  // namespace platform::headless
-
-namespace platform::media {
-media_sinks& media_sinks::get() {
-    static headless::headless_sinks sinks;
-    return sinks;
-}
-}  // namespace platform::media

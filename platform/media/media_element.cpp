@@ -26,7 +26,7 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     events.ended = [this] { raise(mediaEnded_); };
     events.failed = [this](hstring const& message) { raise_media_failed(message); };
     events.state_changed = [this](MediaElementState value) { state(value); };
-    engine_ = std::make_unique<playback_engine>(streams, std::move(events), autoPlay_, gain());
+    engine_ = std::make_unique<playback_engine>(streams, output_, std::move(events), autoPlay_, gain());
 }
 
 void MediaElement::Play() {

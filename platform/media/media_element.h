@@ -20,6 +20,9 @@ public:
     static constexpr std::u16string_view class_name = u"Windows.UI.Xaml.Controls.MediaElement";
 
     void SetMediaStreamSource(IMediaSource* source);
+    // Where the element plays: given by whoever shows it, for the sources set from then on. Without
+    // one it plays unseen and unheard.
+    void output(std::shared_ptr<media_output> value) { output_ = std::move(value); }
     com_ptr<IMediaSource> const& source() const noexcept { return source_; }
 
     void Play();
@@ -71,6 +74,7 @@ private:
     void raise(event<RoutedEventHandler>& which);
 
     com_ptr<IMediaSource> source_;
+    std::shared_ptr<media_output> output_;
     std::unique_ptr<playback_engine> engine_;
     MediaDescription description_;
     MediaElementState state_ = MediaElementState::Closed;

@@ -70,20 +70,39 @@ protected:
     ~IMediaStreamSample() = default;
 };
 
+// Told by a source that something it could not give before may be ready now: a sample, or its
+// description once the media opened. Called on the source's own threads.
+struct ISampleReadyListener {
+    virtual void SampleReady() noexcept = 0;
+
+protected:
+    ~ISampleReadyListener() = default;
+};
+
 struct IMediaStreamSource : IMediaSource {
     static constexpr guid iid = parse_guid("B48E1510-4118-49FF-9B48-C5FF53541473");
 
+    // E_PENDING while the media is still opening (the listener hears when that ends); the open's
+    // error, with a message for a person, when it failed.
     virtual hresult GetDescription(MediaDescription* description) noexcept = 0;
     // Applies to the samples decoded from now on.
     virtual hresult SetOutputFormat(OutputFormat const& format) noexcept = 0;
-    // The next sample of that kind, waiting until it is decoded. *sample is null at the end of the
-    // stream. A failure while playing (a broken connection, a stream that ends before its announced
-    // length) is answered as its error, with a message for a person.
+    // The next sample of that kind when one is decoded, without waiting: S_OK with the sample; S_FALSE
+    // and null when none is ready yet (the listener hears when one may be); S_OK and null at the end
+    // of the stream. A failure while playing (a broken connection, a stream that ends before its
+    // announced length) is answered as its error, with a message for a person.
+    virtual hresult TryReadSample(SampleKind kind, IMediaStreamSample** sample) noexcept = 0;
+    // The same, waiting until a sample is decoded or the stream ended.
     virtual hresult ReadSample(SampleKind kind, IMediaStreamSample** sample) noexcept = 0;
-    // Continues from the position: the samples read next start there (at the key frame before it).
+    // Continues from the position: the samples read next are the ones that are heard or seen there
+    // (decoded from the key frame before it, those before it dropped). A read that waits on the
+    // media is given up for it.
     virtual hresult Seek(std::int64_t positionMicroseconds) noexcept = 0;
-    // Ends decoding and wakes every waiting read, which then answers the end of its stream. A source
-    // also ends its decoding when its last reference goes.
+    // Who hears that samples are ready; null for nobody. Once it returned, the previous listener is
+    // not called any more.
+    virtual hresult SetSampleReadyListener(ISampleReadyListener* listener) noexcept = 0;
+    // Ends opening and decoding and wakes every waiting read, which then answers the end of its
+    // stream. A source also ends its decoding when its last reference goes.
     virtual hresult Close() noexcept = 0;
 
 protected:

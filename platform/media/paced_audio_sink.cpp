@@ -11,16 +11,27 @@ using namespace std::chrono_literals;
 constexpr auto step = 10ms;
 }  // namespace
 
-paced_audio_sink::paced_audio_sink(listener listening) : listening_{std::move(listening)} {}
+paced_audio_sink::paced_audio_sink(listener listening, std::shared_ptr<time_source> time, std::int64_t latency)
+    : listening_{std::move(listening)}, time_{std::move(time)}, latency_{std::max<std::int64_t>(0, latency)} {}
 
 paced_audio_sink::~paced_audio_sink() { close(); }
 
 AudioStreamInfo paced_audio_sink::open(AudioStreamInfo const& format) {
-    std::lock_guard lock{mutex_};
-    format_ = format;
-    closing_ = false;
-    if (listening_.opened) listening_.opened(format);
-    if (!pacer_.joinable() && format.sampleRate > 0) pacer_ = std::thread{[this] { pace(); }};
+    {
+        std::lock_guard lock{mutex_};
+        format_ = format;
+        closing_ = false;
+        lookedAt_ = time_->now();
+        carry_ = 0;
+        if (listening_.opened) listening_.opened(format);
+    }
+    if (format.sampleRate <= 0) return format;
+    // A steady time is followed by a thread of the sink's; a time moved by hand says when it moved.
+    watching_ = time_->watch([this] {
+        std::unique_lock lock{mutex_};
+        play_until_now(lock);
+    });
+    if (!watching_ && !pacer_.joinable()) pacer_ = std::thread{[this] { pace(); }};
     return format;
 }
 
@@ -31,23 +42,30 @@ std::int32_t paced_audio_sink::room() {
 
 void paced_audio_sink::write(float const* samples, std::int32_t frames) {
     if (frames <= 0) return;
-    std::lock_guard lock{mutex_};
+    std::unique_lock lock{mutex_};
+    play_until_now(lock);
+    if (buffered_ == 0) carry_ = 0;  // the device had run dry: these begin afresh
     buffered_ += frames;
     if (listening_.heard) buffer_.insert(buffer_.end(), samples, samples + static_cast<std::size_t>(frames) * channels());
 }
 
-std::int64_t paced_audio_sink::played_frames() {
-    std::lock_guard lock{mutex_};
-    return played_;
-}
-
 std::int32_t paced_audio_sink::buffered_frames() {
-    std::lock_guard lock{mutex_};
+    std::unique_lock lock{mutex_};
+    play_until_now(lock);
     return buffered_;
 }
 
+std::int64_t paced_audio_sink::delay() {
+    std::unique_lock lock{mutex_};
+    play_until_now(lock);
+    if (format_.sampleRate <= 0) return latency_;
+    std::int64_t held = (static_cast<std::int64_t>(buffered_) * 1'000'000 - carry_) / format_.sampleRate;
+    return std::max<std::int64_t>(0, held) + latency_;
+}
+
 void paced_audio_sink::pause(bool paused) {
-    std::lock_guard lock{mutex_};
+    std::unique_lock lock{mutex_};
+    play_until_now(lock);
     paused_ = paused;
 }
 
@@ -55,7 +73,8 @@ void paced_audio_sink::flush() {
     std::lock_guard lock{mutex_};
     buffer_.clear();
     buffered_ = 0;
-    played_ = 0;
+    carry_ = 0;
+    lookedAt_ = time_->now();
 }
 
 void paced_audio_sink::volume(double gain) {
@@ -64,6 +83,7 @@ void paced_audio_sink::volume(double gain) {
 }
 
 void paced_audio_sink::close() {
+    watching_.reset();  // before the lock: a watcher being called takes it
     {
         std::lock_guard lock{mutex_};
         closing_ = true;
@@ -74,23 +94,32 @@ void paced_audio_sink::close() {
 
 std::size_t paced_audio_sink::channels() const { return static_cast<std::size_t>(std::max(1, format_.channels)); }
 
+void paced_audio_sink::play_until_now(std::unique_lock<std::mutex>&) {
+    std::int64_t now = time_->now();
+    std::int64_t passed = std::max<std::int64_t>(0, now - lookedAt_);
+    lookedAt_ = now;
+    if (paused_ || format_.sampleRate <= 0) return;
+    std::int64_t played = passed * format_.sampleRate + carry_;
+    auto frames = static_cast<std::int32_t>(std::min<std::int64_t>(played / 1'000'000, buffered_));
+    // What runs dry plays silence: no debt is kept for it.
+    carry_ = frames < buffered_ ? played % 1'000'000 : 0;
+    if (frames <= 0) return;
+    buffered_ -= frames;
+    if (!listening_.heard) return;
+    auto count = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(frames) * channels());
+    chunk_.assign(buffer_.begin(), buffer_.begin() + count);
+    buffer_.erase(buffer_.begin(), buffer_.begin() + count);
+    listening_.heard(chunk_.data(), frames, static_cast<std::int32_t>(channels()), gain_);
+}
+
 void paced_audio_sink::pace() {
     auto next = std::chrono::steady_clock::now();
-    std::vector<float> chunk;
     std::unique_lock lock{mutex_};
     while (!closing_) {
         next += step;
         tick_.wait_until(lock, next, [&] { return closing_; });
-        if (closing_ || paused_) continue;
-        std::int32_t frames = std::min(buffered_, format_.sampleRate / 100);
-        if (frames == 0) continue;
-        buffered_ -= frames;
-        played_ += frames;
-        if (!listening_.heard) continue;
-        auto count = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(frames) * channels());
-        chunk.assign(buffer_.begin(), buffer_.begin() + count);
-        buffer_.erase(buffer_.begin(), buffer_.begin() + count);
-        listening_.heard(chunk.data(), frames, static_cast<std::int32_t>(channels()), gain_);
+        if (closing_) break;
+        play_until_now(lock);
     }
 }
 

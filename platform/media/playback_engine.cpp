@@ -9,12 +9,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A picture later than this behind the clock is dropped rather than shown.
-constexpr std::int64_t late_picture = 80'000;
-// Audio the engine keeps queued in the sink ahead of what is heard.
-constexpr std::int32_t audio_ahead_ms = 200;
-// The longest the thread sleeps between looks at its work.
-constexpr auto longest_wait = 10ms;
+constexpr std::int64_t us(std::chrono::microseconds value) { return value.count(); }
+
+// Sound the engine keeps queued in the sink ahead of what is heard, and the least it lets it fall to.
+constexpr std::int64_t audio_ahead = us(200ms);
+constexpr std::int64_t audio_low = us(100ms);
+// Sound that starts later than where the last ended by more than this is a gap: it waits for its
+// time while the clock runs on without it. Less is written straight after, filled with silence.
+constexpr std::int64_t audio_gap = us(30ms);
+// A start or seek waits this long for sound once its first picture is there; media whose sound starts
+// later plays its pictures meanwhile.
+constexpr std::int64_t sound_patience = us(500ms);
+// Paused pictures are made again at a new size once the area has kept it this long.
+constexpr std::int64_t resize_settle = us(150ms);
+// The longest the thread sleeps with nothing to wake it for.
+constexpr std::int64_t longest_sleep = us(500ms);
 
 hresult_error error_for(hresult code) { return hresult_error{code, GetRestrictedErrorInfo()}; }
 
@@ -33,71 +42,111 @@ void fit_picture(VideoStreamInfo const& video, std::int32_t areaWidth, std::int3
     height = std::clamp(static_cast<std::int32_t>(shownHeight * scale + 0.5), 1, areaHeight);
 }
 
+// A sample's time, its info and its bytes, or nothing when the source could not give them.
+std::optional<timed_sample> timed(com_ptr<IMediaStreamSample> sample) {
+    timed_sample result{std::move(sample), {}};
+    if (failed(result.sample->GetInfo(&result.info))) {
+        (void)GetRestrictedErrorInfo();
+        return std::nullopt;
+    }
+    return result;
+}
+
 }  // namespace
 
-playback_engine::playback_engine(com_ptr<IMediaStreamSource> source, playback_events events, bool autoPlay, double gain)
+struct playback_engine::wake_signal final : ISampleReadyListener {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool woken = false;
+    bool quit = false;
+
+    void raise() {
+        {
+            std::lock_guard lock{mutex};
+            woken = true;
+        }
+        wake.notify_all();
+    }
+    void SampleReady() noexcept override { raise(); }
+};
+
+playback_engine::playback_engine(com_ptr<IMediaStreamSource> source, std::shared_ptr<media_output> output,
+                                 playback_events events, bool autoPlay, double gain)
     : source_{std::move(source)},
+      output_{output ? std::move(output) : unseen_output()},
       events_{std::move(events)},
-      audio_{media_sinks::get().create_audio_sink()},
-      video_{media_sinks::get().create_video_sink()},
-      fast_{media_sinks::get().fast()},
+      audio_{output_->create_audio_sink()},
+      pictures_{output_->pictures()},
+      time_{output_->time()},
+      fast_{output_->fast()},
+      signal_{std::make_shared<wake_signal>()},
       playing_{autoPlay} {
     audio_->volume(gain);
+    pictures_->flush(true);
+    pictures_->on_room([signal = signal_] { signal->raise(); });
+    timeWatch_ = time_->watch([signal = signal_] { signal->raise(); });
+    check_hresult(source_->SetSampleReadyListener(signal_.get()));
     thread_ = std::thread{[this] { run(); }};
 }
 
 playback_engine::~playback_engine() {
     alive_->store(false);
     {
-        std::lock_guard lock{mutex_};
-        quit_ = true;
+        std::lock_guard lock{signal_->mutex};
+        signal_->quit = true;
     }
-    wake_.notify_all();
-    source_->Close();  // wakes a read that waits for the decoder
-    audio_->flush();
+    signal_->wake.notify_all();
+    source_->SetSampleReadyListener(nullptr);
+    source_->Close();
     thread_.join();
+    timeWatch_.reset();
+    pictures_->on_room(nullptr);
     audio_->close();
-    video_->clear();
+    pictures_->clear();
 }
 
 void playback_engine::play() {
     {
-        std::lock_guard lock{mutex_};
+        std::lock_guard lock{signal_->mutex};
         playing_ = true;
+        signal_->woken = true;
     }
-    wake_.notify_all();
+    signal_->wake.notify_all();
 }
 
 void playback_engine::pause() {
     {
-        std::lock_guard lock{mutex_};
+        std::lock_guard lock{signal_->mutex};
         playing_ = false;
+        signal_->woken = true;
     }
-    wake_.notify_all();
+    signal_->wake.notify_all();
 }
 
 void playback_engine::stop() {
     {
-        std::lock_guard lock{mutex_};
+        std::lock_guard lock{signal_->mutex};
         playing_ = false;
         stop_requested_ = true;
-        seek_request_ = 0;
+        seek_request_.reset();
+        signal_->woken = true;
     }
-    wake_.notify_all();
+    signal_->wake.notify_all();
 }
 
 void playback_engine::seek(std::int64_t positionMicroseconds) {
     {
-        std::lock_guard lock{mutex_};
+        std::lock_guard lock{signal_->mutex};
         seek_request_ = std::max<std::int64_t>(0, positionMicroseconds);
+        signal_->woken = true;
     }
-    wake_.notify_all();
+    signal_->wake.notify_all();
 }
 
 void playback_engine::volume(double gain) { audio_->volume(std::clamp(gain, 0.0, 1.0)); }
 
 playback_engine::statistics playback_engine::counts() const noexcept {
-    return {framesShown_.load(), framesDropped_.load(), audioFramesWritten_.load()};
+    return {pictures_->shown(), pictures_->dropped(), audioFramesWritten_.load(), caughtUpTo_.load()};
 }
 
 void playback_engine::post(std::function<void()> work) {
@@ -106,23 +155,12 @@ void playback_engine::post(std::function<void()> work) {
     });
 }
 
-void playback_engine::set_state(MediaElementState state) {
-    state_ = state;
-    post_state(state);
-}
-
 // The posted work holds its own copy of the callback: a callback may end the engine while it runs.
-// Called from the stall watch's thread too.
-void playback_engine::post_state(MediaElementState state) {
+void playback_engine::report(MediaElementState state) {
+    if (reported_ && told_ == state) return;
+    reported_ = true;
+    told_ = state;
     if (events_.state_changed) post([callback = events_.state_changed, state] { callback(state); });
-}
-
-hresult playback_engine::read_sample(SampleKind kind, IMediaStreamSample** sample) {
-    stalls_.begins();
-    hresult result = source_->ReadSample(kind, sample);
-    // Told before anything the engine posts about this read, its failure or its end included.
-    if (stalls_.returned()) post_state(state_);
-    return result;
 }
 
 void playback_engine::fail_with(hresult code) {
@@ -130,41 +168,50 @@ void playback_engine::fail_with(hresult code) {
     if (events_.failed) post([callback = events_.failed, message] { callback(message); });
 }
 
-std::int64_t playback_engine::clock() const {
-    if (audioFormat_.sampleRate > 0) {
-        if (!audioBaseKnown_) return clockBase_;
-        return audioBase_ + audio_->played_frames() * 1'000'000 / audioFormat_.sampleRate;
-    }
-    if (!clockRunning_) return clockBase_;
-    auto elapsed = std::chrono::steady_clock::now() - clockStart_;
-    return clockBase_ + std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+void playback_engine::wait_until(std::int64_t time) {
+    std::unique_lock lock{signal_->mutex};
+    signal_->wake.wait_until(lock, time_->deadline_for(time), [&] { return signal_->woken || signal_->quit; });
+    signal_->woken = false;
 }
 
-void playback_engine::restart_clock(std::int64_t at) {
-    clockBase_ = at;
-    clockRunning_ = false;
-    audioBaseKnown_ = false;
-    audio_->flush();
-    position_.store(at);
+void playback_engine::run() {
+    if (!open(description_)) return;
+    if (events_.opened) post([callback = events_.opened, description = description_] { callback(description); });
+    std::int64_t now = time_->now();
+    prerollSince_ = now;
+    reading_ = {0, now, false};
+    loop();
 }
 
-bool playback_engine::prepare(MediaDescription& description) {
-    hresult result = source_->GetDescription(&description);
-    if (failed(result)) {
-        fail_with(result);
-        return false;
+// Waits for the source to have opened its media, then tells it the formats the output wants.
+bool playback_engine::open(MediaDescription& description) {
+    for (;;) {
+        {
+            std::lock_guard lock{signal_->mutex};
+            if (signal_->quit) return false;
+        }
+        hresult result = source_->GetDescription(&description);
+        if (result == E_PENDING) {
+            wait_until(time_->now() + longest_sleep);
+            continue;
+        }
+        if (failed(result)) {
+            fail_with(result);
+            return false;
+        }
+        break;
     }
-    OutputFormat& format = outputFormat_;
     if (description.hasVideo) {
-        video_->preferred_size(areaWidth_, areaHeight_);
-        fit_picture(description.video, areaWidth_, areaHeight_, format.videoWidth, format.videoHeight);
+        output_->preferred_size(areaWidth_, areaHeight_);
+        fit_picture(description.video, areaWidth_, areaHeight_, outputFormat_.videoWidth, outputFormat_.videoHeight);
     }
     if (description.hasAudio) {
         audioFormat_ = audio_->open(description.audio);
-        format.audioSampleRate = audioFormat_.sampleRate;
-        format.audioChannels = audioFormat_.channels;
+        audio_->pause(true);
+        outputFormat_.audioSampleRate = audioFormat_.sampleRate;
+        outputFormat_.audioChannels = audioFormat_.channels;
     }
-    result = source_->SetOutputFormat(format);
+    hresult result = source_->SetOutputFormat(outputFormat_);
     if (failed(result)) {
         fail_with(result);
         return false;
@@ -172,161 +219,362 @@ bool playback_engine::prepare(MediaDescription& description) {
     return true;
 }
 
-void playback_engine::follow_video_size(VideoStreamInfo const& video) {
-    std::int32_t width = 0, height = 0;
-    video_->preferred_size(width, height);
-    if (width == areaWidth_ && height == areaHeight_) return;
-    areaWidth_ = width;
-    areaHeight_ = height;
-    OutputFormat format = outputFormat_;
-    fit_picture(video, width, height, format.videoWidth, format.videoHeight);
-    if (format.videoWidth == outputFormat_.videoWidth && format.videoHeight == outputFormat_.videoHeight) return;
-    // Pictures already decoded keep their size; a source that cannot change it goes on as it was.
-    if (failed(source_->SetOutputFormat(format))) {
-        (void)GetRestrictedErrorInfo();
-        return;
-    }
-    outputFormat_ = format;
-}
-
-void playback_engine::run() {
-    MediaDescription description;
-    if (!prepare(description)) return;
-    if (events_.opened) post([callback = events_.opened, description] { callback(description); });
-    play_loop(description);
-}
-
-void playback_engine::play_loop(MediaDescription const& description) {
-    bool audioEnded = !description.hasAudio;
-    bool videoEnded = !description.hasVideo;
-    com_ptr<IMediaStreamSample> picture;
-    SampleInfo pictureInfo;
-    bool wasPlaying = false;
-    bool statePosted = false;
-
+void playback_engine::loop() {
     for (;;) {
-        bool playing = false;
+        bool playing = false, stopped = false;
         std::optional<std::int64_t> seekTo;
-        bool stopped = false;
         {
-            std::unique_lock lock{mutex_};
-            if (quit_) return;
+            std::lock_guard lock{signal_->mutex};
+            if (signal_->quit) return;
             playing = playing_;
             seekTo = std::exchange(seek_request_, std::nullopt);
             stopped = std::exchange(stop_requested_, false);
         }
-        if (seekTo) {
-            if (failed(source_->Seek(*seekTo))) {
-                // A source that cannot seek goes on from where it is.
-                (void)GetRestrictedErrorInfo();
-            }
-            restart_clock(*seekTo);
-            picture = nullptr;
-            audioEnded = !description.hasAudio;
-            videoEnded = !description.hasVideo;
-            if (stopped) video_->clear();
+        std::int64_t now = time_->now();
+        if (stopped) {
+            // Nothing shown and nothing heard until play starts from the beginning again.
+            audio_->flush();
+            pictures_->clear();
+            stop_clock(now);
+            reading_ = {0, now, false};
+            phase_ = phase::ended;
+            playingNow_ = false;
+            report(MediaElementState::Stopped);
         }
-        if (playing != wasPlaying || !statePosted || stopped) {
-            audio_->pause(!playing);
-            if (playing && audioFormat_.sampleRate == 0 && !clockRunning_) {
-                clockStart_ = std::chrono::steady_clock::now();
-                clockRunning_ = true;
-            } else if (!playing && clockRunning_) {
-                clockBase_ = clock();
-                clockRunning_ = false;
-            }
-            set_state(playing ? MediaElementState::Playing : stopped ? MediaElementState::Stopped : MediaElementState::Paused);
-            wasPlaying = playing;
-            statePosted = true;
+        if (seekTo) begin_seek(*seekTo, now);
+        if (playing != playingNow_) {
+            playingNow_ = playing;
+            if (playing && phase_ == phase::ended) begin_seek(0, now);
+            playing_changed(now);
         }
-        if (!playing) {
-            std::unique_lock lock{mutex_};
-            wake_.wait(lock, [&] { return quit_ || playing_ || seek_request_ || stop_requested_; });
-            continue;
-        }
+        follow_video_size(now);
 
         bool progressed = false;
-        // Keep the sink's buffer filled a little ahead of what is heard.
-        while (!audioEnded) {
-            std::int32_t ahead = audioFormat_.sampleRate * audio_ahead_ms / 1000;
-            if (!fast_ && audio_->buffered_frames() >= ahead) break;
-            if (audio_->room() <= 0) break;
-            com_ptr<IMediaStreamSample> sample;
-            hresult result = read_sample(SampleKind::Audio, sample.put());
-            if (failed(result)) {
-                fail_with(result);
-                return;
-            }
-            if (!sample) {
-                audioEnded = true;
-                break;
-            }
-            SampleInfo info;
-            std::uint8_t const* data = nullptr;
-            std::size_t size = 0;
-            if (failed(sample->GetInfo(&info)) || failed(sample->GetData(&data, &size))) continue;
-            if (!audioBaseKnown_) {
-                audioBase_ = info.timeMicroseconds;
-                audioBaseKnown_ = true;
-            }
-            std::int32_t frames = std::min<std::int32_t>(
-                info.frames, static_cast<std::int32_t>(size / sizeof(float) / std::max(1, info.channels)));
-            audio_->write(reinterpret_cast<float const*>(data), frames);
-            audioFramesWritten_.fetch_add(frames);
-            progressed = true;
-            if (fast_) break;  // let pictures keep up
-        }
-
-        // The next picture, shown at its time.
-        if (!picture && !videoEnded) {
-            follow_video_size(description.video);
-            hresult result = read_sample(SampleKind::Video, picture.put());
-            if (failed(result)) {
-                fail_with(result);
-                return;
-            }
-            if (!picture) {
-                videoEnded = true;
-            } else if (failed(picture->GetInfo(&pictureInfo))) {
-                picture = nullptr;
-            }
-        }
-        auto wait = progressed && fast_ ? std::chrono::microseconds{0} : std::chrono::microseconds{longest_wait};
-        if (picture) {
-            std::int64_t now = clock();
-            if (fast_ || now >= pictureInfo.timeMicroseconds) {
-                if (!fast_ && now > pictureInfo.timeMicroseconds + late_picture && framesShown_.load() > 0) {
-                    framesDropped_.fetch_add(1);
-                } else {
-                    video_->present(*picture, pictureInfo);
-                    framesShown_.fetch_add(1);
+        // As fast as decoding goes, nothing is taken ahead while paused: it would all be shown.
+        bool held = fast_ && !playingNow_ && phase_ == phase::playing;
+        if (phase_ != phase::ended && !held) {
+            std::int64_t heard = audioFramesWritten_.load();
+            std::uint64_t shown = pushes_;
+            if (!feed_audio(now) || !feed_video(now)) return;  // failed
+            progressed = pushes_ != shown || audioFramesWritten_.load() != heard;
+            if (phase_ == phase::prerolling) finish_preroll(now);
+            follow_clock(now);
+            watch_for_buffering(now);
+            if (reached_end(now)) {
+                {
+                    std::lock_guard lock{signal_->mutex};
+                    playing_ = false;
                 }
-                picture = nullptr;
-                wait = std::chrono::microseconds{0};
-            } else {
-                wait = std::min(wait, std::chrono::microseconds{pictureInfo.timeMicroseconds - now});
+                playingNow_ = false;
+                stop_clock(now);
+                phase_ = phase::ended;
+                reading_ = {0, now, false};
+                position_.store(0);
+                // At the end playback rests paused at the start: the element is paused when it hears of it.
+                report(MediaElementState::Paused);
+                if (events_.ended) post([callback = events_.ended] { callback(); });
+                caughtUpTo_.store(now);
+                continue;
             }
         }
-        position_.store(clock());
+        if (phase_ != phase::ended) {
+            std::int64_t at = fast_ ? std::max(audioEnd_, picturesEnd_) : media_now(now);
+            position_.store(std::max<std::int64_t>(0, at));
+        }
+        std::int64_t wake = next_wake(now, progressed);
+        caughtUpTo_.store(now);
+        if (wake > now) wait_until(wake);
+    }
+}
 
-        if (audioEnded && videoEnded && !picture && audio_->buffered_frames() == 0) {
-            // At the end, playback rests paused at the start: the element is paused when it hears of the end.
-            {
-                std::lock_guard lock{mutex_};
-                playing_ = false;
-                seek_request_ = 0;
+void playback_engine::begin_seek(std::int64_t position, std::int64_t now) {
+    if (failed(source_->Seek(position))) {
+        // A source that cannot move goes on from where it is.
+        (void)GetRestrictedErrorInfo();
+        if (phase_ != phase::ended) return;
+    }
+    audio_->flush();
+    pictures_->flush(true);
+    heldAudio_.reset();
+    heldPicture_.reset();
+    audioEnded_ = audioWaiting_ = audioWritten_ = false;
+    videoEnded_ = videoWaiting_ = pushed_ = false;
+    audioEnd_ = picturesEnd_ = position;
+    starvingSince_.reset();
+    redrawAt_.reset();
+    stop_clock(now);
+    reading_ = {position, now, false};
+    position_.store(position);
+    phase_ = phase::prerolling;
+    prerollSince_ = now;
+    prerollPosition_ = position;
+    prerollTold_ = false;
+}
+
+void playback_engine::playing_changed(std::int64_t now) {
+    if (phase_ == phase::playing) {
+        if (playingNow_)
+            start_clock(now);
+        else
+            stop_clock(now);
+    }
+    // The first state after opening is told once the media is ready to play.
+    if (!reported_ && phase_ == phase::prerolling) return;
+    if (phase_ == phase::ended && !playingNow_) return;  // as it was told
+    report(playingNow_ ? (phase_ == phase::buffering ? MediaElementState::Buffering : MediaElementState::Playing)
+                       : MediaElementState::Paused);
+}
+
+void playback_engine::start_clock(std::int64_t now) {
+    if (!reading_.running) reading_ = {reading_.media, now, true};
+    audio_->pause(false);
+}
+
+void playback_engine::stop_clock(std::int64_t now) {
+    reading_ = {reading_.at_time(now), now, false};
+    audio_->pause(true);
+    pictures_->set_clock(reading_);
+}
+
+std::int64_t playback_engine::audio_buffered_time() {
+    if (audioFormat_.sampleRate <= 0) return 0;
+    return static_cast<std::int64_t>(audio_->buffered_frames()) * 1'000'000 / audioFormat_.sampleRate;
+}
+
+std::int64_t playback_engine::audio_written_until(std::int64_t now) {
+    if (audioWritten_ && audio_->buffered_frames() > 0) return audioEnd_;
+    // A dry sink: what is written now is heard after the device's delay, while the clock runs on.
+    if (reading_.running) return media_now(now) + audio_->delay();
+    return reading_.media;
+}
+
+// Keeps the sink filled a little ahead of what is heard.
+bool playback_engine::feed_audio(std::int64_t now) {
+    if (!description_.hasAudio || audioEnded_) return true;
+    for (;;) {
+        if (heldAudio_) {
+            if (!write_audio(*heldAudio_, now)) return true;
+            heldAudio_.reset();
+            if (fast_) return true;
+        }
+        if (!fast_ && audio_buffered_time() >= audio_ahead) return true;
+        if (audio_->room() <= 0) return true;
+        com_ptr<IMediaStreamSample> sample;
+        hresult result = source_->TryReadSample(SampleKind::Audio, sample.put());
+        if (failed(result)) {
+            fail_with(result);
+            return false;
+        }
+        audioWaiting_ = result == S_FALSE;
+        if (audioWaiting_) return true;
+        if (!sample) {
+            audioEnded_ = true;
+            return true;
+        }
+        heldAudio_ = timed(std::move(sample));
+    }
+}
+
+// Writes the sample where its time falls on what the sink will play: what lies before that is cut
+// off, a short gap is filled with silence, and after a longer one the sample waits. False while it waits.
+bool playback_engine::write_audio(timed_sample const& sample, std::int64_t now) {
+    std::uint8_t const* data = nullptr;
+    std::size_t size = 0;
+    if (failed(sample.sample->GetData(&data, &size))) {
+        (void)GetRestrictedErrorInfo();
+        return true;  // nothing to write: the next sample
+    }
+    auto const& info = sample.info;
+    std::int32_t const rate = audioFormat_.sampleRate;
+    std::int32_t const channels = std::max(1, info.channels);
+    std::int64_t frames =
+        std::min<std::int64_t>(info.frames, static_cast<std::int64_t>(size / sizeof(float) / channels));
+    if (rate <= 0 || frames <= 0) return true;
+    auto const* samples = reinterpret_cast<float const*>(data);
+    auto frames_in = [rate](std::int64_t time) { return time * rate / 1'000'000; };
+    auto time_of = [rate](std::int64_t count) { return count * 1'000'000 / rate; };
+
+    std::int64_t start = info.timeMicroseconds;
+    if (!fast_) {
+        std::int64_t until = audio_written_until(now);
+        if (start > until + audio_gap) return false;
+        if (start > until) {
+            std::vector<float> silence(static_cast<std::size_t>(frames_in(start - until) * channels), 0.0f);
+            audio_->write(silence.data(), static_cast<std::int32_t>(silence.size() / channels));
+            start = until + time_of(static_cast<std::int64_t>(silence.size() / channels));
+        } else if (start < until) {
+            // Already past: only what is still to come is heard.
+            std::int64_t skip = std::min(frames, frames_in(until - start));
+            samples += skip * channels;
+            frames -= skip;
+            start += time_of(skip);
+            if (frames <= 0) return true;
+        }
+    }
+    audio_->write(samples, static_cast<std::int32_t>(frames));
+    audioFramesWritten_.fetch_add(frames);
+    audioWritten_ = true;
+    audioEnd_ = start + time_of(frames);
+    return true;
+}
+
+// Keeps the picture queue filled; pictures whose time has passed go unseen.
+bool playback_engine::feed_video(std::int64_t now) {
+    if (!description_.hasVideo) return true;
+    pictures_->drop_overtaken(media_now(now));
+    for (;;) {
+        if (!heldPicture_) {
+            if (videoEnded_) return true;
+            if (!pictures_->has_room()) return true;
+            com_ptr<IMediaStreamSample> sample;
+            hresult result = source_->TryReadSample(SampleKind::Video, sample.put());
+            if (failed(result)) {
+                fail_with(result);
+                return false;
             }
-            audio_->pause(true);
-            position_.store(0);
-            wasPlaying = false;
-            set_state(MediaElementState::Paused);
-            if (events_.ended) post([callback = events_.ended] { callback(); });
+            videoWaiting_ = result == S_FALSE;
+            if (videoWaiting_) return true;
+            if (!sample) {
+                videoEnded_ = true;
+                return true;
+            }
+            heldPicture_ = timed(std::move(sample));
+            if (!heldPicture_) continue;
+        }
+        auto const& info = heldPicture_->info;
+        std::int64_t end = info.timeMicroseconds + std::max<std::int64_t>(info.durationMicroseconds, 1);
+        if (!fast_ && pushed_ && reading_.running && end < media_now(now)) {
+            pictures_->count_dropped();
+            heldPicture_.reset();
             continue;
         }
-        if (wait.count() > 0) {
-            std::unique_lock lock{mutex_};
-            wake_.wait_for(lock, wait, [&] { return quit_ || !playing_ || seek_request_ || stop_requested_; });
+        if (!pictures_->has_room()) return true;
+        picturesEnd_ = std::max(picturesEnd_, end);
+        pictures_->push(std::move(*heldPicture_));
+        heldPicture_.reset();
+        pushed_ = true;
+        ++pushes_;
+        if (fast_) return true;  // let the sound keep up
+    }
+}
+
+// A start or a seek plays once there is something to show and to hear.
+void playback_engine::finish_preroll(std::int64_t now) {
+    bool pictureReady = !description_.hasVideo || videoEnded_ || pushed_;
+    bool soundReady = !description_.hasAudio || audioEnded_ || heldAudio_ || fast_ ||
+                      audio_buffered_time() >= audio_low || (pictureReady && now - prerollSince_ >= sound_patience);
+    if (!pictureReady || !soundReady) {
+        if (!prerollTold_ && playingNow_ && reported_ && now - prerollSince_ >= us(buffering_patience)) {
+            prerollTold_ = true;
+            report(MediaElementState::Buffering);
         }
+        return;
+    }
+    phase_ = phase::playing;
+    reading_ = {prerollPosition_, now, false};
+    if (playingNow_) start_clock(now);
+    report(playingNow_ ? MediaElementState::Playing : MediaElementState::Paused);
+}
+
+// While sound is being heard, the clock is where the sound is.
+void playback_engine::follow_clock(std::int64_t now) {
+    if (reading_.running && audioWritten_ && audio_->buffered_frames() > 0)
+        reading_ = {audioEnd_ - audio_->delay(), now, true};
+    pictures_->set_clock(reading_);
+}
+
+void playback_engine::watch_for_buffering(std::int64_t now) {
+    if (fast_ ? phase_ == phase::prerolling : (phase_ != phase::playing && phase_ != phase::buffering)) return;
+    if (!fast_ && !playingNow_) return;
+    bool soundStarves = description_.hasAudio && !audioEnded_ && audioWaiting_ && !heldAudio_ &&
+                        (fast_ || audio_->buffered_frames() == 0);
+    bool picturesStarve = description_.hasVideo && !videoEnded_ && videoWaiting_ && !heldPicture_ &&
+                          (fast_ || (pictures_->empty() && media_now(now) >= picturesEnd_));
+    bool soundWaits = description_.hasAudio && !audioEnded_;
+    bool picturesWait = description_.hasVideo && !videoEnded_;
+    // Only what is still to come counts; while either flows, the clock runs on with it.
+    bool starving = (soundWaits || picturesWait) && (!soundWaits || soundStarves) && (!picturesWait || picturesStarve);
+    if (phase_ == phase::buffering) {
+        bool soundBack = !soundWaits || heldAudio_ || audio_buffered_time() >= audio_low || (fast_ && !audioWaiting_);
+        bool picturesBack = !picturesWait || !pictures_->empty() || heldPicture_ || (fast_ && !videoWaiting_);
+        if (soundBack && picturesBack) {
+            phase_ = phase::playing;
+            starvingSince_.reset();
+            if (playingNow_) start_clock(now);
+            report(playingNow_ ? MediaElementState::Playing : MediaElementState::Paused);
+        }
+        return;
+    }
+    if (!starving) {
+        starvingSince_.reset();
+        return;
+    }
+    if (!starvingSince_) starvingSince_ = now;
+    if (now - *starvingSince_ < us(buffering_patience)) return;
+    phase_ = phase::buffering;
+    stop_clock(now);
+    report(MediaElementState::Buffering);
+}
+
+bool playback_engine::reached_end(std::int64_t now) {
+    if (phase_ != phase::playing) return false;
+    bool soundDone = !description_.hasAudio || (audioEnded_ && !heldAudio_ && audio_->buffered_frames() == 0);
+    bool picturesDone = !description_.hasVideo || (videoEnded_ && !heldPicture_);
+    if (!soundDone || !picturesDone) return false;
+    if (fast_) return true;
+    // The last picture stays for its time.
+    return reading_.running && media_now(now) >= picturesEnd_;
+}
+
+std::int64_t playback_engine::next_wake(std::int64_t now, bool progressed) {
+    if (fast_ && progressed) return now;
+    std::int64_t wake = now + longest_sleep;
+    // What is due already was done in this round, or waits for the source, which wakes the thread.
+    auto by = [&](std::int64_t at) {
+        if (at > now) wake = std::min(wake, at);
+    };
+    if (redrawAt_) by(*redrawAt_);
+    if (phase_ == phase::prerolling) {
+        by(prerollSince_ + us(buffering_patience));
+        by(prerollSince_ + sound_patience);
+    }
+    if (starvingSince_) by(*starvingSince_ + us(buffering_patience));
+    if (fast_ || phase_ != phase::playing || !reading_.running) return wake;
+    if (description_.hasAudio && !audioEnded_) {
+        if (heldAudio_)
+            by(now + (heldAudio_->info.timeMicroseconds - audio_gap) - audio_written_until(now));
+        else if (!audioWaiting_)
+            by(now + audio_buffered_time() - audio_low);
+    }
+    // The end of the last picture, or a picture to drop when nobody takes them.
+    if (description_.hasVideo) by(now + picturesEnd_ - media_now(now));
+    return wake;
+}
+
+// Asks the output for its size again and, when it changed, the source for pictures that fit it.
+void playback_engine::follow_video_size(std::int64_t now) {
+    if (!description_.hasVideo) return;
+    std::int32_t width = 0, height = 0;
+    output_->preferred_size(width, height);
+    if (width != areaWidth_ || height != areaHeight_) {
+        areaWidth_ = width;
+        areaHeight_ = height;
+        OutputFormat format = outputFormat_;
+        fit_picture(description_.video, width, height, format.videoWidth, format.videoHeight);
+        if (format.videoWidth != outputFormat_.videoWidth || format.videoHeight != outputFormat_.videoHeight) {
+            // Pictures already decoded keep their size; a source that cannot change it goes on as it was.
+            if (failed(source_->SetOutputFormat(format))) {
+                (void)GetRestrictedErrorInfo();
+            } else {
+                outputFormat_ = format;
+                // A paused picture does not change by itself: it is made again once the size settles.
+                if (!playingNow_ && phase_ == phase::playing) redrawAt_ = now + resize_settle;
+            }
+        }
+    }
+    if (redrawAt_ && now >= *redrawAt_) {
+        redrawAt_.reset();
+        if (!playingNow_ && phase_ == phase::playing) begin_seek(media_now(now), now);
     }
 }
 

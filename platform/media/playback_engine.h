@@ -9,8 +9,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/media/media_sinks.h"
-#include "platform/media/stall_watch.h"
+#include "platform/media/media_output.h"
 
 namespace platform::media {
 
@@ -24,26 +23,28 @@ struct playback_events {
     std::function<void(MediaElementState)> state_changed;
 };
 
-// Plays one source into a pair of sinks on a thread of its own: audio is the clock when there is
-// audio, a monotonic clock otherwise; pictures are shown at their time and late ones dropped. While
-// a read of the source keeps playback waiting it is Buffering, and again in its state when the read
-// returned. The engine is driven from the UI thread; destroying it closes the source and joins its
-// threads.
+// Plays one source into an output on a thread of its own, which never waits inside the source: it
+// waits on one wake-up (a command, a sample ready, the queues wanting more, a time) and then runs
+// its steps in order. Its clock is the time of the sound heard now, and the time source's own where
+// there is no sound (none in the media, after its end, across a gap); pictures go to the output's
+// queue with that clock. While everything still to come waits for data, playback is Buffering. The
+// engine is driven from the UI thread; destroying it closes the source and joins its thread.
 class playback_engine {
 public:
-    // How long a read may wait before playback counts as buffering: longer than the audio the
-    // engine keeps queued ahead, so that what is heard has run out by then.
+    // How long playback may wait for data before it counts as buffering.
     static constexpr std::chrono::milliseconds buffering_patience{250};
 
-    playback_engine(com_ptr<IMediaStreamSource> source, playback_events events, bool autoPlay, double gain);
+    playback_engine(com_ptr<IMediaStreamSource> source, std::shared_ptr<media_output> output, playback_events events,
+                    bool autoPlay, double gain);
     playback_engine(playback_engine const&) = delete;
     playback_engine& operator=(playback_engine const&) = delete;
     ~playback_engine();
 
     void play();
     void pause();
-    // Back to the start, paused.
+    // Back to the start, paused, with nothing shown.
     void stop();
+    // To the position, precisely; while paused, the picture there is shown.
     void seek(std::int64_t positionMicroseconds);
     void volume(double gain);
 
@@ -53,58 +54,88 @@ public:
         std::uint64_t framesShown = 0;
         std::uint64_t framesDropped = 0;
         std::int64_t audioFramesWritten = 0;
+        // The instant of its time source the engine last caught up with: what it had to do by
+        // then is done. Tests that move the time by hand wait for it.
+        std::int64_t caughtUpTo = 0;
     };
     statistics counts() const noexcept;
 
 private:
-    enum class command { none, play, pause, stop };
+    // What wakes the thread; shared with the source's listener and the queue, which may call it late.
+    struct wake_signal;
+    enum class phase { prerolling, playing, buffering, ended };
 
     void run();
-    bool prepare(MediaDescription& description);
-    void play_loop(MediaDescription const& description);
-    std::int64_t clock() const;
-    void restart_clock(std::int64_t at);
-    void set_state(MediaElementState state);
-    void post_state(MediaElementState state);
-    // The source's next sample, watched for stalls.
-    hresult read_sample(SampleKind kind, IMediaStreamSample** sample);
+    bool open(MediaDescription& description);
+    void loop();
+    void wait_until(std::int64_t time);
+
+    void begin_seek(std::int64_t position, std::int64_t now);
+    void playing_changed(std::int64_t now);
+    bool feed_audio(std::int64_t now);
+    bool write_audio(timed_sample const& sample, std::int64_t now);
+    bool feed_video(std::int64_t now);
+    void finish_preroll(std::int64_t now);
+    void follow_clock(std::int64_t now);
+    void watch_for_buffering(std::int64_t now);
+    bool reached_end(std::int64_t now);
+    std::int64_t next_wake(std::int64_t now, bool progressed);
+    void follow_video_size(std::int64_t now);
+
+    std::int64_t media_now(std::int64_t now) const noexcept { return reading_.at_time(now); }
+    std::int64_t audio_buffered_time();
+    // Where the next frame written to the sink is heard, in media time.
+    std::int64_t audio_written_until(std::int64_t now);
+    void start_clock(std::int64_t now);
+    void stop_clock(std::int64_t now);
+    void report(MediaElementState state);
     void post(std::function<void()> work);
     void fail_with(hresult code);
-    // Asks the video sink for its size again and, when it changed, the source for pictures that fit it.
-    void follow_video_size(VideoStreamInfo const& video);
 
     com_ptr<IMediaStreamSource> source_;
+    std::shared_ptr<media_output> output_;
     playback_events events_;
     std::unique_ptr<audio_sink> audio_;
-    std::unique_ptr<video_sink> video_;
-    bool fast_;
+    std::shared_ptr<picture_queue> pictures_;
+    std::shared_ptr<time_source> time_;
+    bool const fast_;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    std::shared_ptr<wake_signal> signal_;
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool quit_ = false;
+    // Commands, under the signal's lock.
     bool playing_;
     bool stop_requested_ = false;
     std::optional<std::int64_t> seek_request_;
 
     // Owned by the playback thread.
+    MediaDescription description_;
     AudioStreamInfo audioFormat_;
     OutputFormat outputFormat_;                    // as last given to the source
-    std::int32_t areaWidth_ = 0, areaHeight_ = 0;  // the video sink's size when last asked
-    std::int64_t audioBase_ = 0;  // time of the first audio frame since the clock restarted
-    bool audioBaseKnown_ = false;
-    std::int64_t clockBase_ = 0;  // without audio: the position when the clock last started
-    std::chrono::steady_clock::time_point clockStart_{};
-    bool clockRunning_ = false;
-    MediaElementState state_ = MediaElementState::Closed;  // as last set, not counting buffering
+    std::int32_t areaWidth_ = 0, areaHeight_ = 0;  // the area's size when last asked
+    std::optional<std::int64_t> redrawAt_;         // paused and resized: the picture again, at the new size
+    phase phase_ = phase::prerolling;
+    bool playingNow_ = false;  // as the thread last took the command
+    bool reported_ = false;    // a state was told since the media opened
+    MediaElementState told_ = MediaElementState::Opening;
+    clock_reading reading_;  // the clock
+    std::int64_t prerollSince_ = 0;
+    std::int64_t prerollPosition_ = 0;
+    bool prerollTold_ = false;  // a preroll that lasted was told as buffering
+    std::optional<std::int64_t> starvingSince_;
+    // Sound.
+    bool audioEnded_ = false, audioWaiting_ = false, audioWritten_ = false;
+    std::int64_t audioEnd_ = 0;              // media time at the end of what was written
+    std::optional<timed_sample> heldAudio_;  // a sample after a gap, written when its time comes near
+    // Pictures.
+    bool videoEnded_ = false, videoWaiting_ = false, pushed_ = false;
+    std::optional<timed_sample> heldPicture_;  // read, waiting for room in the queue
+    std::int64_t picturesEnd_ = 0;             // media time at the end of the last picture pushed
+    std::uint64_t pushes_ = 0;
 
     std::atomic<std::int64_t> position_{0};
-    std::atomic<std::uint64_t> framesShown_{0};
-    std::atomic<std::uint64_t> framesDropped_{0};
     std::atomic<std::int64_t> audioFramesWritten_{0};
-
-    // After what its notices use, so that its thread is joined before they go.
-    stall_watch stalls_{buffering_patience, [this] { post_state(MediaElementState::Buffering); }};
+    std::atomic<std::int64_t> caughtUpTo_{0};
+    std::shared_ptr<void> timeWatch_;
     std::thread thread_;
 };
 

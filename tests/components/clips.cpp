@@ -33,6 +33,10 @@ std::map<std::string, recipe> const recipes = {
     {"av.mp4",
      {{quiet + "-f lavfi -i testsrc2=size=320x240:rate=25 " + tone48k + "-t 2 -ac 2 " + h264 +
        "-x264-params keyint=25:min-keyint=25:scenecut=0 -c:a aac -movflags +faststart {out}"}}},
+    // One key frame every eight seconds.
+    {"long-gop.mp4",
+     {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 " + tone48k + "-t 10 -ac 2 " + h264 +
+       "-x264-params keyint=200:min-keyint=200:scenecut=0 -c:a aac -movflags +faststart {out}"}}},
     {"av.webm",
      {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 " + tone48k +
        "-t 2 -ac 2 -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 200k -c:a libopus "

@@ -133,7 +133,12 @@ com_ptr<IPropertySet> options(std::vector<std::pair<hstring, com_ptr<IInspectabl
 
 MediaDescription describe(IMediaStreamSource* source) {
     MediaDescription description;
-    check_hresult(source->GetDescription(&description));
+    // A source over the network may still be opening: its open goes on on a thread of its own.
+    auto deadline = std::chrono::steady_clock::now() + 15s;
+    hresult code;
+    while ((code = source->GetDescription(&description)) == E_PENDING && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    check_hresult(code);
     return description;
 }
 

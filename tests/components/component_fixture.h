@@ -55,6 +55,7 @@ opened open_stream(std::filesystem::path const& file, open_flags flags = {}, IPr
 // A property set of these entries.
 com_ptr<IPropertySet> options(std::vector<std::pair<hstring, com_ptr<IInspectable>>> entries);
 
+// Waits for a source that is still opening; a failed open fails the test.
 MediaDescription describe(IMediaStreamSource* source);
 
 struct stream_tally {

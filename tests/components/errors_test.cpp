@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "clips.h"
 #include "component_fixture.h"
@@ -85,22 +86,35 @@ INSTANTIATE_TEST_SUITE_P(
                               return open_address("http://127.0.0.1:" +
                                                   std::to_string(loopback_http_server::closed_port()) + "/clip.mp4");
                           },
-                          static_cast<hresult>(0x800704C9), "The server refused the connection. (Connection refused)"},
-        open_failure_case{"NeverAnswers",
-                          [](auto& server) {
-                              server.set_behaviour(behaviour::never_answer);
-                              auto set = options({{u"timeout", box_value(std::int64_t{300'000})}});
-                              return open_address(server.url("tone.mp3"), {}, set.get());
-                          },
-                          E_TIMEOUT, "The server did not answer in time. (Immediate exit requested)"},
-        open_failure_case{"NeverAnswersLowLatency",
-                          [](auto& server) {
-                              server.set_behaviour(behaviour::never_answer);
-                              auto set = options({{u"timeout", box_value(u"300000")}});
-                              return open_address(server.url("tone.mp3"), {.low_latency = true}, set.get());
-                          },
-                          E_TIMEOUT, "The server did not answer in time. (Immediate exit requested)"}),
+                          static_cast<hresult>(0x800704C9), "The server refused the connection. (Connection refused)"}),
     [](auto const& info) { return std::string{info.param.name}; });
+
+// A server that does not answer keeps nobody waiting: the create answers at once with a source that
+// is still opening, and the open's failure comes from the source once its time limit passed.
+TEST(QuillmarkSlowOpen, AServerThatNeverAnswersFailsOnTheSourceOnceItsTimeIsUp) {
+    for (bool low_latency : {false, true}) {
+        SCOPED_TRACE(low_latency ? "low latency" : "normal");
+        loopback_http_server server{clips::folder()};
+        server.set_behaviour(behaviour::never_answer);
+        auto set = low_latency ? options({{u"timeout", box_value(u"600000")}})
+                               : options({{u"timeout", box_value(std::int64_t{600'000})}});
+        auto started = std::chrono::steady_clock::now();
+        opened media = open_address(server.url("tone.mp3"), {.low_latency = low_latency}, set.get());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms) << "the create waited for the open";
+        ASSERT_FALSE(media.error) << media.error->message;
+        ASSERT_TRUE(media.source);
+        MediaDescription description;
+        EXPECT_EQ(media.source->GetDescription(&description), E_PENDING);
+        hresult code;
+        while ((code = media.source->GetDescription(&description)) == E_PENDING &&
+               std::chrono::steady_clock::now() - started < 5s)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(code, E_TIMEOUT) << hex_code(code);
+        EXPECT_EQ(hresult_error(code, GetRestrictedErrorInfo()).message().to_utf8(),
+                  "The server did not answer in time. (Immediate exit requested)");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    }
+}
 
 TEST(QuillmarkOpenArguments, NoStreamOrAddressIsAnInvalidArgument) {
     com_ptr<IQuillmarkMSS> object;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <thread>
 
 #include "clips.h"
 #include "component_fixture.h"
+#include "tests/support/loopback_http_server.h"
 
 namespace quillmark_test {
 namespace {
@@ -157,7 +160,9 @@ TEST_P(QuillmarkOneStreamFirst, BothStillReadToTheirEnds) {
 INSTANTIATE_TEST_SUITE_P(Generated, QuillmarkOneStreamFirst, ::testing::Values(SampleKind::Audio, SampleKind::Video),
                          [](auto const& info) { return info.param == SampleKind::Audio ? "Audio" : "Video"; });
 
-TEST(QuillmarkSeek, ContinuesFromTheKeyFrameBeforeThePosition) {
+// A seek lands where it was asked, not on the key frame before: the first picture and sound read
+// are those playing at the position.
+TEST(QuillmarkSeek, LandsOnWhatPlaysAtThePosition) {
     opened media = open_address(clips::path("av.mp4").string());  // a key frame every second
     ASSERT_TRUE(media.source);
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(next_sample(media.source.get(), SampleKind::Video));
@@ -167,10 +172,12 @@ TEST(QuillmarkSeek, ContinuesFromTheKeyFrameBeforeThePosition) {
     auto picture = next_sample(media.source.get(), SampleKind::Video);
     auto sound = next_sample(media.source.get(), SampleKind::Audio);
     ASSERT_TRUE(picture && sound);
-    EXPECT_EQ(info_of(picture.get()).timeMicroseconds, 1'000'000);
-    EXPECT_NEAR(info_of(sound.get()).timeMicroseconds, 1'000'000, 100'000);
+    EXPECT_EQ(info_of(picture.get()).timeMicroseconds, 1'480'000);  // shown from 1.48 s to 1.52 s
+    SampleInfo heard = info_of(sound.get());
+    EXPECT_LE(heard.timeMicroseconds, 1'500'000);
+    EXPECT_GT(heard.timeMicroseconds + heard.durationMicroseconds, 1'500'000);
     stream_tally rest = read_stream(media.source.get(), SampleKind::Video);
-    EXPECT_EQ(rest.samples, 24);  // 1.04 s to 1.96 s
+    EXPECT_EQ(rest.samples, 12);  // 1.52 s to 1.96 s
     EXPECT_TRUE(read_stream(media.source.get(), SampleKind::Audio).ended);
 
     // After the end, back to the start.
@@ -189,9 +196,60 @@ TEST(QuillmarkSeek, RepeatedSeeksLeaveNoStaleSamples) {
         ASSERT_EQ(media.source->Seek(position), S_OK);
         auto picture = next_sample(media.source.get(), SampleKind::Video);
         ASSERT_TRUE(picture);
-        std::int64_t key_frame = position / 1'000'000 * 1'000'000;
-        EXPECT_EQ(info_of(picture.get()).timeMicroseconds, key_frame);
+        std::int64_t shown_then = position / 40'000 * 40'000;  // 25 pictures a second
+        EXPECT_EQ(info_of(picture.get()).timeMicroseconds, shown_then);
     }
+}
+
+// Far from a key frame, a seek still lands where it was asked, forward as well as back.
+TEST(QuillmarkSeek, LandsWhereAskedFarFromAKeyFrame) {
+    opened media = open_address(clips::path("long-gop.mp4").string());
+    ASSERT_TRUE(media.source);
+    for (std::int64_t position : {5'000'000, 1'000'000, 7'900'000, 8'100'000}) {
+        SCOPED_TRACE(position);
+        ASSERT_EQ(media.source->Seek(position), S_OK);
+        auto picture = next_sample(media.source.get(), SampleKind::Video);
+        auto sound = next_sample(media.source.get(), SampleKind::Audio);
+        ASSERT_TRUE(picture && sound);
+        EXPECT_EQ(info_of(picture.get()).timeMicroseconds, position / 40'000 * 40'000);
+        SampleInfo heard = info_of(sound.get());
+        EXPECT_LE(heard.timeMicroseconds, position);
+        EXPECT_GT(heard.timeMicroseconds + heard.durationMicroseconds, position);
+    }
+}
+
+// A read that waits on a silent server is given up for a seek, which goes on at once from the new
+// position over a new connection, long before the read's own time limit.
+TEST(QuillmarkSeek, GivesUpAReadThatWaitsOnTheServer) {
+    auto clip = clips::path("av.mp4");
+    test_support::loopback_http_server server{clip.parent_path()};
+    server.set_behaviour(test_support::loopback_http_server::behaviour::stall_after,
+                         std::filesystem::file_size(clip) * 3 / 4);
+    opened media = open_address(server.url("av.mp4"));
+    ASSERT_TRUE(media.source);
+    describe(media.source.get());
+    // Read pictures until none comes: the data has stopped.
+    auto quiet_since = std::chrono::steady_clock::now();
+    for (auto deadline = quiet_since + 10s; std::chrono::steady_clock::now() < deadline;) {
+        com_ptr<IMediaStreamSample> sample;
+        hresult code = media.source->TryReadSample(SampleKind::Video, sample.put());
+        ASSERT_TRUE(succeeded(code));
+        if (code == S_OK) {
+            ASSERT_TRUE(sample) << "the stream ended instead of stalling";
+            quiet_since = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - quiet_since > 500ms) {
+            break;
+        }
+        com_ptr<IMediaStreamSample> sound;
+        (void)media.source->TryReadSample(SampleKind::Audio, sound.put());
+        std::this_thread::sleep_for(1ms);
+    }
+    auto seeking = std::chrono::steady_clock::now();
+    ASSERT_EQ(media.source->Seek(200'000), S_OK);
+    auto picture = next_sample(media.source.get(), SampleKind::Video);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(info_of(picture.get()).timeMicroseconds, 200'000);
+    EXPECT_LT(std::chrono::steady_clock::now() - seeking, 3s);
 }
 
 }  // namespace

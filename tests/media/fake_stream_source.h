@@ -3,14 +3,16 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/media/media_stream_source.h"
 
 // A media stream source with synthetic samples: a grey picture per frame and a constant tone level,
-// with scripted timing and failures.
+// with scripted timing, stalls and failures. It never waits in a read, as the real one does not.
 namespace fakes {
 
 using namespace platform::foundation;
@@ -45,12 +47,16 @@ struct FakeMedia {
     std::int32_t audioChunkFrames = 480;    // 10 ms at 48 kHz
     std::int64_t audioStart = 0;
     float audioLevel = 0.8f;
+    // The sound after chunk `audioGapAfter` starts `audioGap` later than the chunk before it ended.
+    int audioGapAfter = -1;
+    std::int64_t audioGap = 0;
     int failAfterVideoFrames = -1;          // a failure instead of this frame
-    // The first read of sample `stallAt` of this kind waits, as a stream whose data stopped coming:
-    // for `stallFor`, or without it until release() or Close().
+    // From sample `stallAt` of this kind on, nothing is ready, as a stream whose data stopped coming:
+    // for `stallFor`, or without it until release(), a seek or Close().
     SampleKind stallKind = SampleKind::Video;
     int stallAt = -1;
     std::optional<std::chrono::milliseconds> stallFor{};
+    bool opensLater = false;  // the description is pending until finishOpening()
 };
 
 class FakeStreamSource : public runtime_class<FakeStreamSource, object_base, IMediaStreamSource> {
@@ -60,9 +66,11 @@ public:
     std::atomic<int> closes{0};
     std::atomic<int> readsAfterClose{0};
     std::atomic<int> seeks{0};
-    std::atomic<int> stalls{0};  // reads that began to wait
+    std::atomic<int> stalls{0};  // reads that found the data stopped
 
     hresult GetDescription(MediaDescription* description) noexcept override {
+        std::lock_guard lock{mutex_};
+        if (media_.opensLater && !opened_) return E_PENDING;
         description->hasVideo = media_.videoFrames > 0 || media_.failAfterVideoFrames >= 0;
         description->hasAudio = media_.audioChunks > 0;
         description->video = {16, 8, 1, 1, 25, 0};
@@ -81,22 +89,25 @@ public:
         std::lock_guard lock{mutex_};
         return formats_;
     }
-    hresult ReadSample(SampleKind kind, IMediaStreamSample** sample) noexcept override {
+    hresult TryReadSample(SampleKind kind, IMediaStreamSample** sample) noexcept override {
         *sample = nullptr;
-        std::unique_lock lock{mutex_};
+        std::lock_guard lock{mutex_};
         if (closed_) {
             ++readsAfterClose;
             return S_OK;
         }
-        if (kind == media_.stallKind && (kind == SampleKind::Video ? video_ : audio_) == media_.stallAt && !stalled_) {
-            stalled_ = true;
-            ++stalls;
-            auto over = [&] { return closed_ || released_; };
-            if (media_.stallFor)
-                wake_.wait_for(lock, *media_.stallFor, over);
-            else
-                wake_.wait(lock, over);
-            if (closed_) return S_OK;  // as a real source answers a read that Close woke
+        int& next = kind == SampleKind::Video ? video_ : audio_;
+        if (kind == media_.stallKind && next == media_.stallAt && !released_) {
+            if (!stalled_) {
+                stalled_ = true;
+                ++stalls;
+                if (media_.stallFor)
+                    timer_ = std::thread{[this, wait = *media_.stallFor] {
+                        std::this_thread::sleep_for(wait);
+                        release();
+                    }};
+            }
+            return S_FALSE;
         }
         if (kind == SampleKind::Video) {
             if (video_ == media_.failAfterVideoFrames) {
@@ -104,13 +115,13 @@ public:
                 return E_FAIL;
             }
             if (video_ >= media_.videoFrames) return S_OK;
-            SampleInfo info{SampleKind::Video, media_.videoStart + video_ * media_.videoStep, media_.videoStep, 16, 8, 64, 0, 0, 0};
+            SampleInfo info{SampleKind::Video, video_time(video_), media_.videoStep, 16, 8, 64, 0, 0, 0};
             *sample = make<FakeSample>(info, std::vector<std::uint8_t>(16 * 8 * 4, static_cast<std::uint8_t>(video_))).detach();
             ++video_;
             return S_OK;
         }
         if (audio_ >= media_.audioChunks) return S_OK;
-        SampleInfo info{SampleKind::Audio, media_.audioStart + audio_ * 10'000, 10'000, 0, 0, 0, media_.audioChunkFrames, 2, 48'000};
+        SampleInfo info{SampleKind::Audio, audio_time(audio_), 10'000, 0, 0, 0, media_.audioChunkFrames, 2, 48'000};
         std::vector<float> levels(static_cast<std::size_t>(media_.audioChunkFrames) * 2, media_.audioLevel);
         std::vector<std::uint8_t> bytes(levels.size() * sizeof(float));
         std::memcpy(bytes.data(), levels.data(), bytes.size());
@@ -118,11 +129,25 @@ public:
         ++audio_;
         return S_OK;
     }
-    hresult Seek(std::int64_t) noexcept override {
-        std::lock_guard lock{mutex_};
-        ++seeks;
-        video_ = 0;
-        audio_ = 0;
+    hresult ReadSample(SampleKind, IMediaStreamSample**) noexcept override { return E_NOTIMPL; }
+    // Precisely, as the real source: the first samples read are the ones playing at the position.
+    // A stall in progress is given up.
+    hresult Seek(std::int64_t position) noexcept override {
+        {
+            std::lock_guard lock{mutex_};
+            ++seeks;
+            video_ = 0;
+            while (video_ < media_.videoFrames && video_time(video_) + media_.videoStep <= position) ++video_;
+            audio_ = 0;
+            while (audio_ < media_.audioChunks && audio_time(audio_) + 10'000 <= position) ++audio_;
+            if (stalled_) released_ = true;
+        }
+        tell();
+        return S_OK;
+    }
+    hresult SetSampleReadyListener(ISampleReadyListener* listener) noexcept override {
+        std::lock_guard lock{listener_mutex_};
+        listener_ = listener;
         return S_OK;
     }
     hresult Close() noexcept override {
@@ -131,31 +156,58 @@ public:
             closed_ = true;
             ++closes;
         }
-        wake_.notify_all();
+        tell();
         return S_OK;
     }
-    // Ends the stall: the waiting read goes on.
+    // Ends the stall: the data comes again.
     void release() {
         {
             std::lock_guard lock{mutex_};
             released_ = true;
         }
-        wake_.notify_all();
+        tell();
+    }
+    void finishOpening() {
+        {
+            std::lock_guard lock{mutex_};
+            opened_ = true;
+        }
+        tell();
+    }
+    int videoRead() {
+        std::lock_guard lock{mutex_};
+        return video_;
     }
 
 protected:
     explicit FakeStreamSource(FakeMedia media) : media_{media} {}
+    ~FakeStreamSource() override {
+        if (timer_.joinable()) timer_.join();
+    }
 
 private:
+    std::int64_t video_time(int frame) const { return media_.videoStart + frame * media_.videoStep; }
+    std::int64_t audio_time(int chunk) const {
+        return media_.audioStart + chunk * 10'000 +
+               (media_.audioGapAfter >= 0 && chunk > media_.audioGapAfter ? media_.audioGap : 0);
+    }
+    void tell() {
+        std::lock_guard lock{listener_mutex_};
+        if (listener_) listener_->SampleReady();
+    }
+
     std::mutex mutex_;
-    std::condition_variable wake_;
     FakeMedia media_;
     int video_ = 0;
     int audio_ = 0;
     bool closed_ = false;
     bool stalled_ = false;
     bool released_ = false;
+    bool opened_ = false;
     std::vector<OutputFormat> formats_;
+    std::thread timer_;
+    std::mutex listener_mutex_;
+    ISampleReadyListener* listener_ = nullptr;
 };
 
 }  // namespace fakes

@@ -58,6 +58,7 @@ protected:
 
     com_ptr<FakeStreamSource> play(FakeMedia media) {
         auto source = make<FakeStreamSource>(media);
+        element->output(headless::media().output());
         element->SetMediaStreamSource(source.get());
         return source;
     }
@@ -92,11 +93,14 @@ TEST_F(Playback, PlaysEverySampleToTheEndAndRestsPausedAtTheStart) {
     EXPECT_EQ(element->NaturalDuration(), 12 * 40'000);
 }
 
+// Paused from the start, the first picture shows and nothing moves on.
 TEST_F(Playback, WithoutAutoPlayNothingPlaysUntilPlay) {
     element->AutoPlay(false);
     play({.videoFrames = 5});
     ui_dispatcher::main().run_until([&] { return opened > 0 && !states.empty() && states.back() == MediaElementState::Paused; });
-    EXPECT_EQ(headless::media().read().pictures, 0u);
+    ASSERT_TRUE(eventually([] { return headless::media().read().pictures == 1u; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(headless::media().read().pictures, 1u);
     element->Play();
     untilEndedOrFailed();
     EXPECT_EQ(headless::media().read().pictures, 5u);
@@ -109,10 +113,13 @@ TEST_F(Playback, PicturesFollowTheSizeOfTheSinksArea) {
     element->AutoPlay(false);
     auto source = play({.videoFrames = 5});
     ui_dispatcher::main().run_until([&] { return opened > 0 && !states.empty() && states.back() == MediaElementState::Paused; });
+    // Paused, the picture shown is made again at the new size once the area keeps it.
+    auto shownBefore = headless::media().read().pictures;
     headless::media().area(40, 90);
+    ASSERT_TRUE(eventually([&] { return headless::media().read().pictures > shownBefore; }));
+    EXPECT_EQ(source->seeks.load(), 1);
     element->Play();
     untilEndedOrFailed();
-    EXPECT_EQ(headless::media().read().pictures, 5u);
     auto formats = source->formats();
     ASSERT_EQ(formats.size(), 2u);
     EXPECT_EQ(formats[0].videoWidth, 100);
@@ -128,6 +135,19 @@ TEST_F(Playback, WithoutAnAreaPicturesKeepTheMediasOwnSize) {
     ASSERT_EQ(formats.size(), 1u);
     EXPECT_EQ(formats[0].videoWidth, 0);
     EXPECT_EQ(formats[0].videoHeight, 0);
+}
+
+TEST_F(Playback, AMediaThatIsStillOpeningPlaysOnceItOpened) {
+    auto source = play({.videoFrames = 3, .opensLater = true});
+    ui_dispatcher::main().run_pending();
+    std::this_thread::sleep_for(50ms);
+    ui_dispatcher::main().run_pending();
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(element->CurrentState(), MediaElementState::Opening);
+    source->finishOpening();
+    untilEndedOrFailed();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(headless::media().read().pictures, 3u);
 }
 
 TEST_F(Playback, PlayAfterTheEndStartsAgainFromTheBeginning) {
@@ -160,7 +180,11 @@ TEST_F(Playback, ANewSourceEndsTheOldOnesPlaybackAtOnce) {
     EXPECT_FALSE(weakFirst.get()) << "nothing holds the old source any more";
     element->Play();
     untilEndedOrFailed();
-    EXPECT_EQ(headless::media().read().pictures, 2u);
+    auto shown = headless::media().read().shown;
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_LE(shown.size(), 3u) << "at most the first source's first picture before the second's two";
+    EXPECT_EQ(shown[shown.size() - 2].time, 0);
+    EXPECT_EQ(shown.back().time, 40'000);
 }
 
 TEST_F(Playback, TheElementGoingAwayStopsItsPlayback) {
@@ -191,44 +215,42 @@ TEST_F(Playback, VolumeAndMuteScaleWhatIsHeard) {
     EXPECT_DOUBLE_EQ(make<MediaElement>()->Volume(), 0.5) << "the default volume";
 }
 
-TEST_F(Playback, InRealTimeLatePicturesAreDroppedAgainstTheAudioClock) {
-    headless::media().fast(false);
-    // The audio begins a second after the pictures: every picture but the first is late.
-    play({.videoFrames = 6, .audioChunks = 10, .audioStart = 1'000'000});
-    untilEndedOrFailed();
-    auto counts = element->playback_counts();
-    EXPECT_EQ(counts.framesShown, 1u);
-    EXPECT_EQ(counts.framesDropped, 5u);
-}
-
 TEST_F(Playback, InRealTimeWithoutAudioPicturesFollowAMonotonicClock) {
     headless::media().fast(false);
-    play({.videoFrames = 5, .videoStep = 10'000});
+    play({.videoFrames = 5});
     untilEndedOrFailed();
     EXPECT_EQ(element->playback_counts().framesShown, 5u);
-    EXPECT_EQ(headless::media().read().lastPictureTime, 40'000);
+    EXPECT_EQ(headless::media().read().lastPictureTime, 160'000);
 }
 
-// A read that keeps playback waiting longer than the engine's patience is buffering until it
-// returns, whatever the engine does next; one that returns sooner is never told.
-TEST_F(Playback, AReadThatKeepsPlaybackWaitingIsBufferingUntilItReturns) {
+// Playback whose data stops coming for longer than the engine's patience is buffering until the
+// data comes again; while either pictures or sound still flow, they play on. A shorter stop is never told.
+TEST_F(Playback, PlaybackWaitingForDataIsBufferingUntilTheDataComes) {
     using enum MediaElementState;
     std::vector<MediaElementState> const told{Opening, Playing, Buffering, Playing, Paused};
     struct Case {
         char const* what;
         FakeMedia media;
         std::vector<MediaElementState> states;
+        std::uint64_t shownWhileWaiting;
     };
-    for (auto const& [what, media, expected] : std::vector<Case>{
-             {"a picture whose data stops coming",
-              {.videoFrames = 6, .audioChunks = 6, .stallKind = SampleKind::Video, .stallAt = 3}, told},
-             {"sound whose data stops coming",
-              {.videoFrames = 6, .audioChunks = 6, .stallKind = SampleKind::Audio, .stallAt = 3}, told},
-             {"a stall shorter than the patience",
+    for (auto const& [what, media, expected, shownWhileWaiting] : std::vector<Case>{
+             {"pictures whose data stops coming",
+              {.videoFrames = 6, .audioChunks = 6, .stallKind = SampleKind::Video, .stallAt = 3},
+              told,
+              3},
+             {"sound whose data stops coming, after the pictures ended",
+              {.videoFrames = 6, .audioChunks = 6, .stallKind = SampleKind::Audio, .stallAt = 3},
+              told,
+              6},
+             {"a stop shorter than the patience",
               {.videoFrames = 6, .audioChunks = 6, .stallAt = 3, .stallFor = playback_engine::buffering_patience / 5},
-              {Opening, Playing, Paused}},
-             {"a stalled read that fails",
-              {.videoFrames = 6, .failAfterVideoFrames = 3, .stallAt = 3}, {Opening, Playing, Buffering, Playing, Closed}},
+              {Opening, Playing, Paused},
+              0},
+             {"data that fails when it comes again",
+              {.videoFrames = 6, .failAfterVideoFrames = 3, .stallAt = 3},
+              {Opening, Playing, Buffering, Closed},
+              3},
          }) {
         SCOPED_TRACE(what);
         headless::media().reset();
@@ -238,7 +260,7 @@ TEST_F(Playback, AReadThatKeepsPlaybackWaitingIsBufferingUntilItReturns) {
         auto source = play(media);
         if (!media.stallFor) {
             ASSERT_TRUE(ui_dispatcher::main().run_until([&] { return !states.empty() && states.back() == Buffering; }, 10s));
-            EXPECT_EQ(headless::media().read().pictures, 3u) << "nothing plays past the stalled read";
+            EXPECT_EQ(headless::media().read().pictures, shownWhileWaiting);
             source->release();
         }
         untilEndedOrFailed();
@@ -250,17 +272,19 @@ TEST_F(Playback, AReadThatKeepsPlaybackWaitingIsBufferingUntilItReturns) {
     }
 }
 
-// Ending playback while a read stalls, before the stall was told or after, wakes the read through
-// the source, joins every thread the engine started and leaves nothing posted behind.
+// Ending playback while the data has stopped, before that was told or after, closes the source,
+// joins every thread the engine started and leaves nothing posted behind.
 TEST_F(Playback, EndingPlaybackDuringAStalledReadLeavesNoThreadAndNoLateNotice) {
     for (bool afterBuffering : {false, true}) {
         SCOPED_TRACE(afterBuffering ? "after buffering was told" : "before the patience ran out");
+        auto output = headless::media().output();
         auto threadsBefore = threadCount();
         auto source = make<FakeStreamSource>(FakeMedia{.videoFrames = 6, .stallAt = 2});
         std::vector<MediaElementState> told;
         playback_events events;
         events.state_changed = [&](MediaElementState state) { told.push_back(state); };
-        auto engine = std::make_unique<playback_engine>(com_ptr<IMediaStreamSource>{source.get()}, std::move(events), true, 1.0);
+        auto engine = std::make_unique<playback_engine>(com_ptr<IMediaStreamSource>{source.get()}, output,
+                                                        std::move(events), true, 1.0);
         ASSERT_TRUE(eventually([&] { return source->stalls.load() == 1; }));
         if (afterBuffering) {
             ASSERT_TRUE(ui_dispatcher::main().run_until(
@@ -273,6 +297,137 @@ TEST_F(Playback, EndingPlaybackDuringAStalledReadLeavesNoThreadAndNoLateNotice) 
         std::this_thread::sleep_for(2 * playback_engine::buffering_patience);
         EXPECT_EQ(ui_dispatcher::main().pending(), 0u) << "a notice posted after the engine went";
     }
+}
+
+// Playback on a time the test moves: the clock, the sound device and the screen all follow it, so
+// what only a clock shows is seen without waiting for it.
+class PlaybackOnATestClock : public Playback {
+protected:
+    void SetUp() override {
+        Playback::SetUp();
+        headless::media().fast(false);
+        headless::media().time(time);
+    }
+
+    com_ptr<FakeStreamSource> playOnClock(FakeMedia media) {
+        frames = media.videoFrames;
+        output = headless::media().output();
+        element->output(output);
+        source = make<FakeStreamSource>(media);
+        element->SetMediaStreamSource(source.get());
+        EXPECT_TRUE(eventually([&] { return !states.empty() && states.back() != MediaElementState::Opening; }));
+        settle();
+        return source;
+    }
+    // Lets the engine catch up with the time, and the UI with what it was told.
+    void settle() {
+        std::int64_t at = time->now();
+        eventually([&] { return element->playback_counts().caughtUpTo >= at || !failures.empty(); }, 2s);
+        ui_dispatcher::main().run_pending();
+    }
+    // Moves the time on a screen's refresh at a time until `done`; false when `most` passed first.
+    bool advanceUntil(std::function<bool()> const& done, std::chrono::microseconds most = 5s) {
+        for (std::chrono::microseconds moved{0}; moved <= most; moved += step) {
+            if (done()) return true;
+            time->advance(step);
+            settle();
+        }
+        return done();
+    }
+    std::int64_t now() const { return time->now(); }
+
+    static constexpr std::chrono::microseconds step = 10ms;
+    std::shared_ptr<manual_time> time = std::make_shared<manual_time>();
+    std::shared_ptr<media_output> output;
+    com_ptr<FakeStreamSource> source;
+    int frames = 0;
+};
+
+// Pictures come at their times to the end, whether sound is heard alongside or not: sound that ends
+// first, a gap in the sound, no sound at all. Playback ends when the last picture's time is over.
+TEST_F(PlaybackOnATestClock, PicturesKeepTheirTimeWithoutSound) {
+    struct Case {
+        char const* what;
+        FakeMedia media;
+    };
+    for (auto const& [what, media] : std::vector<Case>{
+             {"sound that ends before the pictures", {.videoFrames = 25, .audioChunks = 40}},
+             {"a gap in the sound", {.videoFrames = 25, .audioChunks = 70, .audioGapAfter = 19, .audioGap = 300'000}},
+             {"no sound", {.videoFrames = 25}},
+         }) {
+        SCOPED_TRACE(what);
+        headless::media().reset();
+        headless::media().time(time);
+        ended = 0;
+        states.clear();
+        playOnClock(media);
+        ASSERT_TRUE(advanceUntil([&] { return ended > 0; })) << headless::media().read().pictures << " pictures shown";
+        auto shown = headless::media().read().shown;
+        ASSERT_EQ(shown.size(), 25u);
+        std::int64_t start = shown.front().shownAt;
+        for (auto const& picture : shown) {
+            EXPECT_GE(picture.shownAt - start, picture.time) << "picture " << picture.time;
+            EXPECT_LE(picture.shownAt - start, picture.time + step.count()) << "picture " << picture.time;
+        }
+        EXPECT_GE(now() - start, 25 * 40'000) << "ended before the last picture's time was over";
+        EXPECT_LE(now() - start, 25 * 40'000 + 2 * step.count());
+        if (media.audioChunks > 0) EXPECT_GE(headless::media().read().audioFrames, media.audioChunks * 480);
+        EXPECT_EQ(element->playback_counts().framesDropped, 0u);
+    }
+}
+
+// The clock is the sound heard: with a device that hears what it takes a latency later, every
+// picture after the first is shown that much later too.
+TEST_F(PlaybackOnATestClock, PicturesWaitForTheSoundDevicesLatency) {
+    for (std::int64_t latency : {0, 100'000}) {
+        SCOPED_TRACE(latency);
+        headless::media().reset();
+        headless::media().time(time);
+        headless::media().audio_latency(latency);
+        ended = 0;
+        playOnClock({.videoFrames = 10, .audioChunks = 60});
+        ASSERT_TRUE(advanceUntil([&] { return ended > 0; }));
+        auto shown = headless::media().read().shown;
+        ASSERT_EQ(shown.size(), 10u);
+        std::int64_t start = shown.front().shownAt;
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            EXPECT_GE(shown[i].shownAt - start, shown[i].time + latency) << "picture " << i;
+            EXPECT_LE(shown[i].shownAt - start, shown[i].time + latency + step.count()) << "picture " << i;
+        }
+    }
+}
+
+// While the data has stopped, pause acts at once and a seek moves on to the new position, whose
+// picture shows while paused; playing goes on from there.
+TEST_F(PlaybackOnATestClock, PauseAndSeekActWhileTheDataHasStopped) {
+    playOnClock({.videoFrames = 50, .stallAt = 5});
+    ASSERT_TRUE(advanceUntil([&] { return element->CurrentState() == MediaElementState::Buffering; }));
+    EXPECT_EQ(headless::media().read().pictures, 5u);
+    element->Pause();
+    ASSERT_TRUE(
+        ui_dispatcher::main().run_until([&] { return element->CurrentState() == MediaElementState::Paused; }, 2s));
+    element->Position(1'000'000);
+    ASSERT_TRUE(eventually([] { return headless::media().read().lastPictureTime == 1'000'000; }));
+    EXPECT_EQ(element->Position(), 1'000'000);
+    element->Play();
+    ASSERT_TRUE(
+        ui_dispatcher::main().run_until([&] { return element->CurrentState() == MediaElementState::Playing; }, 2s));
+    ASSERT_TRUE(advanceUntil([] { return headless::media().read().lastPictureTime >= 1'200'000; }, 1s));
+    EXPECT_GE(element->Position(), 1'200'000);
+}
+
+// A screen that looks seldom sees only the picture due then: the ones it skipped count as dropped,
+// and only what it took counts as shown.
+TEST_F(PlaybackOnATestClock, PicturesASlowScreenSkippedCountAsDropped) {
+    playOnClock({.videoFrames = 20});
+    ASSERT_TRUE(advanceUntil([&] { return now() - headless::media().read().shown.front().shownAt >= 100'000; }));
+    time->advance(400ms);
+    settle();
+    ASSERT_TRUE(advanceUntil([&] { return ended > 0; }));
+    auto counts = element->playback_counts();
+    EXPECT_GE(counts.framesDropped, 6u);  // those the screen and the engine let go: 400 ms of pictures
+    EXPECT_EQ(counts.framesShown + counts.framesDropped, 20u);
+    EXPECT_EQ(headless::media().read().pictures, counts.framesShown);
 }
 
 }  // namespace

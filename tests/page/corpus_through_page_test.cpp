@@ -48,6 +48,7 @@ TEST(CorpusThroughPage, EveryFileEndsAsItsManifestSays) {
         auto page = make<MainPage>();
         auto textBox = find_element<xaml::TextBox>(page);
         auto mediaElement = find_element<media::MediaElement>(page);
+        mediaElement->output(headless::media().output());
         int ended = 0;
         mediaElement->MediaEnded(make_delegate<xaml::RoutedEventHandler>([&](IInspectable*, auto*) { ++ended; }));
 

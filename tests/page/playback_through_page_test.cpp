@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "generated_clips.h"
 #include "page_fixture.h"
 #include "platform/headless/headless_media.h"
@@ -22,6 +24,7 @@ protected:
         textBox = find_element<xaml::TextBox>(page);
         openButton = find_element<xaml::AppBarButton>(page);
         mediaElement = find_element<media::MediaElement>(page);
+        mediaElement->output(headless::media().output());
         mediaElement->MediaEnded(make_delegate<xaml::RoutedEventHandler>([this](IInspectable*, auto*) { ++ended; }));
     }
     void TearDown() override {
@@ -205,6 +208,26 @@ TEST_F(PlaybackThroughPage, AServerThatFallsSilentMidwayLeavesTheElementBufferin
     // The page goes while the connection is still silent: closing the source ends the waiting read.
     page = nullptr;
     mediaElement = nullptr;
+}
+
+// The server is silent for a while in the middle, longer than the player shows buffering after,
+// then sends the rest: playback goes on and reaches the end, and the pause was no failure.
+TEST_F(PlaybackThroughPage, AStreamThatPausesMidwayResumesAndPlaysToTheEnd) {
+    auto clip = clips::video_with_audio();
+    ASSERT_FALSE(clip.empty());
+    std::vector<media::MediaElementState> states;
+    mediaElement->CurrentStateChanged(make_delegate<xaml::RoutedEventHandler>(
+        [&](IInspectable*, auto*) { states.push_back(mediaElement->CurrentState()); }));
+    test_support::loopback_http_server server{clip.parent_path()};
+    server.set_behaviour(test_support::loopback_http_server::behaviour::pause_after,
+                         std::filesystem::file_size(clip) / 2, std::chrono::milliseconds{1500});
+    typeAndEnter(server.url(clip.filename().string()));
+    ASSERT_TRUE(ui_dispatcher::main().run_until([&] { return ended > 0 || headless::dialogs().showing(); },
+                                                std::chrono::seconds{30}));
+    EXPECT_FALSE(headless::dialogs().showing()) << headless::dialogs().showing()->to_utf8();
+    EXPECT_EQ(ended, 1);
+    EXPECT_NE(std::find(states.begin(), states.end(), media::MediaElementState::Buffering), states.end());
+    EXPECT_NEAR(static_cast<double>(headless::media().read().pictures), 50, 2);
 }
 
 }  // namespace

@@ -93,8 +93,9 @@ std::string loopback_http_server::url(std::string const& name) const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/" + name;
 }
 
-void loopback_http_server::set_behaviour(behaviour what, std::uint64_t offset) {
+void loopback_http_server::set_behaviour(behaviour what, std::uint64_t offset, std::chrono::milliseconds pause) {
     offset_ = offset;
+    pause_ms_ = pause.count();
     behaviour_ = what;
 }
 
@@ -243,8 +244,16 @@ void loopback_http_server::answer(int connection) {
     std::ifstream input{file, std::ios::binary};
     input.seekg(static_cast<std::streamoff>(from));
     char buffer[16 * 1024];
+    std::uint64_t pause_at = what == behaviour::pause_after && offset_ > from ? offset_.load() : stop_at;
     for (std::uint64_t at = from; at < stop_at;) {
-        auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, stop_at - at));
+        if (at == pause_at) {
+            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds{pause_ms_.load()};
+            while (!stopping_ && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds{slice_ms});
+            if (stopping_) return;
+        }
+        std::uint64_t until = at < pause_at ? std::min(pause_at, stop_at) : stop_at;
+        auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, until - at));
         if (!input.read(buffer, static_cast<std::streamsize>(chunk))) return;
         if (!send_all(connection, buffer, chunk)) return;
         at += chunk;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -23,6 +24,7 @@ public:
         never_answer,  // accepts connections and says nothing
         cut_after,     // sends the body up to a byte offset of the file, then closes the connection
         stall_after,   // sends the body up to a byte offset of the file, then keeps the connection silent
+        pause_after,   // sends the body up to a byte offset of the file, is silent for a while, then sends the rest
     };
 
     static constexpr std::size_t most_connections = 256;
@@ -36,8 +38,10 @@ public:
     // "http://127.0.0.1:<port>/<name>"
     std::string url(std::string const& name) const;
 
-    // `offset`: where cut_after and stall_after stop sending.
-    void set_behaviour(behaviour what, std::uint64_t offset = 0);
+    // `offset`: where cut_after, stall_after and pause_after stop sending; `pause`: how long
+    // pause_after is silent.
+    void set_behaviour(behaviour what, std::uint64_t offset = 0,
+                       std::chrono::milliseconds pause = std::chrono::milliseconds{0});
     // Requests for this name are answered 403.
     void forbid(std::string const& name);
 
@@ -59,6 +63,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<behaviour> behaviour_{behaviour::serve};
     std::atomic<std::uint64_t> offset_{0};
+    std::atomic<std::int64_t> pause_ms_{0};
 
     mutable std::mutex mutex_;
     std::set<std::string> forbidden_;

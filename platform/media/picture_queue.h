@@ -1,0 +1,82 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "platform/media/media_stream_source.h"
+
+namespace platform::media {
+
+// Where playback is: at `media` (microseconds of the media) at the instant `at` of its time source,
+// moving on with that time while it runs.
+struct clock_reading {
+    std::int64_t media = 0;
+    std::int64_t at = 0;
+    bool running = false;
+
+    std::int64_t at_time(std::int64_t time) const noexcept { return running ? media + (time - at) : media; }
+};
+
+struct timed_sample {
+    com_ptr<IMediaStreamSample> sample;
+    SampleInfo info;
+};
+
+// The few pictures decoded ahead of the screen, with the clock they are due on. The playback thread
+// pushes them; whoever shows them takes, as the screen refreshes, the one due then, and the ones it
+// overtook are dropped. What is taken is counted as shown: the taker shows everything it takes.
+class picture_queue {
+public:
+    static constexpr std::size_t capacity = 3;
+
+    // The playback thread's side.
+    bool has_room() const;
+    void push(timed_sample picture);
+    // Drops what waits. With `show_next`, the next picture pushed is shown at once, whatever its
+    // time: the first picture after a seek or a start, also while paused.
+    void flush(bool show_next);
+    // Nothing is to be shown: what was is taken away.
+    void clear();
+    void set_clock(clock_reading reading);
+    // Drops waiting pictures that a later one has overtaken at `media_time`, for a taker that has
+    // stopped taking (a window that is hidden).
+    void drop_overtaken(std::int64_t media_time);
+    void count_dropped() noexcept { dropped_.fetch_add(1); }
+    // Told on the taker's thread when a picture was taken, so that the queue can be filled again.
+    void on_room(std::function<void()> told);
+    // Told on the pushing thread after each push, for takers that do not follow a screen.
+    void on_push(std::function<void()> told);
+
+    // The taker's side.
+    struct change {
+        bool cleared = false;  // nothing to show
+        timed_sample picture;
+    };
+    // What to show at the instant `time` of the clock's time source, when it changes: the latest
+    // picture due by then.
+    std::optional<change> take(std::int64_t time);
+    // The next picture, due or not, for takers that show everything (as fast as decoding goes).
+    std::optional<change> take_next();
+    clock_reading clock() const;
+    bool empty() const;
+
+    std::uint64_t shown() const noexcept { return shown_.load(); }
+    std::uint64_t dropped() const noexcept { return dropped_.load(); }
+
+private:
+    std::optional<change> take_locked(std::optional<std::int64_t> media_time);
+
+    mutable std::mutex mutex_;
+    std::deque<timed_sample> waiting_;
+    bool cleared_ = false;
+    bool show_next_ = true;
+    clock_reading clock_;
+    std::function<void()> on_room_, on_push_;
+    std::atomic<std::uint64_t> shown_{0}, dropped_{0};
+};
+
+}  // namespace platform::media
