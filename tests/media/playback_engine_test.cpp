@@ -371,7 +371,9 @@ TEST_F(PlaybackOnATestClock, PicturesKeepTheirTimeWithoutSound) {
         }
         EXPECT_GE(now() - start, 25 * 40'000) << "ended before the last picture's time was over";
         EXPECT_LE(now() - start, 25 * 40'000 + 2 * step.count());
-        if (media.audioChunks > 0) EXPECT_GE(headless::media().read().audioFrames, media.audioChunks * 480);
+        if (media.audioChunks > 0) {
+            EXPECT_GE(headless::media().read().audioFrames, media.audioChunks * 480);
+        }
         EXPECT_EQ(element->playback_counts().framesDropped, 0u);
     }
 }
