@@ -2,17 +2,6 @@
 
 #include <cmath>
 
-#include "platform/desktop/app_bar_button_presenter.h"
-#include "platform/desktop/content_presenter.h"
-#include "platform/desktop/font_icon_presenter.h"
-#include "platform/desktop/grid_presenter.h"
-#include "platform/desktop/media_element_presenter.h"
-#include "platform/desktop/split_view_presenter.h"
-#include "platform/desktop/stack_panel_presenter.h"
-#include "platform/desktop/text_block_presenter.h"
-#include "platform/desktop/text_box_presenter.h"
-#include "platform/desktop/toggle_switch_presenter.h"
-
 namespace platform::desktop {
 
 namespace {
@@ -38,18 +27,6 @@ GtkAlign align(xaml::VerticalAlignment value) {
     }
     return GTK_ALIGN_FILL;
 }
-
-// An element of a class the desktop has no widget for: its place in the layout, nothing more.
-class placeholder_presenter final : public presenter {
-public:
-    explicit placeholder_presenter(com_ptr<xaml::FrameworkElement> element)
-        : presenter{std::move(element), gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)} {
-        watch();
-    }
-
-private:
-    void changed(std::u16string_view) override {}
-};
 
 }  // namespace
 
@@ -88,24 +65,6 @@ void presenter::apply_common(std::u16string_view property) {
     if (all || property == u"IsEnabled") {
         if (auto control = element_.try_as<xaml::Control>()) gtk_widget_set_sensitive(w, control->IsEnabled());
     }
-}
-
-std::unique_ptr<presenter> present(com_ptr<xaml::UIElement> const& element) {
-    if (!element) return nullptr;
-    // Most derived classes first: an AppBarButton is also a ContentControl, a Frame too.
-    if (auto e = element.try_as<xaml::AppBarButton>()) return std::make_unique<app_bar_button_presenter>(e);
-    if (auto e = element.try_as<xaml::ContentControl>()) return std::make_unique<content_presenter>(e);
-    if (auto e = element.try_as<xaml::UserControl>()) return std::make_unique<content_presenter>(e);
-    if (auto e = element.try_as<xaml::SplitView>()) return std::make_unique<split_view_presenter>(e);
-    if (auto e = element.try_as<xaml::ToggleSwitch>()) return std::make_unique<toggle_switch_presenter>(e);
-    if (auto e = element.try_as<xaml::TextBox>()) return std::make_unique<text_box_presenter>(e);
-    if (auto e = element.try_as<xaml::FontIcon>()) return std::make_unique<font_icon_presenter>(e);
-    if (auto e = element.try_as<xaml::TextBlock>()) return std::make_unique<text_block_presenter>(e);
-    if (auto e = element.try_as<xaml::StackPanel>()) return std::make_unique<stack_panel_presenter>(e);
-    if (auto e = element.try_as<xaml::Grid>()) return std::make_unique<grid_presenter>(e);
-    if (auto e = element.try_as<media::MediaElement>()) return std::make_unique<media_element_presenter>(e);
-    if (auto e = element.try_as<xaml::FrameworkElement>()) return std::make_unique<placeholder_presenter>(e);
-    return nullptr;
 }
 
 hstring text_of(com_ptr<IInspectable> const& value) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/xaml/markup_setters.h"
+
 namespace platform::media {
 
 MediaElement::~MediaElement() = default;
@@ -83,5 +85,18 @@ void MediaElement::raise_media_failed(hstring const& errorMessage) {
     state(MediaElementState::Closed);
     mediaFailed_(self.get(), args.get());
 }
+
+namespace {
+
+// What the markup may say of a media element.
+xaml::markup_type_registration const media_element_markup{
+    u"MediaElement", MediaElement::iid, u"FrameworkElement", [](xaml::markup_type& type) {
+        type.create = xaml::creator<MediaElement>();
+        type.attributes["AutoPlay"] = xaml::bool_property<MediaElement>(&MediaElement::AutoPlay);
+        type.attributes["AreTransportControlsEnabled"] =
+            xaml::bool_property<MediaElement>(&MediaElement::AreTransportControlsEnabled);
+    }};
+
+}  // namespace
 
 }  // namespace platform::media

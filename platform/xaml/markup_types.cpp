@@ -4,10 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
-#include "platform/media/media_element.h"
 #include "platform/xaml/frame.h"
+#include "platform/xaml/markup_setters.h"
 
 namespace platform::xaml {
 
@@ -81,43 +82,6 @@ Enum parse_enum(std::string_view text, std::initializer_list<std::pair<std::stri
     for (auto const& [name, value] : names)
         if (name == text) return value;
     invalid_value(text, what);
-}
-
-template <typename T>
-T* as_class(IInspectable* element) {
-    return cast<T>(element).get();  // the loader only applies members of the element's own classes
-}
-
-template <typename T, typename Setter>
-markup_type::text_setter text(Setter setter) {
-    return [setter](IInspectable* element, std::string_view value) { setter(*as_class<T>(element), value); };
-}
-
-template <typename T>
-markup_type::text_setter string_property(void (T::*member)(hstring)) {
-    return text<T>([member](T& element, std::string_view value) { (element.*member)(hstring::from_utf8(value)); });
-}
-
-template <typename T>
-markup_type::text_setter bool_property(void (T::*member)(bool)) {
-    return text<T>([member](T& element, std::string_view value) { (element.*member)(parse_bool(value)); });
-}
-
-template <typename T>
-markup_type::text_setter double_property(void (T::*member)(double)) {
-    return text<T>([member](T& element, std::string_view value) { (element.*member)(parse_double(value)); });
-}
-
-template <typename T, typename Value>
-markup_type::object_setter object_property(void (T::*member)(com_ptr<Value> const&)) {
-    return [member](IInspectable* element, com_ptr<IInspectable> const& value) {
-        (as_class<T>(element)->*member)(cast<Value>(value));
-    };
-}
-
-template <typename T>
-std::function<com_ptr<IInspectable>()> creator() {
-    return [] { return com_ptr<IInspectable>{make<T>()}; };
 }
 
 struct type_table {
@@ -233,20 +197,46 @@ struct type_table {
                                      "Vertical or Horizontal"));
         });
         add(u"Grid", Grid::iid, panel)->create = creator<Grid>();
+    }
 
-        auto* media_element = add(u"MediaElement", media::MediaElement::iid, framework_element);
-        media_element->create = creator<media::MediaElement>();
-        media_element->attributes["AutoPlay"] = bool_property<media::MediaElement>(&media::MediaElement::AutoPlay);
-        media_element->attributes["AreTransportControlsEnabled"] =
-            bool_property<media::MediaElement>(&media::MediaElement::AreTransportControlsEnabled);
+    markup_type const* find(std::u16string_view name) const {
+        for (auto const& type : types)
+            if (type->name == name) return type.get();
+        return nullptr;
+    }
+};
+
+// The table, and what other areas of the platform add to it.
+struct registry {
+    std::mutex mutex;
+    type_table table;
+    std::vector<std::unique_ptr<markup_type>> added;
+
+    static registry& get() {
+        static registry instance;
+        return instance;
     }
 };
 
 }  // namespace
 
+markup_type_registration::markup_type_registration(std::u16string_view name, guid iid, std::u16string_view base,
+                                                   std::function<void(markup_type&)> const& describe) {
+    auto& known = registry::get();
+    std::lock_guard lock{known.mutex};
+    auto type = std::make_unique<markup_type>();
+    type->name = name;
+    type->iid = iid;
+    type->base = known.table.find(base);
+    describe(*type);
+    known.added.push_back(std::move(type));
+}
+
 markup_type const* find_markup_type(std::u16string_view name) {
-    static type_table const table;
-    for (auto const& type : table.types)
+    auto& known = registry::get();
+    std::lock_guard lock{known.mutex};
+    if (auto const* type = known.table.find(name)) return type;
+    for (auto const& type : known.added)
         if (type->name == name) return type.get();
     return nullptr;
 }

@@ -1,0 +1,119 @@
+#include "platform/desktop/media_feedback.h"
+
+#include <string>
+
+#include "platform/desktop/playback_actions.h"
+
+namespace platform::desktop {
+
+namespace {
+
+// Short stalls come and go while a stream plays; only one that lasts is worth telling the user.
+constexpr guint buffering_notice_ms = 1000;
+
+// A label the feedback shows over the picture: it must not take the clicks meant for the area.
+GtkWidget* overlay_label(char const* css_class) {
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_widget_set_can_target(label, FALSE);
+    gtk_widget_add_css_class(label, css_class);
+    return label;
+}
+
+}  // namespace
+
+media_feedback::media_feedback(GtkOverlay* area)
+    : status_{overlay_label("title-2")},
+      card_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 6)},
+      cardTitle_{overlay_label("title-1")},
+      cardDuration_{overlay_label("title-3")} {
+    // "osd" gives the labels a dark backing and light text, readable over a black or moving picture.
+    gtk_widget_add_css_class(status_, "osd");
+    gtk_widget_set_halign(status_, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(status_, GTK_ALIGN_CENTER);
+    gtk_widget_set_visible(status_, FALSE);
+    gtk_overlay_add_overlay(area, status_);
+    gtk_widget_add_css_class(card_, "osd");
+    gtk_widget_set_can_target(card_, FALSE);
+    gtk_widget_set_halign(card_, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(card_, GTK_ALIGN_CENTER);
+    gtk_label_set_wrap(GTK_LABEL(cardTitle_), TRUE);
+    gtk_label_set_justify(GTK_LABEL(cardTitle_), GTK_JUSTIFY_CENTER);
+    gtk_box_append(GTK_BOX(card_), cardTitle_);
+    gtk_box_append(GTK_BOX(card_), cardDuration_);
+    gtk_widget_set_visible(card_, FALSE);
+    gtk_overlay_add_overlay(area, card_);
+}
+
+media_feedback::~media_feedback() { stop_buffering_timer(); }
+
+void media_feedback::state_changed(media::MediaElementState state, media::MediaDescription const& description) {
+    using media::MediaElementState;
+    // Opening lasts until the first picture, or for media without pictures until it plays; paused or
+    // closed, nothing is coming.
+    if (state == MediaElementState::Opening) {
+        opening_ = true;
+    } else if (state == MediaElementState::Paused || state == MediaElementState::Closed ||
+               state == MediaElementState::Stopped) {
+        opening_ = false;
+    } else if (state == MediaElementState::Playing && !description.hasVideo) {
+        opening_ = false;
+    }
+    show_status(state);
+    show_card(state, description);
+}
+
+void media_feedback::first_picture(media::MediaElementState state, media::MediaDescription const& description) {
+    if (!opening_) return;
+    opening_ = false;
+    show_status(state);
+    show_card(state, description);
+}
+
+void media_feedback::show_status(media::MediaElementState state) {
+    using media::MediaElementState;
+    if (state != MediaElementState::Buffering) stop_buffering_timer();
+    if (opening_) {
+        // Buffering before the first picture is still part of opening, as far as the user can tell.
+        gtk_label_set_text(GTK_LABEL(status_), "Opening…");
+        gtk_widget_set_visible(status_, TRUE);
+    } else if (state == MediaElementState::Buffering) {
+        if (!bufferingTimer_ && !gtk_widget_get_visible(status_))
+            bufferingTimer_ = g_timeout_add(buffering_notice_ms, &media_feedback::on_buffering_lasted, this);
+    } else {
+        gtk_widget_set_visible(status_, FALSE);
+    }
+}
+
+gboolean media_feedback::on_buffering_lasted(gpointer data) {
+    auto* self = static_cast<media_feedback*>(data);
+    self->bufferingTimer_ = 0;
+    gtk_label_set_text(GTK_LABEL(self->status_), "Buffering…");
+    gtk_widget_set_visible(self->status_, TRUE);
+    return G_SOURCE_REMOVE;
+}
+
+void media_feedback::stop_buffering_timer() noexcept {
+    if (bufferingTimer_) g_source_remove(bufferingTimer_);
+    bufferingTimer_ = 0;
+}
+
+void media_feedback::show_card(media::MediaElementState state, media::MediaDescription const& description) {
+    using media::MediaElementState;
+    // The description belongs to the source once it opened; while opening or closed it may be the
+    // last source's.
+    bool known = state == MediaElementState::Playing || state == MediaElementState::Paused ||
+                 state == MediaElementState::Buffering || state == MediaElementState::Stopped;
+    bool audio_only = known && !opening_ && description.hasAudio && !description.hasVideo;
+    if (audio_only) {
+        // The tag names the media, else where it came from, else a plain word.
+        hstring const& named = !description.title.empty() ? description.title : description.name;
+        std::string title = named.empty() ? std::string{"Audio"} : utf8(named);
+        gtk_label_set_text(GTK_LABEL(cardTitle_), title.c_str());
+        std::string length = description.durationMicroseconds > 0 ? clock_text(description.durationMicroseconds) : "";
+        gtk_label_set_text(GTK_LABEL(cardDuration_), length.c_str());
+        gtk_widget_set_visible(cardDuration_, !length.empty());
+    }
+    gtk_widget_set_visible(card_, audio_only);
+}
+
+}  // namespace platform::desktop

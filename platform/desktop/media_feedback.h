@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/desktop/gtk_ptr.h"
+#include "platform/media/media_element.h"
+
+namespace platform::desktop {
+
+// What the media area says over the picture: "Opening…" from the hand-over until the first picture
+// or sound, "Buffering…" when a wait for data lasts, and for media without pictures a card with its
+// title and length.
+class media_feedback {
+public:
+    // Adds its widgets over the area.
+    explicit media_feedback(GtkOverlay* area);
+    media_feedback(media_feedback const&) = delete;
+    media_feedback& operator=(media_feedback const&) = delete;
+    ~media_feedback();
+
+    void state_changed(media::MediaElementState state, media::MediaDescription const& description);
+    // The first picture of the media was drawn.
+    void first_picture(media::MediaElementState state, media::MediaDescription const& description);
+
+private:
+    void show_status(media::MediaElementState state);
+    void show_card(media::MediaElementState state, media::MediaDescription const& description);
+    static gboolean on_buffering_lasted(gpointer self);
+    void stop_buffering_timer() noexcept;
+
+    GtkWidget* status_;  // the centred "Opening…" / "Buffering…" label
+    GtkWidget* card_;    // the audio-only card: title over length
+    GtkWidget* cardTitle_;
+    GtkWidget* cardDuration_;
+    guint bufferingTimer_ = 0;
+    bool opening_ = false;  // a source was handed over and has not shown a picture or sound yet
+};
+
+}  // namespace platform::desktop
