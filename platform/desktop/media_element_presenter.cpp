@@ -47,6 +47,12 @@ void media_element_presenter::volume_by(double step) { desktop::volume_by(*eleme
 
 void media_element_presenter::toggle_mute() { desktop::toggle_mute(*element_); }
 
+bool media_element_presenter::abandon_open() {
+    if (element_->CurrentState() != media::MediaElementState::Opening) return false;
+    element_->Stop();
+    return true;
+}
+
 void media_element_presenter::changed(std::u16string_view property) {
     controls_.changed(property);
     if (property != u"CurrentState") return;

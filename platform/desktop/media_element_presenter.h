@@ -31,6 +31,8 @@ public:
     void seek_by(std::int64_t microseconds);  // clamped to the clip
     void volume_by(double step);
     void toggle_mute();
+    // Gives up the open in progress; false when none is.
+    bool abandon_open();
 
 private:
     void changed(std::u16string_view property) override;

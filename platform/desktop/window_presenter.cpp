@@ -134,17 +134,21 @@ void window_presenter::show_content() { content_.show(present(element_->Content(
 
 gboolean window_presenter::on_key_pressed(guint keyval, guint, GdkModifierType state) {
     GtkWindow* gtk_window = window();
+    // Esc leaves full screen, else gives up an open in progress, wherever the focus is.
+    if (keyval == GDK_KEY_Escape && !(state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK))) {
+        if (is_fullscreen(gtk_window)) {
+            set_fullscreen(gtk_window, false);
+            return TRUE;
+        }
+        media_element_presenter* media = first_media(contentBox_.get());
+        return media && media->abandon_open();
+    }
     if (typing(gtk_window)) return FALSE;
     // With Ctrl, Alt or Super held these are other shortcuts, not the playback keys.
     if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK)) return FALSE;
     switch (keyval) {
-    case GDK_KEY_f: case GDK_KEY_F: case GDK_KEY_F11:
-        toggle_fullscreen(gtk_window);
-        return TRUE;
-    case GDK_KEY_Escape:
-        if (!is_fullscreen(gtk_window)) return FALSE;
-        set_fullscreen(gtk_window, false);
-        return TRUE;
+    case GDK_KEY_f: case GDK_KEY_F:
+    case GDK_KEY_F11: toggle_fullscreen(gtk_window); return TRUE;
     default:
         break;
     }

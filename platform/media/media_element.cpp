@@ -41,6 +41,11 @@ void MediaElement::Pause() {
 
 void MediaElement::Stop() {
     requests_.push_back(request::stop);
+    if (state_ == MediaElementState::Opening && engine_) {
+        engine_.reset();  // closes the source, which ends its open
+        state(MediaElementState::Closed);
+        return;
+    }
     if (engine_) engine_->stop();
 }
 

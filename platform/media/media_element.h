@@ -27,7 +27,7 @@ public:
 
     void Play();
     void Pause();
-    // Back to the start, paused.
+    // Back to the start, paused. A source still opening is given up: the element is closed.
     void Stop();
 
     // In microseconds from the start.

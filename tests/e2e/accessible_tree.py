@@ -2,8 +2,11 @@
 """Prints what a desktop application shows, as its accessibility tree: one line per node, its depth,
 role, name, text, states (focused, showing, checked) and its place on the screen (x,y,width,height),
 tab-separated.
-Usage: accessible_tree.py APPLICATION-NAME"""
+Usage: accessible_tree.py APPLICATION-NAME
+With --answer-ms after the name, it prints instead how many milliseconds the application took to
+answer one question about its window, which it can only answer while its main loop runs."""
 import sys
+import time
 
 import gi
 
@@ -66,8 +69,17 @@ def walk(node, depth, out):
             continue
 
 
+def answer_ms(application):
+    started = time.monotonic()
+    window = application.get_child_at_index(0)
+    if window is not None:
+        window.get_extents(Atspi.CoordType.SCREEN)
+    return round((time.monotonic() - started) * 1000)
+
+
 def main():
     wanted = sys.argv[1] if len(sys.argv) > 1 else ""
+    timing = "--answer-ms" in sys.argv[2:]
     desktop = Atspi.get_desktop(0)
     out = []
     for index in range(desktop.get_child_count()):
@@ -76,6 +88,9 @@ def main():
             continue
         if wanted and wanted.lower() not in (application.get_name() or "").lower():
             continue
+        if timing:
+            out.append(str(answer_ms(application)))
+            break
         walk(application, 0, out)
     print("\n".join(out))
 

@@ -60,6 +60,13 @@ inline std::filesystem::path const& long_clip() {
     return made;
 }
 
+// Twelve seconds with one key frame every eight: a seek lands far from a key frame.
+inline std::filesystem::path const& long_gop_clip() {
+    static std::filesystem::path const made =
+        make_clip("long-gop.mp4", moving_picture_and_tone(12) + " -x264-params keyint=200:min-keyint=200:scenecut=0");
+    return made;
+}
+
 // Sound only, with a title tag: three seconds of a 440 Hz tone.
 inline std::filesystem::path const& tone_clip() {
     static std::filesystem::path const made =

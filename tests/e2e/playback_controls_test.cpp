@@ -212,5 +212,87 @@ TEST_F(PlayerWindow, AStreamThatStallsMidwaySaysItIsBuffering) {
     EXPECT_FALSE(find_text("Opening…")) << "a stream that played is not opening";
 }
 
+// How long the player takes to answer the accessibility bus: only a main loop that runs answers.
+int answer_ms(desktop_session const& desktop) {
+    auto lines = desktop.accessible_tree("tavolinquester --answer-ms");
+    return lines.empty() ? -1 : std::atoi(lines.front().c_str());
+}
+
+// A server that never answers: the window goes on answering and says it opens, and Esc gives the
+// open up.
+TEST_F(PlayerWindow, AServerThatNeverAnswersLeavesTheWindowAnswering) {
+    test_support::loopback_http_server server{clip_folder()};
+    server.set_behaviour(test_support::loopback_http_server::behaviour::never_answer);
+    type(server.url("clip.mp4"));
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return find_text("Opening…").has_value(); })) << "the area never said it opens";
+    for (int look = 0; look < 3; ++look) {
+        int took = answer_ms(*desktop);
+        EXPECT_GE(took, 0);
+        EXPECT_LT(took, 250) << "look " << look << ": the window took " << took << " ms to answer";
+    }
+    EXPECT_FALSE(dialog_showing());
+    key("Escape");
+    EXPECT_TRUE(eventually([&] { return !find_text("Opening…"); })) << "Esc did not give up the open";
+    EXPECT_FALSE(dialog_showing()) << "giving up an open is no failure";
+}
+
+// The server is silent for fifteen seconds halfway, longer than a read used to wait: the area says
+// it is buffering, then the rest plays to the end.
+TEST_F(PlayerWindow, AStreamThatStallsFifteenSecondsResumesAndReachesItsEnd) {
+    ASSERT_FALSE(moving_clip().empty());
+    test_support::loopback_http_server server{moving_clip().parent_path()};
+    server.set_behaviour(test_support::loopback_http_server::behaviour::pause_after,
+                         std::filesystem::file_size(moving_clip()) / 2, 15s);
+    type(server.url(moving_clip().filename().string()));
+    key("Return");
+    auto media = media_area();
+    ASSERT_TRUE(media);
+    ASSERT_TRUE(eventually([&] { return find_text("Buffering…").has_value(); }, 20s))
+        << "the area never said it is buffering";
+    EXPECT_TRUE(eventually([&] { return moving_pictures(*desktop, *media); }, 30s))
+        << "the pictures did not move again";
+    EXPECT_TRUE(eventually([&] { return find_text("Play").has_value() && still(*desktop, *media); }, 20s))
+        << "playback did not come to its end";
+    EXPECT_FALSE(dialog_showing()) << "the pause ended in a failure";
+}
+
+// Far from a key frame, Right moves five seconds forward, also while paused, and shows the picture there.
+class LongGopClip : public Controls {
+protected:
+    void SetUp() override {
+        PlayerWindow::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(long_gop_clip().empty()) << "ffmpeg could not make the clip";
+        type(long_gop_clip().string());
+        key("Return");
+        ASSERT_TRUE(eventually([&] {
+            auto found = find_text("Media");
+            if (found && found->width > 0 && found->height > 0 && found->has("focused")) media = *found;
+            return media.width > 0;
+        })) << "the media area did not take the focus once the clip played";
+    }
+};
+
+TEST_F(LongGopClip, RightMovesForwardAndAPausedSeekShowsTheNewPicture) {
+    ASSERT_TRUE(eventually([&] { return time_played() >= 1; }));
+    key("space");
+    ASSERT_TRUE(eventually([&] { return control("Play").has_value() && still(*desktop, media); }));
+    int paused_at = time_played();
+    ASSERT_GE(paused_at, 1);
+    ASSERT_LE(paused_at, 6);
+    auto before = desktop->screenshot();
+    key("Right");
+    int at = -1;
+    EXPECT_TRUE(eventually([&] { return (at = time_played()) == paused_at + 5; }))
+        << "Right from " << paused_at << " s went to " << at << " s";
+    EXPECT_TRUE(eventually([&] {
+        return desktop->screenshot().difference(before, media.x, media.y, media.width, media.height) > 0.01;
+    })) << "the paused picture did not change";
+    EXPECT_TRUE(control("Play")) << "the seek started playing";
+    key("space");
+    EXPECT_TRUE(eventually([&] { return time_played() >= paused_at + 6; })) << "playing did not go on from there";
+}
+
 }  // namespace
 }  // namespace e2e

@@ -150,6 +150,16 @@ TEST_F(Playback, AMediaThatIsStillOpeningPlaysOnceItOpened) {
     EXPECT_EQ(headless::media().read().pictures, 3u);
 }
 
+TEST_F(Playback, StopGivesUpAnOpenInProgress) {
+    auto source = play({.videoFrames = 3, .opensLater = true});
+    element->Stop();
+    EXPECT_EQ(source->closes.load(), 1);
+    EXPECT_EQ(element->CurrentState(), MediaElementState::Closed);
+    source->finishOpening();
+    ui_dispatcher::main().run_pending();
+    EXPECT_EQ(opened, 0);
+}
+
 TEST_F(Playback, PlayAfterTheEndStartsAgainFromTheBeginning) {
     auto source = play({.videoFrames = 4});
     untilEndedOrFailed();
