@@ -3,10 +3,12 @@
 // benchmark (bench/compare-players) starts it just before a request and reads the moment it saw the
 // picture, on the same monotonic clock the benchmark uses.
 //
-//   screen_watch FRAMEBUFFER [--pixels N] [--timeout SECONDS] [--save FILE.ppm]
+//   screen_watch FRAMEBUFFER [--pixels N] [--timeout SECONDS] [--save FILE.ppm] [--leaving-red yes]
 //
 // Prints "ready" once it holds the screen as it was, then "seen SECONDS PIXELS" (CLOCK_MONOTONIC) when
-// at least N pixels (default 40000) turned colourful, or "timeout" when the time ran out.
+// at least N pixels (default 40000) turned colourful, or "timeout" when the time ran out. With
+// --leaving-red it waits instead for N colourful pixels that are not red, whatever was there before:
+// the picture after a seek out of a clip's red part.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -60,9 +62,10 @@ struct screen {
         pixels = file + offset;
         return true;
     }
-    bool colourful_at(int x, int y) const {
+    bool colourful_at(int x, int y, bool not_red = false) const {
         std::uint8_t const* p = pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
         int b = little ? p[0] : p[3], g = little ? p[1] : p[2], r = little ? p[2] : p[1];
+        if (not_red && r >= std::max(g, b)) return false;
         return std::max({r, g, b}) - std::min({r, g, b}) > colourful;
     }
     void save(char const* file) const {
@@ -89,11 +92,14 @@ int main(int argc, char** argv) {
     long wanted = 40000;
     double timeout = 30;
     char const* save = nullptr;
+    bool leavingRed = false;
     for (int i = 2; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         if (option == "--pixels") wanted = std::atol(argv[i + 1]);
         else if (option == "--timeout") timeout = std::atof(argv[i + 1]);
         else if (option == "--save") save = argv[i + 1];
+        else if (option == "--leaving-red")
+            leavingRed = std::string{argv[i + 1]} == "yes";
     }
     int fd = ::open(argv[1], O_RDONLY);
     struct stat info{};
@@ -114,7 +120,8 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> before(static_cast<std::size_t>(columns) * rows);
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column)
-            before[static_cast<std::size_t>(row) * columns + column] = shown.colourful_at(column * step, row * step);
+            before[static_cast<std::size_t>(row) * columns + column] =
+                !leavingRed && shown.colourful_at(column * step, row * step);
     std::printf("ready\n");
     std::fflush(stdout);
 
@@ -126,7 +133,7 @@ int main(int argc, char** argv) {
         for (int row = 0; row < rows && count < wantedSamples; ++row)
             for (int column = 0; column < columns; ++column)
                 if (!before[static_cast<std::size_t>(row) * columns + column] &&
-                    shown.colourful_at(column * step, row * step))
+                    shown.colourful_at(column * step, row * step, leavingRed))
                     ++count;
         if (count >= wantedSamples) {
             std::printf("seen %.6f %ld\n", now, count * step * step);

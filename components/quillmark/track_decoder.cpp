@@ -68,6 +68,10 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
     }
     result = avcodec_open2(context_.get(), codec, nullptr);
     if (result < 0) throw av_failure(result, failure_stage::decoding);
+    if (kind == SampleKind::Video) {
+        AVRational rate = av_guess_frame_rate(format, stream, nullptr);
+        if (rate.num > 0 && rate.den > 0) frame_step_ = av_rescale_q(1, av_inv_q(rate), microseconds_base);
+    }
 }
 
 std::int64_t track_decoder::time_of(std::int64_t timestamp) const noexcept {
@@ -82,6 +86,12 @@ void track_decoder::flush() noexcept {
 
 void track_decoder::decode(AVPacket const* packet, OutputFormat const& format, std::int64_t drop_before,
                            sink const& deliver) {
+    // On the way to a seek's position, pictures no other picture needs are not decoded at all: they
+    // would only be dropped. (Set per packet: frame threads take it with the packet.)
+    if (kind_ == SampleKind::Video) {
+        bool before = packet && packet->pts != AV_NOPTS_VALUE && time_of(packet->pts) + frame_step_ < drop_before;
+        context_->skip_frame = before ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    }
     int sent = avcodec_send_packet(context_.get(), packet);
     if (sent == AVERROR(EAGAIN)) {
         // The decoder is full: take its frames, then give it the packet again.

@@ -56,6 +56,7 @@ private:
     video_converter pictures_;
     audio_converter sound_;
     std::int64_t next_time_ = 0;  // where a frame without a timestamp goes
+    std::int64_t frame_step_ = 1'000'000;  // a picture's time: one before a seek's position is kept whole
     std::uint64_t delivered_ = 0;
     std::uint64_t failures_ = 0;
     int last_failure_ = 0;

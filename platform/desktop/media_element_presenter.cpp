@@ -25,11 +25,21 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
     gtk_widget_set_hexpand(overlay, TRUE);
     gtk_widget_set_vexpand(overlay, TRUE);
     g_object_set_data(G_OBJECT(overlay), presenter_key, this);
+    // The first picture after an open or a seek is shown as soon as it is there, not at the next frame.
+    media_->pictures()->on_push([alive = std::weak_ptr<media_element_presenter*>{alive_}](bool at_once) {
+        if (!at_once) return;
+        ui_dispatcher::main().post([alive] {
+            auto self = alive.lock();
+            if (!self || !(*self)->tick_) return;
+            if (auto change = (*self)->media_->pictures()->take(g_get_monotonic_time())) (*self)->show(*change);
+        });
+    });
     element->output(media_);
     watch();
 }
 
 media_element_presenter::~media_element_presenter() {
+    media_->pictures()->on_push(nullptr);
     if (tick_) gtk_widget_remove_tick_callback(picture_.widget(), tick_);
     // The widget may outlive the presenter for a moment inside its parent: it must not lead back here.
     g_object_set_data(G_OBJECT(widget()), presenter_key, nullptr);

@@ -48,7 +48,10 @@ private:
     transport_controls controls_;  // over the bottom of the area
     watching_screen screen_;
     guint tick_ = 0;
-    bool focusOnPlay_ = false;  // a source is opening: the area takes the focus once it plays
+    bool focusOnPlay_ = false;
+    // Work posted from the playback thread checks it: the presenter may have gone by then.
+    std::shared_ptr<media_element_presenter*> alive_ = std::make_shared<media_element_presenter*>(
+        this);  // a source is opening: the area takes the focus once it plays
 };
 
 }  // namespace platform::desktop

@@ -61,7 +61,7 @@ private:
 class recording_output final : public media::media_output {
 public:
     explicit recording_output(recorded_media& recording) : recording_{recording}, time_{recording.time()} {
-        pictures_->on_push([this] {
+        pictures_->on_push([this](bool) {
             if (recording_.fast())
                 show(pictures_->take_next());
             else

@@ -10,13 +10,15 @@ bool picture_queue::has_room() const {
 }
 
 void picture_queue::push(timed_sample picture) {
-    std::function<void()> told;
+    std::function<void(bool)> told;
+    bool at_once;
     {
         std::lock_guard lock{mutex_};
         waiting_.push_back(std::move(picture));
+        at_once = show_next_ && waiting_.size() == 1;
         told = on_push_;
     }
-    if (told) told();
+    if (told) told(at_once);
 }
 
 void picture_queue::flush(bool show_next) {
@@ -54,7 +56,7 @@ void picture_queue::on_room(std::function<void()> told) {
     on_room_ = std::move(told);
 }
 
-void picture_queue::on_push(std::function<void()> told) {
+void picture_queue::on_push(std::function<void(bool)> told) {
     std::lock_guard lock{mutex_};
     on_push_ = std::move(told);
 }

@@ -48,8 +48,9 @@ public:
     void count_dropped() noexcept { dropped_.fetch_add(1); }
     // Told on the taker's thread when a picture was taken, so that the queue can be filled again.
     void on_room(std::function<void()> told);
-    // Told on the pushing thread after each push, for takers that do not follow a screen.
-    void on_push(std::function<void()> told);
+    // Told on the pushing thread after each push, with whether the picture is to be shown at once
+    // (the first after a flush): for takers that do not follow a screen, or that wake for it.
+    void on_push(std::function<void(bool at_once)> told);
 
     // The taker's side.
     struct change {
@@ -75,7 +76,8 @@ private:
     bool cleared_ = false;
     bool show_next_ = true;
     clock_reading clock_;
-    std::function<void()> on_room_, on_push_;
+    std::function<void()> on_room_;
+    std::function<void(bool)> on_push_;
     std::atomic<std::uint64_t> shown_{0}, dropped_{0};
 };
 
