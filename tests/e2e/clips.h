@@ -67,6 +67,15 @@ inline std::filesystem::path const& long_gop_clip() {
     return made;
 }
 
+// Four seconds of moving pictures with two seconds of sound.
+inline std::filesystem::path const& short_sound_clip() {
+    static std::filesystem::path const made =
+        make_clip("short-sound.mp4",
+                  "-f lavfi -t 4 -i testsrc2=size=320x240:rate=25 -f lavfi -t 2 -i sine=frequency=440 "
+                  "-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -movflags +faststart");
+    return made;
+}
+
 // Sound only, with a title tag: three seconds of a 440 Hz tone.
 inline std::filesystem::path const& tone_clip() {
     static std::filesystem::path const made =

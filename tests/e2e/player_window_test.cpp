@@ -62,6 +62,21 @@ TEST_F(PlayerWindow, AnOpenedClipPlaysMovingPicturesInTheMediaAreaUntilItsEnd) {
         << "the pictures never stopped changing";
 }
 
+// The pictures go on after the sound has ended, to the clip's end.
+TEST_F(PlayerWindow, PicturesOutlastingTheirSoundMoveOnToTheEnd) {
+    ASSERT_FALSE(short_sound_clip().empty()) << "ffmpeg could not make the clip";
+    type(short_sound_clip().string());
+    key("Return");
+    auto media = media_area();
+    ASSERT_TRUE(media);
+    ASSERT_TRUE(eventually([&] { return moving_pictures(*desktop, *media); })) << "no moving pictures";
+    // Past the sound's two seconds, the time played goes on and the pictures still move.
+    ASSERT_TRUE(eventually([&] { return find_text("0:03").has_value(); })) << "the time played stopped";
+    EXPECT_TRUE(moving_pictures(*desktop, *media)) << "the pictures stopped with the sound";
+    EXPECT_TRUE(eventually([&] { return find_text("Play").has_value() && still(*desktop, *media); }, 20s))
+        << "playback did not come to its end";
+}
+
 TEST_F(PlayerWindow, PlaybackKeysTypedIntoTheAddressBoxStayThere) {
     auto id = window_id();
     ASSERT_TRUE(id);

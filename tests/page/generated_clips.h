@@ -35,6 +35,31 @@ inline std::filesystem::path video_with_audio() {
                 "-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -movflags +faststart");
 }
 
+// Four seconds of pictures with a second and a half of sound missing in the middle: MPEG-TS.
+inline std::filesystem::path sound_with_a_gap() {
+    return make("sound-gap.ts",
+                "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 4 "
+                "-af \"aselect='not(between(t,1,2.5))'\" -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac");
+}
+
+// Four seconds of pictures and two of sound.
+inline std::filesystem::path sound_ending_early() {
+    return make("short-sound.mp4",
+                "-f lavfi -t 4 -i testsrc2=size=320x240:rate=25 -f lavfi -t 2 -i sine=frequency=440:sample_rate=48000 "
+                "-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -movflags +faststart");
+}
+
+// Four one-second HLS segments of the pattern and tone, the third of them missing.
+inline std::filesystem::path playlist_missing_a_segment() {
+    auto playlist = make("gap.m3u8",
+                         "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 "
+                         "-t 4 -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -c:a aac -f hls -hls_time 1 "
+                         "-hls_playlist_type vod -hls_segment_filename '" +
+                             (folder() / "gap-%d.ts").string() + "'");
+    if (!playlist.empty()) std::filesystem::remove(folder() / "gap-2.ts");
+    return playlist;
+}
+
 inline std::filesystem::path video_only() {
     return make("pattern.webm", "-f lavfi -i testsrc2=size=160x120:rate=25 -t 1 -c:v libvpx-vp9 -deadline realtime");
 }

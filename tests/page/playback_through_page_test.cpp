@@ -230,5 +230,39 @@ TEST_F(PlaybackThroughPage, AStreamThatPausesMidwayResumesAndPlaysToTheEnd) {
     EXPECT_NEAR(static_cast<double>(headless::media().read().pictures), 50, 2);
 }
 
+// In real time, media whose sound ends before its pictures, or stops for a while, plays its pictures
+// to the end: the clock runs on without sound. So does a playlist with a segment missing.
+TEST_F(PlaybackThroughPage, PicturesPlayToTheEndWhenTheSoundEndsEarlyOrHasAGap) {
+    test_support::loopback_http_server server{clips::folder()};
+    struct Case {
+        char const* what;
+        std::string address;
+        std::uint64_t pictures;  // at least
+    };
+    std::vector<Case> cases{
+        {"sound that ends early", clips::sound_ending_early().string(), 95},
+        {"a gap in the sound", clips::sound_with_a_gap().string(), 95},
+        {"a playlist missing a segment", server.url(clips::playlist_missing_a_segment().filename().string()), 70},
+    };
+    auto corpus = std::filesystem::path{TEST_MEDIA_DIR} / "corpus" / "mediabunny__no-aud.ts";
+    if (std::filesystem::exists(corpus)) cases.push_back({"an MPEG-TS whose sound never comes", corpus.string(), 1});
+    for (auto const& [what, address, pictures] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(address.empty()) << "ffmpeg could not make the clip";
+        headless::media().reset();
+        headless::media().fast(false);
+        headless::dialogs().reset();
+        ended = 0;
+        auto started = std::chrono::steady_clock::now();
+        typeAndEnter(address);
+        ASSERT_TRUE(ui_dispatcher::main().run_until([&] { return ended > 0 || headless::dialogs().showing(); },
+                                                    std::chrono::seconds{20}))
+            << headless::media().read().pictures << " pictures shown, and then nothing";
+        EXPECT_FALSE(headless::dialogs().showing()) << headless::dialogs().showing()->to_utf8();
+        EXPECT_GE(headless::media().read().pictures, pictures);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds{8});
+    }
+}
+
 }  // namespace
 }  // namespace page_tests
