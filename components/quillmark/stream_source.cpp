@@ -205,19 +205,25 @@ hresult stream_source::SetOutputFormat(OutputFormat const& format) noexcept {
     }
 }
 
+decoding_pipeline* stream_source::reader(SampleKind kind, bool wait, bool& opening) {
+    if (kind != SampleKind::Audio && kind != SampleKind::Video)
+        throw hresult_invalid_argument{u"There are audio and video samples only."};
+    std::unique_lock lock{mutex_};
+    if (wait) changed_.wait(lock, [&] { return closed_ || stage_ != stage::opening; });
+    opening = false;
+    if (closed_) return nullptr;
+    decoding_pipeline* decoding = pipeline(lock);
+    opening = !decoding;
+    return decoding;
+}
+
 hresult stream_source::TryReadSample(SampleKind kind, IMediaStreamSample** sample) noexcept {
     if (!sample) return E_POINTER;
     *sample = nullptr;
     try {
-        if (kind != SampleKind::Audio && kind != SampleKind::Video)
-            throw hresult_invalid_argument{u"There are audio and video samples only."};
-        decoding_pipeline* decoding;
-        {
-            std::unique_lock lock{mutex_};
-            if (closed_) return S_OK;
-            decoding = pipeline(lock);
-        }
-        if (!decoding) return S_FALSE;
+        bool opening = false;
+        decoding_pipeline* decoding = reader(kind, false, opening);
+        if (!decoding) return opening ? S_FALSE : S_OK;
         bool ready = false;
         *sample = com_ptr<IMediaStreamSample>{decoding->try_read(kind, ready)}.detach();
         return ready ? S_OK : S_FALSE;
@@ -230,16 +236,9 @@ hresult stream_source::ReadSample(SampleKind kind, IMediaStreamSample** sample) 
     if (!sample) return E_POINTER;
     *sample = nullptr;
     try {
-        if (kind != SampleKind::Audio && kind != SampleKind::Video)
-            throw hresult_invalid_argument{u"There are audio and video samples only."};
-        decoding_pipeline* decoding;
-        {
-            std::unique_lock lock{mutex_};
-            changed_.wait(lock, [&] { return closed_ || stage_ != stage::opening; });
-            if (closed_) return S_OK;
-            decoding = pipeline(lock);
-        }
-        *sample = com_ptr<IMediaStreamSample>{decoding->read(kind)}.detach();
+        bool opening = false;
+        if (decoding_pipeline* decoding = reader(kind, true, opening))
+            *sample = com_ptr<IMediaStreamSample>{decoding->read(kind)}.detach();
         return S_OK;
     } catch (...) {
         return to_hresult();

@@ -43,6 +43,9 @@ private:
     void tell_ready() noexcept;
     // The pipeline once the media opened; the open's failure raised; null while it still opens.
     decoding_pipeline* pipeline(std::unique_lock<std::mutex>& lock);
+    // The pipeline to read samples of `kind` from: null once closed, or (`opening` set) while the open
+    // goes on, unless `wait` waits for it to end.
+    decoding_pipeline* reader(SampleKind kind, bool wait, bool& opening);
 
     std::shared_ptr<interrupt_state> const interrupt_ = std::make_shared<interrupt_state>();
 

@@ -108,13 +108,18 @@ void media_element_presenter::show(media::picture_queue::change const& change) {
     if (!change.cleared) feedback_.first_picture(element_->CurrentState(), element_->description());
 }
 
-// The picture due at this frame: GTK's frame time and the playback clock both count the monotonic clock.
+// The picture due at this frame: GTK's frame time and the playback clock both count the monotonic
+// clock. A picture due before the middle of the time to the next frame is shown now: frames that
+// come a little early or late then still show every picture of media at the screen's own rate.
 gboolean media_element_presenter::on_tick(GtkWidget*, GdkFrameClock* clock, gpointer data) {
     auto* self = static_cast<media_element_presenter*>(data);
     gint64 frameTime = gdk_frame_clock_get_frame_time(clock);
+    gint64 refresh = 0, presented = 0;
+    gdk_frame_clock_get_refresh_info(clock, frameTime, &refresh, &presented);
+    if (refresh <= 0) refresh = 16'667;
     self->controls_.tick(frameTime);
     self->report_area_size();
-    if (auto change = self->media_->pictures()->take(frameTime)) self->show(*change);
+    if (auto change = self->media_->pictures()->take(frameTime + refresh / 2)) self->show(*change);
     return G_SOURCE_CONTINUE;
 }
 

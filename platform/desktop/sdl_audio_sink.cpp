@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -79,7 +80,12 @@ public:
             std::lock_guard lock{mutex_};
             channels_ = have.channels;
             rate_ = have.freq;
-            device_frames_ = have.samples;
+            // A sound card's driver queues what it was handed behind about one period more; SDL's own
+            // disk and dummy drivers play each period in the time after they took it.
+            char const* driver = SDL_GetCurrentAudioDriver();
+            bool queues = !driver || (std::strcmp(driver, "disk") != 0 && std::strcmp(driver, "dummy") != 0);
+            device_frames_ = queues ? have.samples : 0;
+            period_frames_ = have.samples;
             ring_.assign(static_cast<std::size_t>(have.freq) * have.channels, 0.0f);  // one second
         }
         granted = granted_ = {have.freq, have.channels};
@@ -110,6 +116,7 @@ public:
     }
     // As SDL's device pulls a period at a time, what it pulled last is heard from about a device
     // buffer after the pull (as mpv's SDL output reckons), and what the ring holds after that.
+    // Before the first pull, a period is reckoned.
     std::int64_t delay() override {
         std::lock_guard lock{mutex_};
         if (rate_ <= 0) return 0;
@@ -117,6 +124,8 @@ public:
         std::int64_t device = static_cast<std::int64_t>(device_frames_) * 1'000'000 / rate_;
         if (pulledAt_ != 0)
             device = std::max<std::int64_t>(0, pulledAt_ + device + pulledFrames_ * 1'000'000 / rate_ - now);
+        else
+            device += static_cast<std::int64_t>(period_frames_) * 1'000'000 / rate_;
         return device + static_cast<std::int64_t>(buffered_) * 1'000'000 / rate_;
     }
     void pause(bool paused) override {
@@ -173,7 +182,8 @@ private:
     std::size_t start_ = 0;  // index of the first unplayed sample
     std::int32_t buffered_ = 0;
     int rate_ = 0;
-    int device_frames_ = 0;      // the device's own buffer
+    int device_frames_ = 0;      // what the device holds beyond the period it plays
+    int period_frames_ = 0;      // what it takes at a time
     std::int64_t pulledAt_ = 0;  // steady microseconds of the last pull; 0 before the first
     std::int64_t pulledFrames_ = 0;
     bool paused_ = false;

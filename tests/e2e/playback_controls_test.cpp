@@ -260,18 +260,7 @@ TEST_F(PlayerWindow, AStreamThatStallsFifteenSecondsResumesAndReachesItsEnd) {
 // Far from a key frame, Right moves five seconds forward, also while paused, and shows the picture there.
 class LongGopClip : public Controls {
 protected:
-    void SetUp() override {
-        PlayerWindow::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_FALSE(long_gop_clip().empty()) << "ffmpeg could not make the clip";
-        type(long_gop_clip().string());
-        key("Return");
-        ASSERT_TRUE(eventually([&] {
-            auto found = find_text("Media");
-            if (found && found->width > 0 && found->height > 0 && found->has("focused")) media = *found;
-            return media.width > 0;
-        })) << "the media area did not take the focus once the clip played";
-    }
+    std::filesystem::path const& playing() const override { return long_gop_clip(); }
 };
 
 TEST_F(LongGopClip, RightMovesForwardAndAPausedSeekShowsTheNewPicture) {

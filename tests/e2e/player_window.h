@@ -182,11 +182,14 @@ inline std::string window_size(desktop_session const& desktop, std::string const
 
 class PlayingClip : public PlayerWindow {
 protected:
+    // The clip it plays.
+    virtual std::filesystem::path const& playing() const { return long_clip(); }
+
     void SetUp() override {
         PlayerWindow::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_FALSE(long_clip().empty()) << "ffmpeg could not make the clip";
-        type(long_clip().string());
+        ASSERT_FALSE(playing().empty()) << "ffmpeg could not make the clip";
+        type(playing().string());
         key("Return");
         ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
         ASSERT_TRUE(eventually([&] {

@@ -44,6 +44,12 @@ protected:
         ui_dispatcher::main().run_until([&] { return ended > 0 || headless::dialogs().showing(); });
     }
     bool paneOpen() { return find_element<xaml::SplitView>(page)->IsPaneOpen(); }
+    // Every state the element goes through from now on.
+    std::vector<media::MediaElementState> const& recordStates() {
+        mediaElement->CurrentStateChanged(make_delegate<xaml::RoutedEventHandler>(
+            [this](IInspectable*, auto*) { states.push_back(mediaElement->CurrentState()); }));
+        return states;
+    }
     // The second switch of the pane: "Audio only".
     com_ptr<xaml::ToggleSwitch> audioOnlySwitch() {
         std::vector<com_ptr<IInspectable>> all;
@@ -59,6 +65,7 @@ protected:
     com_ptr<xaml::AppBarButton> openButton;
     com_ptr<media::MediaElement> mediaElement;
     int ended = 0;
+    std::vector<media::MediaElementState> states;
 };
 
 TEST_F(PlaybackThroughPage, ATypedPathPlaysPicturesAndSoundToTheEnd) {
@@ -184,9 +191,7 @@ TEST_F(PlaybackThroughPage, AConnectionCutMidwayReachesTheMediaFailedDialog) {
 TEST_F(PlaybackThroughPage, AServerThatFallsSilentMidwayLeavesTheElementBuffering) {
     auto clip = clips::video_with_audio();
     ASSERT_FALSE(clip.empty());
-    std::vector<media::MediaElementState> states;
-    mediaElement->CurrentStateChanged(make_delegate<xaml::RoutedEventHandler>(
-        [&](IInspectable*, auto*) { states.push_back(mediaElement->CurrentState()); }));
+    auto const& states = recordStates();
     test_support::loopback_http_server server{clip.parent_path()};
     server.set_behaviour(test_support::loopback_http_server::behaviour::stall_after,
                          std::filesystem::file_size(clip) / 2);
@@ -215,9 +220,7 @@ TEST_F(PlaybackThroughPage, AServerThatFallsSilentMidwayLeavesTheElementBufferin
 TEST_F(PlaybackThroughPage, AStreamThatPausesMidwayResumesAndPlaysToTheEnd) {
     auto clip = clips::video_with_audio();
     ASSERT_FALSE(clip.empty());
-    std::vector<media::MediaElementState> states;
-    mediaElement->CurrentStateChanged(make_delegate<xaml::RoutedEventHandler>(
-        [&](IInspectable*, auto*) { states.push_back(mediaElement->CurrentState()); }));
+    auto const& states = recordStates();
     test_support::loopback_http_server server{clip.parent_path()};
     server.set_behaviour(test_support::loopback_http_server::behaviour::pause_after,
                          std::filesystem::file_size(clip) / 2, std::chrono::milliseconds{1500});
