@@ -20,9 +20,10 @@ std::int64_t steady_now() {
 }
 
 // SDL's audio subsystem, started once for the process. SDL's default driver (ALSA) initialises on a
-// machine without a sound card and only fails to open a device; then the dummy driver takes over, so
-// playback keeps a device's clock. The subsystem stays for the life of the process: sinks may still
-// be closing while static objects go.
+// machine without a sound card and only fails to open a device; then there is no device, and the
+// caller plays at the pace of real time without one. SDL's own dummy driver is not used for that: it
+// sleeps whole milliseconds a period and plays fast (0.7 % measured here), a clock pictures would follow.
+// The subsystem stays for the life of the process: sinks may still be closing while static objects go.
 class sdl_audio_system {
 public:
     static sdl_audio_system& get() {
@@ -35,14 +36,10 @@ private:
     sdl_audio_system() {
         // Otherwise SDL takes SIGINT and SIGTERM, and a plain kill no longer ends the player.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_Init(SDL_INIT_AUDIO) == 0 && opens()) {
-            usable_ = true;
-            return;
-        }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        // Over SDL_AUDIODRIVER too: a driver asked for that does not open still leaves a clock.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        usable_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && opens();
+        if (SDL_Init(SDL_INIT_AUDIO) != 0) return;
+        char const* driver = SDL_GetCurrentAudioDriver();
+        usable_ = driver && std::strcmp(driver, "dummy") != 0 && opens();
+        if (!usable_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     static bool opens() {
         SDL_AudioSpec want{};

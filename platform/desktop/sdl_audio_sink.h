@@ -8,8 +8,8 @@
 // fills, and counts what it copies, which is the clock of playback.
 namespace platform::desktop {
 
-// A sink for SDL's device, or null when SDL has no device that opens (no sound card and not even the
-// dummy driver): the caller then plays without sound.
+// A sink for SDL's device, or null when SDL has no device that opens (no sound card, or SDL's dummy
+// driver asked for): the caller then plays without sound, at the pace of real time.
 std::unique_ptr<media::audio_sink> open_sdl_audio_sink(media::AudioStreamInfo const& format, double gain,
                                                        media::AudioStreamInfo& granted);
 
