@@ -3,8 +3,10 @@
 role, name, text, states (focused, showing, checked) and its place on the screen (x,y,width,height),
 tab-separated.
 Usage: accessible_tree.py APPLICATION-NAME
-With --answer-ms after the name, it prints instead how many milliseconds the application took to
-answer one question about its window, which it can only answer while its main loop runs."""
+   or: accessible_tree.py --answer-ms PID
+The second prints how many milliseconds the application of that process took to answer a first
+question about itself and its window, which only a running main loop answers (up to a timeout of
+two seconds)."""
 import sys
 import time
 
@@ -69,17 +71,33 @@ def walk(node, depth, out):
             continue
 
 
-def answer_ms(application):
-    started = time.monotonic()
-    window = application.get_child_at_index(0)
-    if window is not None:
-        window.get_extents(Atspi.CoordType.SCREEN)
-    return round((time.monotonic() - started) * 1000)
+def answer_ms(pid):
+    """The application is found by its process, which the bus knows: nothing is asked of it before
+    the question that is timed, and this process has nothing of it cached."""
+    Atspi.set_timeout(2000, 2000)
+    desktop = Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(index)
+        if application is None or application.get_process_id() != pid:
+            continue
+        started = time.monotonic()
+        try:
+            application.get_name()
+            window = application.get_child_at_index(0)
+            if window is not None:
+                window.get_extents(Atspi.CoordType.SCREEN)
+        except Exception:  # timed out
+            pass
+        return round((time.monotonic() - started) * 1000)
+    return -1
 
 
 def main():
+    words = " ".join(sys.argv[1:]).split()
+    if len(words) == 2 and words[0] == "--answer-ms":
+        print(answer_ms(int(words[1])))
+        return
     wanted = sys.argv[1] if len(sys.argv) > 1 else ""
-    timing = "--answer-ms" in sys.argv[2:]
     desktop = Atspi.get_desktop(0)
     out = []
     for index in range(desktop.get_child_count()):
@@ -88,9 +106,6 @@ def main():
             continue
         if wanted and wanted.lower() not in (application.get_name() or "").lower():
             continue
-        if timing:
-            out.append(str(answer_ms(application)))
-            break
         walk(application, 0, out)
     print("\n".join(out))
 

@@ -1,6 +1,7 @@
 #include "player_window.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 
 #include "tests/support/loopback_http_server.h"
@@ -213,8 +214,8 @@ TEST_F(PlayerWindow, AStreamThatStallsMidwaySaysItIsBuffering) {
 }
 
 // How long the player takes to answer the accessibility bus: only a main loop that runs answers.
-int answer_ms(desktop_session const& desktop) {
-    auto lines = desktop.accessible_tree("tavolinquester --answer-ms");
+int answer_ms(desktop_session const& desktop, process& player) {
+    auto lines = desktop.accessible_tree("--answer-ms " + std::to_string(player.pid()));
     return lines.empty() ? -1 : std::atoi(lines.front().c_str());
 }
 
@@ -227,11 +228,18 @@ TEST_F(PlayerWindow, AServerThatNeverAnswersLeavesTheWindowAnswering) {
     key("Return");
     ASSERT_TRUE(eventually([&] { return find_text("Opening…").has_value(); })) << "the area never said it opens";
     for (int look = 0; look < 3; ++look) {
-        int took = answer_ms(*desktop);
+        int took = answer_ms(*desktop, player);
+        std::printf("  look %d: the window answered in %d ms\n", look, took);
         EXPECT_GE(took, 0);
         EXPECT_LT(took, 250) << "look " << look << ": the window took " << took << " ms to answer";
     }
     EXPECT_FALSE(dialog_showing());
+    // The same question of a window whose main loop is stopped is not answered: it is a real question.
+    ::kill(player.pid(), SIGSTOP);
+    int frozen = answer_ms(*desktop, player);
+    ::kill(player.pid(), SIGCONT);
+    std::printf("  stopped, the window answered in %d ms\n", frozen);
+    EXPECT_GE(frozen, 1000);
     key("Escape");
     EXPECT_TRUE(eventually([&] { return !find_text("Opening…"); })) << "Esc did not give up the open";
     EXPECT_FALSE(dialog_showing()) << "giving up an open is no failure";
