@@ -101,20 +101,33 @@ void XamlUserType::RegisterEnumValue(hstring const& name, com_ptr<IInspectable> 
     enumValues.insert_or_assign(std::u16string{name.view()}, value);
 }
 
+// The text is cut at every comma, with the white space around each comma and at both ends dropped:
+// what splitting at "^\s+|\s*,\s*|\s+$" leaves, found in one pass. White space is what that pattern's
+// \s matches (the regular expressions' own class), so the tokens are the same.
 std::uint32_t XamlUserType::ParseEnumFlags(hstring const& text) const {
-    static std::wregex const separators{LR"(^\s+|\s*,\s*|\s+$)", std::regex::ECMAScript};
+    static std::regex_traits<wchar_t> const traits;
+    static auto const space = traits.lookup_classname(L"s", L"s" + 1);
+    auto blank = [](wchar_t c) { return traits.isctype(c, space); };
     std::wstring wide = widen(text.view());
     std::uint32_t result = 0;
     bool seen = false;
-    for (std::wsregex_token_iterator token{wide.begin(), wide.end(), separators, -1}, end; token != end; ++token) {
-        std::wstring value = token->str();
-        if (value.empty()) continue;
-        seen = true;
-        if (auto stored = enumValues.find(narrow(value)); stored != enumValues.end()) {
-            result |= static_cast<std::uint32_t>(unbox_value<std::int32_t>(stored->second.get()));
-        } else {
-            result |= static_cast<std::uint32_t>(string_to_int(value));
+    for (std::size_t start = 0; start <= wide.size();) {
+        std::size_t comma = wide.find(L',', start);
+        std::size_t end = comma == std::wstring::npos ? wide.size() : comma;
+        std::size_t first = start, last = end;
+        while (first < last && blank(wide[first])) ++first;
+        while (last > first && blank(wide[last - 1])) --last;
+        if (first < last) {
+            std::wstring value = wide.substr(first, last - first);
+            seen = true;
+            if (auto stored = enumValues.find(narrow(value)); stored != enumValues.end()) {
+                result |= static_cast<std::uint32_t>(unbox_value<std::int32_t>(stored->second.get()));
+            } else {
+                result |= static_cast<std::uint32_t>(string_to_int(value));
+            }
         }
+        if (comma == std::wstring::npos) break;
+        start = comma + 1;
     }
     if (!seen) throw hresult_invalid_argument{u"The enumeration text holds no value."};
     return result;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <regex>
+#include <variant>
+
 #include "page/main_page.h"
 #include "platform/foundation/process.h"
 #include "xaml-metadata/xaml_member.h"
@@ -240,6 +244,72 @@ TEST_F(ParseEnumFlags, AStoredValueMustBeABoxedInteger) {
     // A later registration replaces an earlier one.
     colors->RegisterEnumValue(hstring{u"Named"}, box_value(std::int32_t{16}));
     EXPECT_EQ(colors->ParseEnumFlags(hstring{u"Named, Red"}), 17u);
+}
+
+// What the text means split at "^\s+|\s*,\s*|\s+$", as the pattern itself splits it: the value, or
+// which kind of error. Text of the characters below is its own UTF-16 and wide form.
+std::variant<std::uint32_t, std::string> by_the_pattern(std::u16string const& text,
+                                                        std::map<std::wstring, std::uint32_t> const& names) {
+    static std::wregex const separators{LR"(^\s+|\s*,\s*|\s+$)", std::regex::ECMAScript};
+    std::wstring wide(text.begin(), text.end());
+    std::uint32_t result = 0;
+    bool seen = false;
+    for (std::wsregex_token_iterator token{wide.begin(), wide.end(), separators, -1}, end; token != end; ++token) {
+        std::wstring value = token->str();
+        if (value.empty()) continue;
+        seen = true;
+        if (auto found = names.find(value); found != names.end()) {
+            result |= found->second;
+            continue;
+        }
+        try {
+            result |= static_cast<std::uint32_t>(std::stoi(value));
+        } catch (std::invalid_argument const&) {
+            return std::string{"not a number"};
+        } catch (std::out_of_range const&) {
+            return std::string{"out of range"};
+        }
+    }
+    if (!seen) return std::string{"no value"};
+    return result;
+}
+
+// The parse gives what the pattern gives, for text made of names, numbers, commas and every kind of
+// white space the pattern knows of, and more it does not.
+TEST_F(ParseEnumFlags, GivesWhatSplittingAtThePatternGives) {
+    std::vector<std::u16string> const pieces{u"Red", u"Blue", u"1",      u"-2",     u"+8",     u"x",
+                                             u",",   u",",    u" ",      u"\t",     u"\n",     u"\v",
+                                             u"\f",  u"\r",   u"\u00A0", u"\u2003", u"\u3000", u"R ed"};
+    std::map<std::wstring, std::uint32_t> const names{{L"Red", 1}, {L"Blue", 4}};
+    std::mt19937 random{20261231};
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string text;
+        for (int n = std::uniform_int_distribution<int>{0, 8}(random); n > 0; --n)
+            text += pieces[std::uniform_int_distribution<std::size_t>{0, pieces.size() - 1}(random)];
+        auto expected = by_the_pattern(text, names);
+        std::variant<std::uint32_t, std::string> got;
+        try {
+            got = colors->ParseEnumFlags(hstring{text});
+        } catch (hresult_error const&) {
+            got = std::string{"no value"};
+        } catch (std::invalid_argument const&) {
+            got = std::string{"not a number"};
+        } catch (std::out_of_range const&) {
+            got = std::string{"out of range"};
+        }
+        std::string units;
+        for (char16_t unit : text) units += std::to_string(static_cast<int>(unit)) + " ";
+        ASSERT_EQ(got, expected) << "text of code units " << units;
+    }
+}
+
+// Long text takes no more stack than short text.
+TEST_F(ParseEnumFlags, LongTextIsParsedWithoutDeepRecursion) {
+    std::u16string spaces(200'000, u' ');
+    EXPECT_EQ(colors->ParseEnumFlags(hstring{spaces + u"Red" + spaces}), 1u);
+    std::u16string pairs;
+    for (int i = 0; i < 50'000; ++i) pairs += u"1,";
+    EXPECT_EQ(colors->ParseEnumFlags(hstring{pairs + u"Blue"}), 5u);
 }
 
 }  // namespace
