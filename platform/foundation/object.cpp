@@ -71,14 +71,21 @@ private:
     object_base* target_;
 };
 
-object_base::~object_base() = default;
+// An object whose constructor threw after it handed out a weak reference never reached Release: its
+// weak references forget it here, before its memory goes.
+object_base::~object_base() {
+    if (weak_reference_block* weak = weak_.exchange(nullptr, std::memory_order_acq_rel)) {
+        weak->forget_target();
+        weak->Release();
+    }
+}
 
 std::uint32_t object_base::AddRef() noexcept { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 std::uint32_t object_base::Release() noexcept {
     std::uint32_t remaining = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (remaining == 0) {
-        if (weak_reference_block* weak = weak_.load(std::memory_order_acquire)) {
+        if (weak_reference_block* weak = weak_.exchange(nullptr, std::memory_order_acq_rel)) {
             weak->forget_target();
             weak->Release();
         }

@@ -296,6 +296,28 @@ TEST(FoundationWeakRef, YieldsTheObjectWhileItLivesAndNullAfterTheLastRelease) {
     EXPECT_EQ(make_weak(static_cast<logged_object*>(nullptr)).get(), nullptr);
 }
 
+// Hands out a weak reference to itself, then fails to construct.
+class half_built : public runtime_class<half_built, object_base> {
+public:
+    static constexpr guid iid = parse_guid("5C0D2B7E-9A41-4F3B-8E26-1D7C4B9A0E53");
+    static constexpr std::u16string_view class_name = u"Tavolinquester.Tests.HalfBuilt";
+
+protected:
+    explicit half_built(weak_ref<half_built>& handed) {
+        handed = make_weak(this);
+        throw hresult_invalid_argument{u"not built"};
+    }
+};
+
+// The weak reference a constructor handed out before it threw yields nothing: the object's memory
+// has gone, and the reference must not lead into it.
+TEST(FoundationWeakRef, AReferenceToAnObjectWhoseConstructorThrewYieldsNothing) {
+    weak_ref<half_built> handed;
+    EXPECT_THROW(make<half_built>(handed), hresult_error);
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed.get(), nullptr);
+}
+
 TEST(FoundationWeakRef, ResolvesToAnInterfaceOfTheObject) {
     com_ptr<square> object = make<square>();
     auto weak = make_weak(object.as<IColored>());
