@@ -1,10 +1,12 @@
 #include "platform/xaml/markup_loader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <limits>
 #include <pugixml.hpp>
 #include <sstream>
+#include <vector>
 
 #include "platform/foundation/process.h"
 #include "platform/xaml/application.h"
@@ -151,7 +153,16 @@ private:
         return element;
     }
 
+    // Elements nested deeper than this are refused: the loader descends into them on its stack.
+    static constexpr int deepest = 256;
+
     com_ptr<IInspectable> load_element(pugi::xml_node node) {
+        if (++depth_ > deepest)
+            fail(line_of(node), "elements are nested more than " + std::to_string(deepest) + " deep");
+        struct leaving {
+            int& depth;
+            ~leaving() { --depth; }
+        } leave{depth_};
         auto [prefix, local] = split(node.name());
         std::string_view ns = namespace_of(node, prefix);
         if (ns.starts_with(using_prefix)) return load_described_element(node, ns, local);
@@ -270,6 +281,7 @@ private:
     }
 
     IInspectable* component_;
+    int depth_ = 0;
     std::string locator_;
     std::string text_;
     pugi::xml_document document_;
@@ -294,6 +306,18 @@ std::filesystem::path resolve(Uri const& locator) {
 
 void load(IInspectable* component, Uri const& locator) {
     std::filesystem::path path = resolve(locator);
+    // A document that holds an element whose class loads the same document again would load for ever:
+    // the documents being loaded on this thread are known, and one of them again is refused.
+    thread_local std::vector<std::filesystem::path> loading;
+    if (std::find(loading.begin(), loading.end(), path) != loading.end())
+        throw hresult_error{
+            XAML_E_PARSE_FAILED,
+            hstring::from_utf8(locator.RawUri().to_utf8() +
+                               ": the document is being loaded already: an element in it loads it again")};
+    loading.push_back(path);
+    struct done_loading {
+        ~done_loading() { loading.pop_back(); }
+    } done;
     std::ifstream file{path, std::ios::binary};
     if (!file || std::filesystem::is_directory(path))
         throw hresult_error{E_FILE_NOT_FOUND, hstring::from_utf8(locator.RawUri().to_utf8() +

@@ -1,6 +1,8 @@
 #include "app_fixture.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "platform/xaml/markup_loader.h"
 
@@ -74,6 +76,32 @@ TEST_F(MarkupMetadata, ADescribedElementTakesNoContent) {
     ASSERT_TRUE(error);
     EXPECT_NE(error->message().to_utf8().find("has no attribute \"Width\""), std::string::npos)
         << error->message().to_utf8();
+}
+
+// A page document that holds its own page class would load itself for ever: the inner load is
+// refused, and the page's creation fails naming the document and the line of the inner page.
+TEST_F(MarkupMetadata, APageDocumentHoldingItsOwnPageIsRefused) {
+    std::string markup;
+    {
+        std::ifstream in{folder / "MainPage.xaml"};
+        markup.assign(std::istreambuf_iterator<char>{in}, {});
+    }
+    std::string const before = "                <TextBox x:ConnectionId=\"7\"";
+    auto at = markup.find(before);
+    ASSERT_NE(at, std::string::npos);
+    markup.insert(at, "                <local:MainPage xmlns:local=\"using:Tavolinquester\"/>\n");
+    int line = 1 + static_cast<int>(std::count(markup.begin(), markup.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    std::ofstream{folder / "MainPage.xaml"} << markup;
+    try {
+        make<MainPage>();
+        FAIL() << "the page was made";
+    } catch (hresult_error const& error) {
+        EXPECT_EQ(error.code(), XAML_E_PARSE_FAILED);
+        std::string message = error.message().to_utf8();
+        EXPECT_NE(message.find("ms-appx:///MainPage.xaml line " + std::to_string(line) + ": "), std::string::npos)
+            << message;
+        EXPECT_NE(message.find("loads it again"), std::string::npos) << message;
+    }
 }
 
 }  // namespace

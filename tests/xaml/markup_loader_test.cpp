@@ -357,6 +357,13 @@ std::vector<refused_document> refused_documents() {
         {"ChildOfAnElementWithoutContent", page_with("    <TextBlock>\n        <TextBlock/>\n    </TextBlock>\n"), 4,
          "<TextBlock> cannot hold child elements"},
         {"ClassThatMarkupCannotCreate", page_with("    <UIElement/>\n"), 3, "<UIElement> cannot be created in markup"},
+        {"ElementsNestedTooDeep", page_with([] {
+             std::string nested;
+             for (int i = 0; i < 300; ++i) nested += "<StackPanel>\n";
+             for (int i = 0; i < 300; ++i) nested += "</StackPanel>\n";
+             return nested;
+         }()),
+         259, "elements are nested more than 256 deep"},
         {"RootOfAnotherClass", std::string{"<Grid xmlns=\""} + presentation + "\"/>\n", 1,
          "the root element <Grid> does not match the component"},
         {"DocumentOfAnotherClass",
