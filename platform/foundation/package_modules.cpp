@@ -16,7 +16,7 @@ namespace {
 struct modules_state {
     std::mutex mutex;
     bool manifest_read = false;
-    std::map<hstring, std::filesystem::path> classes;          // class name to module file
+    std::map<hstring, std::string> classes;                   // class name to module file, as listed
     std::map<std::filesystem::path, module_entry> loaded;     // module file to its entry
 };
 
@@ -38,14 +38,28 @@ void read_manifest(modules_state& modules) {
     }
 }
 
-// The module file inside the package folder; a path that would leave it is refused.
-std::filesystem::path inside_package(std::filesystem::path const& module) {
-    std::filesystem::path folder = std::filesystem::weakly_canonical(package_folder::get());
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(folder / module);
+// The real path of the module file, which must lie inside the package folder: the file itself, after
+// every link and ".." on the way, is what is checked and then loaded. A name with a NUL or another
+// control character is refused before anything is looked up: the system would read another name.
+std::filesystem::path inside_package(std::string const& module) {
+    auto refused = [&](std::string const& why) {
+        return hresult_error{E_ACCESSDENIED, hstring::from_utf8("The module \"" + module + "\" " + why)};
+    };
+    for (char c : module)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) throw refused("has a control character in its name.");
+    std::filesystem::path listed{module};
+    std::filesystem::path named = listed.lexically_normal();
+    if (listed.is_absolute() || named.empty() || *named.begin() == "..")
+        throw refused("lies outside the application package.");
+    std::error_code failure;
+    std::filesystem::path folder = std::filesystem::canonical(package_folder::get(), failure);
+    std::filesystem::path resolved =
+        failure ? std::filesystem::path{} : std::filesystem::canonical(folder / listed, failure);
+    if (failure)
+        throw hresult_error{
+            E_FAIL, hstring::from_utf8("The module \"" + module + "\" could not be loaded: " + failure.message())};
     std::filesystem::path relative = resolved.lexically_relative(folder);
-    if (module.is_absolute() || relative.empty() || *relative.begin() == "..")
-        throw hresult_error{E_ACCESSDENIED, hstring::from_utf8("The module \"" + module.string() +
-                                                               "\" lies outside the application package.")};
+    if (relative.empty() || *relative.begin() == "..") throw refused("lies outside the application package.");
     return resolved;
 }
 
@@ -63,7 +77,7 @@ module_entry load(std::filesystem::path const& path) {
 }
 
 // The module listed as `module`, loaded once; the caller holds the modules' lock.
-module_entry loaded_module(modules_state& modules, std::filesystem::path const& module) {
+module_entry loaded_module(modules_state& modules, std::string const& module) {
     std::filesystem::path path = inside_package(module);
     if (auto loaded = modules.loaded.find(path); loaded != modules.loaded.end()) return loaded->second;
     module_entry entry = load(path);

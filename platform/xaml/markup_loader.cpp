@@ -298,10 +298,18 @@ std::filesystem::path resolve(Uri const& locator) {
     std::filesystem::path relative = std::filesystem::path{locator.Path().to_utf8()}.relative_path();
     std::filesystem::path resolved = (folder / relative).lexically_normal();
     std::filesystem::path inside = resolved.lexically_relative(folder);
-    if (relative.empty() || inside.empty() || *inside.begin() == "..")
-        throw hresult_invalid_argument{
+    auto leaves = [&] {
+        return hresult_invalid_argument{
             hstring::from_utf8("\"" + locator.RawUri().to_utf8() + "\" leaves the application package.")};
-    return resolved;
+    };
+    if (relative.empty() || inside.empty() || *inside.begin() == "..") throw leaves();
+    // The file itself, after every link on the way, must lie inside too.
+    std::error_code failure;
+    std::filesystem::path real = std::filesystem::canonical(resolved, failure);
+    if (failure) return resolved;  // not there: the load says so
+    std::filesystem::path real_inside = real.lexically_relative(std::filesystem::canonical(folder, failure));
+    if (failure || real_inside.empty() || *real_inside.begin() == "..") throw leaves();
+    return real;
 }
 
 void load(IInspectable* component, Uri const& locator) {

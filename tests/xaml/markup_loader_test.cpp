@@ -250,6 +250,22 @@ TEST_F(XamlMarkupLoader, LocatorsThatStayInsideThePackageLoad) {
     }
 }
 
+// A link inside the package is followed only as far as the package goes: a document it leads to
+// outside is refused, one inside loads.
+TEST_F(XamlMarkupLoader, ALinkInThePackageToADocumentOutsideIsRefused) {
+    scratch_folder outside, package;
+    std::string const document = std::string{"<Page xmlns=\""} + presentation + "\"/>\n";
+    auto away = outside.write("away.xaml", document);
+    auto here = package.write("here.xaml", document);
+    std::filesystem::create_symlink(away, package.path() / "to-away.xaml");
+    std::filesystem::create_symlink(here, package.path() / "to-here.xaml");
+    package_folder::set(package.path());
+    auto error = load_error([&] { page->load(u"ms-appx:///to-away.xaml"); });
+    EXPECT_EQ(error.code(), E_INVALIDARG);
+    EXPECT_THAT(error.message().to_utf8(), HasSubstr("leaves the application package"));
+    EXPECT_NO_THROW(make<TestPage>()->load(u"ms-appx:///to-here.xaml"));
+}
+
 TEST_F(XamlMarkupLoader, AMissingDocumentIsFileNotFoundNamingTheLocator) {
     for (auto locator : {u"ms-appx:///absent.xaml", u"ms-appx:///."}) {
         hstring text{locator};
