@@ -28,6 +28,18 @@ constexpr std::pair<char const*, char const*> reconnecting[] = {
     {"reconnect_delay_max", "2"},
 };
 
+// What media may open besides itself, by the protocols libavformat reaches resources through:
+// - a picked file is that file: a list or manifest in it (ffconcat, DASH, HLS) opens nothing else on
+//   its behalf, neither other files nor the network (no protocol has this name);
+// - a network address, and every playlist or manifest it serves, stays on the network: never local
+//   files, pipes, sockets, other streams' pieces (concat:, subfile:) or inline data.
+constexpr char const* nothing_else = "none";
+constexpr char const* network_only =
+    "http,https,tcp,tls,udp,rtp,srtp,rtsp,rtsps,rtmp,rtmps,rtmpt,rtmpte,rtmpts,rtmpe,srt,crypto,httpproxy";
+constexpr std::string_view network_schemes[] = {
+    "http:", "https:", "tcp:",   "tls:",    "udp:",    "rtp:",   "srtp:", "rtsp:",     "rtsps:",
+    "rtmp:", "rtmps:", "rtmpt:", "rtmpte:", "rtmpts:", "rtmpe:", "srt:",  "hls+http:", "hls+https:"};
+
 // The deadline stays armed for the operation it bounds and is lifted after it, however it ends.
 class armed {
 public:
@@ -56,6 +68,13 @@ media_input::media_input(open_request const& request, std::shared_ptr<interrupt_
                (starts_with_scheme(request.address, "http:") || starts_with_scheme(request.address, "https:"));
     if (network_)
         for (auto [key, value] : reconnecting) options.set_default(key, value);
+    bool remote = !request.stream &&
+                  std::any_of(std::begin(network_schemes), std::end(network_schemes),
+                              [&](std::string_view scheme) { return starts_with_scheme(request.address, scheme); });
+    if (request.stream)
+        options.set_always("protocol_whitelist", nothing_else);
+    else if (remote)
+        options.set_always("protocol_whitelist", network_only);
 
     format_ = avformat_alloc_context();
     if (!format_) throw std::bad_alloc{};

@@ -69,6 +69,8 @@ void open_options::set_default(char const* key, char const* value) {
     if (!av_dict_get(dictionary_, key, nullptr, 0)) set(&dictionary_, key, value, 0);
 }
 
+void open_options::set_always(char const* key, char const* value) { set(&dictionary_, key, value, 0); }
+
 std::optional<std::chrono::microseconds> open_options::timeout() const {
     AVDictionaryEntry const* entry = av_dict_get(dictionary_, "timeout", nullptr, 0);
     if (!entry) return std::nullopt;

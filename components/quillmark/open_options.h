@@ -25,8 +25,9 @@ public:
     // How long a blocking open or read may take: the "timeout" option (microseconds, as libavformat's
     // own), when it is given and sound.
     std::optional<std::chrono::microseconds> timeout() const;
-    // Sets the option unless the caller gave it.
+    // Sets the option unless the caller gave it; or whatever the caller gave.
     void set_default(char const* key, char const* value);
+    void set_always(char const* key, char const* value);
 
     // For avformat_open_input, which consumes the entries it knows.
     AVDictionary** dictionary() noexcept { return &dictionary_; }
