@@ -20,6 +20,9 @@ struct failure_facts {
     bool network = false;         // the media comes over a connection
 };
 
+// A stream whose pictures are larger than the player shows.
+inline constexpr hresult E_PICTURE_TOO_LARGE = static_cast<hresult>(0xC00D36B4);  // an invalid media type
+
 // libav's own text for a code: "No such file or directory".
 std::string av_text(int av_code);
 

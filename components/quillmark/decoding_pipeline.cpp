@@ -16,6 +16,8 @@ constexpr std::size_t video_samples_ahead_live = 2;
 constexpr std::int64_t audio_time_ahead = 300'000;  // microseconds
 constexpr std::int64_t audio_time_ahead_live = 100'000;
 constexpr std::size_t most_samples_ahead = 64;  // whatever their durations say
+// However large the pictures, those decoded ahead take no more than this (but one always may).
+constexpr std::size_t most_picture_bytes_ahead = 128 * 1024 * 1024;
 // Packets a stream may have waiting before the demuxer waits for its decoder, and the most it may have
 // while another stream starves; past that its oldest packets give way.
 constexpr std::size_t packet_bytes_ahead = 4 * 1024 * 1024;
@@ -97,7 +99,8 @@ decoding_pipeline::track* decoding_pipeline::track_for_stream(int index) const n
 bool decoding_pipeline::samples_full(track const& stream) const noexcept {
     auto const& samples = stream.samples;
     if (samples.count() >= most_samples_ahead) return true;
-    if (stream.decoder->kind() == SampleKind::Video) return samples.count() >= video_samples_;
+    if (stream.decoder->kind() == SampleKind::Video)
+        return samples.count() >= video_samples_ || samples.bytes() >= most_picture_bytes_ahead;
     return !samples.empty() && samples.duration() >= audio_ahead_;
 }
 

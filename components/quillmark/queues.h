@@ -58,10 +58,12 @@ struct sample_entry {
 class sample_queue {
 public:
     void push(sample_entry entry) {
-        if (entry.sample)
+        if (entry.sample) {
             duration_ += entry.sample->info().durationMicroseconds;
-        else
+            bytes_ += entry.sample->size();
+        } else {
             ended_ = true;
+        }
         entries_.push_back(std::move(entry));
     }
     // The front entry; the end stays in place, so every later read sees it too.
@@ -70,21 +72,25 @@ public:
         com_ptr<media_sample> sample = std::move(entries_.front().sample);
         entries_.pop_front();
         duration_ -= sample->info().durationMicroseconds;
+        bytes_ -= sample->size();
         return sample;
     }
     void clear() noexcept {
         entries_.clear();
         duration_ = 0;
+        bytes_ = 0;
         ended_ = false;
     }
     bool empty() const noexcept { return entries_.empty(); }
     bool ended() const noexcept { return ended_; }
     std::size_t count() const noexcept { return entries_.size(); }
     std::int64_t duration() const noexcept { return duration_; }
+    std::size_t bytes() const noexcept { return bytes_; }
 
 private:
     std::deque<sample_entry> entries_;
     std::int64_t duration_ = 0;  // microseconds
+    std::size_t bytes_ = 0;
     bool ended_ = false;
 };
 

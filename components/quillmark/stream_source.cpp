@@ -29,14 +29,16 @@ std::vector<AVStream*> candidates(AVFormatContext* format, AVMediaType type) {
     return streams;
 }
 
-// The first stream of the kind whose decoder opens; null when none does.
-std::unique_ptr<track_decoder> first_decodable(media_input& input, AVMediaType type, SampleKind kind,
-                                               bool low_latency) {
+// The first stream of the kind whose decoder opens; null when none does. A stream refused for what it
+// is (pictures too large to show) leaves its reason in `refused`, for when nothing else plays.
+std::unique_ptr<track_decoder> first_decodable(media_input& input, AVMediaType type, SampleKind kind, bool low_latency,
+                                               std::optional<hresult_error>& refused) {
     for (AVStream* stream : candidates(input.format(), type)) {
         try {
             return std::make_unique<track_decoder>(input.format(), stream, kind, low_latency, input.start_time());
-        } catch (hresult_error const&) {
+        } catch (hresult_error const& error) {
             // Not decodable: the next one may be.
+            if (error.code() == E_PICTURE_TOO_LARGE) refused = error;
         }
     }
     return nullptr;
@@ -110,12 +112,15 @@ void stream_source::open(open_request request, bool audio_only) {
     try {
         auto input = std::make_unique<media_input>(request, interrupt_);
         std::vector<std::unique_ptr<track_decoder>> decoders;
-        if (auto audio = first_decodable(*input, AVMEDIA_TYPE_AUDIO, SampleKind::Audio, request.low_latency))
+        std::optional<hresult_error> refused;
+        if (auto audio = first_decodable(*input, AVMEDIA_TYPE_AUDIO, SampleKind::Audio, request.low_latency, refused))
             decoders.push_back(std::move(audio));
         if (!audio_only) {
-            if (auto video = first_decodable(*input, AVMEDIA_TYPE_VIDEO, SampleKind::Video, request.low_latency))
+            if (auto video =
+                    first_decodable(*input, AVMEDIA_TYPE_VIDEO, SampleKind::Video, request.low_latency, refused))
                 decoders.push_back(std::move(video));
         }
+        if (decoders.empty() && refused) throw *refused;
         std::unique_ptr<decoding_pipeline> pipeline;
         MediaDescription description;
         if (!decoders.empty()) {

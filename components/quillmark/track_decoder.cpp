@@ -16,6 +16,9 @@ namespace quillmark {
 namespace {
 
 constexpr unsigned most_decoder_threads = 8;
+// The largest pictures decoded: 8K video, with room to spare. Larger ones would take hundreds of
+// megabytes a picture; a stream that says it has them is refused, and a decoder refuses any it meets.
+constexpr std::int64_t most_pixels = 8192LL * 4608;
 // A 1080p30 picture stream gets this many decoder threads; streams with more or fewer pixels a second
 // get more or fewer, from two up to the most.
 constexpr double threads_for_1080p30 = 4;
@@ -75,6 +78,12 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
       media_start_{media_start},
       rotation_{kind == SampleKind::Video ? stream_rotation(stream) : 0},
       pictures_{rotation_} {
+    if (kind == SampleKind::Video &&
+        static_cast<std::int64_t>(stream->codecpar->width) * stream->codecpar->height > most_pixels)
+        throw hresult_error{E_PICTURE_TOO_LARGE,
+                            hstring::from_utf8("The pictures of this media are too large to show (" +
+                                               std::to_string(stream->codecpar->width) + "×" +
+                                               std::to_string(stream->codecpar->height) + ").")};
     AVCodec const* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) throw av_failure(AVERROR_DECODER_NOT_FOUND, failure_stage::decoding);
     context_.reset(avcodec_alloc_context3(codec));
@@ -82,6 +91,7 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
     int result = avcodec_parameters_to_context(context_.get(), stream->codecpar);
     if (result < 0) throw av_failure(result, failure_stage::decoding);
     context_->pkt_timebase = stream->time_base;
+    context_->max_pixels = most_pixels;
     context_->thread_count = static_cast<int>(decoder_threads(stream));
     if (low_latency) {
         // Pictures as soon as they are decoded. A stream that reorders its pictures (B-frames) would

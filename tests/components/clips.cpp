@@ -37,6 +37,8 @@ std::map<std::string, recipe> const recipes = {
     {"long-gop.mp4",
      {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 " + tone48k + "-t 10 -ac 2 " + h264 +
        "-x264-params keyint=200:min-keyint=200:scenecut=0 -c:a aac -movflags +faststart {out}"}}},
+    // Pictures of 8000 by 8000 pixels: a small file that would take hundreds of megabytes to show.
+    {"huge.avi", {{quiet + "-f lavfi -i color=c=gray:size=8000x8000:rate=1 -frames:v 2 -c:v mjpeg {out}"}}},
     {"av.webm",
      {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 " + tone48k +
        "-t 2 -ac 2 -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 200k -c:a libopus "

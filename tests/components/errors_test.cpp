@@ -63,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "This is not a media file the player can read. (Invalid data found when processing input)"},
         open_failure_case{"TextFile", [](auto&) { return by_address("text.txt"); }, E_UNSUPPORTED_MEDIA,
                           "This is not a media file the player can read. (Invalid data found when processing input)"},
+        open_failure_case{"PicturesTooLarge", [](auto&) { return by_address("huge.avi"); },
+                          static_cast<hresult>(0xC00D36B4),
+                          "The pictures of this media are too large to show (8000×8000)."},
         open_failure_case{"UnknownScheme", [](auto&) { return open_address("quillmark-nowhere://clip.mp4"); },
                           E_INVALIDARG, "The player cannot open addresses of this kind. (Protocol not found)"}),
     [](auto const& info) { return std::string{info.param.name}; });
