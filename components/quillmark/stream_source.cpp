@@ -29,8 +29,8 @@ std::vector<AVStream*> candidates(AVFormatContext* format, AVMediaType type) {
     return streams;
 }
 
-// The first stream of the kind whose decoder opens; null when none does. A stream refused for what it
-// is (pictures too large to show) leaves its reason in `refused`, for when nothing else plays.
+// The first stream of the kind whose decoder opens; null when none does. A stream that is refused (no
+// decoder, pictures too large to show) leaves its reason in `refused`, for when nothing else plays.
 std::unique_ptr<track_decoder> first_decodable(media_input& input, AVMediaType type, SampleKind kind, bool low_latency,
                                                std::optional<hresult_error>& refused) {
     for (AVStream* stream : candidates(input.format(), type)) {
@@ -38,7 +38,7 @@ std::unique_ptr<track_decoder> first_decodable(media_input& input, AVMediaType t
             return std::make_unique<track_decoder>(input.format(), stream, kind, low_latency, input.start_time());
         } catch (hresult_error const& error) {
             // Not decodable: the next one may be.
-            if (error.code() == E_PICTURE_TOO_LARGE) refused = error;
+            if (!refused) refused = error;
         }
     }
     return nullptr;

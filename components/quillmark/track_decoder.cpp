@@ -58,6 +58,17 @@ unsigned decoder_threads(AVStream const* stream) {
     return std::clamp(wanted, std::min(2u, most), most);
 }
 
+// A decoder that cannot take the stream: libav's failure, in a sentence naming what is not decoded.
+hresult_error cannot_decode(AVStream const* stream, SampleKind kind, int av_code) {
+    hresult_error failure = av_failure(av_code, failure_stage::decoding);
+    AVCodecDescriptor const* codec = avcodec_descriptor_get(stream->codecpar->codec_id);
+    std::string format = codec && codec->long_name ? codec->long_name : codec ? codec->name : "an unknown format";
+    std::string what = kind == SampleKind::Audio ? "sound" : "pictures";
+    return hresult_error{failure.code(),
+                         hstring::from_utf8("The player cannot decode the " + what + " of this media (" + format +
+                                            "). (" + av_text(av_code) + ")")};
+}
+
 }  // namespace
 
 int stream_rotation(AVStream const* stream) noexcept {
@@ -85,7 +96,7 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
                                                std::to_string(stream->codecpar->width) + "×" +
                                                std::to_string(stream->codecpar->height) + ").")};
     AVCodec const* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec) throw av_failure(AVERROR_DECODER_NOT_FOUND, failure_stage::decoding);
+    if (!codec) throw cannot_decode(stream, kind, AVERROR_DECODER_NOT_FOUND);
     context_.reset(avcodec_alloc_context3(codec));
     if (!context_) throw std::bad_alloc{};
     int result = avcodec_parameters_to_context(context_.get(), stream->codecpar);
@@ -100,7 +111,7 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
         context_->thread_type = FF_THREAD_SLICE;  // frame threads hold pictures back
     }
     result = avcodec_open2(context_.get(), codec, nullptr);
-    if (result < 0) throw av_failure(result, failure_stage::decoding);
+    if (result < 0) throw cannot_decode(stream, kind, result);
     if (kind == SampleKind::Video) {
         AVRational rate = av_guess_frame_rate(format, stream, nullptr);
         if (rate.num > 0 && rate.den > 0) frame_step_ = av_rescale_q(1, av_inv_q(rate), microseconds_base);

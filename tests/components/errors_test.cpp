@@ -119,6 +119,16 @@ TEST(QuillmarkSlowOpen, AServerThatNeverAnswersFailsOnTheSourceOnceItsTimeIsUp) 
     }
 }
 
+// A file whose only stream has no decoder says what cannot be decoded, rather than offering nothing.
+TEST(QuillmarkOpenFailure, AStreamWithoutADecoderIsNamed) {
+    auto file = std::filesystem::path{TEST_MEDIA_DIR} / "corpus" / "debian-scipy__test-8000Hz-le-3ch-5S-36bit.wav";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "the media corpus is not at " << TEST_MEDIA_DIR;
+    opened media = open_address(file.string());
+    ASSERT_TRUE(media.error) << "the open succeeded";
+    EXPECT_EQ(media.error->message.rfind("The player cannot decode the sound of this media (", 0), 0u)
+        << media.error->message;
+}
+
 TEST(QuillmarkOpenArguments, NoStreamOrAddressIsAnInvalidArgument) {
     com_ptr<IQuillmarkMSS> object;
     EXPECT_EQ(statics()->CreateFromStream(nullptr, false, false, object.put()), E_INVALIDARG);
