@@ -163,8 +163,9 @@ void playback_engine::report(MediaElementState state) {
     if (events_.state_changed) post([callback = events_.state_changed, state] { callback(state); });
 }
 
-void playback_engine::fail_with(hresult code) {
-    hstring message = error_for(code).message();
+void playback_engine::fail_with(hresult code) { fail_with_message(error_for(code).message()); }
+
+void playback_engine::fail_with_message(hstring const& message) {
     if (events_.failed) post([callback = events_.failed, message] { callback(message); });
 }
 
@@ -261,6 +262,11 @@ void playback_engine::loop() {
             follow_clock(now);
             watch_for_buffering(now);
             if (reached_end(now)) {
+                if (audioFramesWritten_.load() == 0 && pictures_->shown() + pictures_->dropped() == 0 && pushes_ == 0) {
+                    // Media that ends before anything came of it did not play: nobody is told of a normal end.
+                    fail_with_message(hstring{u"The media ended before anything in it could be played."});
+                    return;
+                }
                 {
                     std::lock_guard lock{signal_->mutex};
                     playing_ = false;

@@ -91,6 +91,7 @@ private:
     void report(MediaElementState state);
     void post(std::function<void()> work);
     void fail_with(hresult code);
+    void fail_with_message(hstring const& message);
 
     com_ptr<IMediaStreamSource> source_;
     std::shared_ptr<media_output> output_;

@@ -57,6 +57,7 @@ struct FakeMedia {
     int stallAt = -1;
     std::optional<std::chrono::milliseconds> stallFor{};
     bool opensLater = false;  // the description is pending until finishOpening()
+    bool declaresVideo = false;  // says it has pictures, however many it gives
 };
 
 class FakeStreamSource : public runtime_class<FakeStreamSource, object_base, IMediaStreamSource> {
@@ -71,7 +72,7 @@ public:
     hresult GetDescription(MediaDescription* description) noexcept override {
         std::lock_guard lock{mutex_};
         if (media_.opensLater && !opened_) return E_PENDING;
-        description->hasVideo = media_.videoFrames > 0 || media_.failAfterVideoFrames >= 0;
+        description->hasVideo = media_.videoFrames > 0 || media_.failAfterVideoFrames >= 0 || media_.declaresVideo;
         description->hasAudio = media_.audioChunks > 0;
         description->video = {16, 8, 1, 1, 25, 0};
         description->audio = {48'000, 2};

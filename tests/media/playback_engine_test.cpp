@@ -180,6 +180,16 @@ TEST_F(Playback, AFailureMidwayReachesMediaFailedWithItsText) {
     EXPECT_EQ(element->CurrentState(), MediaElementState::Closed);
 }
 
+// Media that ends before anything of it played is no media that played to its end.
+TEST_F(Playback, MediaThatDeliversNothingFailsWithAPlainSentence) {
+    play({.declaresVideo = true});
+    untilEndedOrFailed();
+    EXPECT_EQ(ended, 0);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], u"The media ended before anything in it could be played.");
+    EXPECT_EQ(element->CurrentState(), MediaElementState::Closed);
+}
+
 TEST_F(Playback, ANewSourceEndsTheOldOnesPlaybackAtOnce) {
     element->AutoPlay(false);
     auto first = play({.videoFrames = 100});
