@@ -245,14 +245,14 @@ TEST_F(PlayerWindow, AServerThatNeverAnswersLeavesTheWindowAnswering) {
     EXPECT_FALSE(dialog_showing()) << "giving up an open is no failure";
 }
 
-// The server is silent for fifteen seconds halfway, longer than a read used to wait: the area says
-// it is buffering, then the rest plays to the end.
+// The server is silent for fifteen seconds a quarter of the way in, longer than a read used to wait:
+// the area says it is buffering, then the rest (long enough to be seen moving) plays to the end.
 TEST_F(PlayerWindow, AStreamThatStallsFifteenSecondsResumesAndReachesItsEnd) {
-    ASSERT_FALSE(moving_clip().empty());
-    test_support::loopback_http_server server{moving_clip().parent_path()};
+    ASSERT_FALSE(long_clip().empty());
+    test_support::loopback_http_server server{long_clip().parent_path()};
     server.set_behaviour(test_support::loopback_http_server::behaviour::pause_after,
-                         std::filesystem::file_size(moving_clip()) / 2, 15s);
-    type(server.url(moving_clip().filename().string()));
+                         std::filesystem::file_size(long_clip()) / 4, 15s);
+    type(server.url(long_clip().filename().string()));
     key("Return");
     auto media = media_area();
     ASSERT_TRUE(media);
@@ -260,7 +260,7 @@ TEST_F(PlayerWindow, AStreamThatStallsFifteenSecondsResumesAndReachesItsEnd) {
         << "the area never said it is buffering";
     EXPECT_TRUE(eventually([&] { return moving_pictures(*desktop, *media); }, 30s))
         << "the pictures did not move again";
-    EXPECT_TRUE(eventually([&] { return find_text("Play").has_value() && still(*desktop, *media); }, 20s))
+    EXPECT_TRUE(eventually([&] { return find_text("Play").has_value() && still(*desktop, *media); }, 30s))
         << "playback did not come to its end";
     EXPECT_FALSE(dialog_showing()) << "the pause ended in a failure";
 }
