@@ -61,24 +61,16 @@ void picture_queue::on_push(std::function<void(bool)> told) {
     on_push_ = std::move(told);
 }
 
-std::optional<picture_queue::change> picture_queue::take(std::int64_t time) {
-    std::optional<change> taken;
-    std::function<void()> told;
-    {
-        std::lock_guard lock{mutex_};
-        taken = take_locked(clock_.at_time(time));
-        if (taken && !taken->cleared) told = on_room_;
-    }
-    if (told) told();
-    return taken;
-}
+std::optional<picture_queue::change> picture_queue::take(std::int64_t time) { return taken(time); }
 
-std::optional<picture_queue::change> picture_queue::take_next() {
+std::optional<picture_queue::change> picture_queue::take_next() { return taken(std::nullopt); }
+
+std::optional<picture_queue::change> picture_queue::taken(std::optional<std::int64_t> time) {
     std::optional<change> taken;
     std::function<void()> told;
     {
         std::lock_guard lock{mutex_};
-        taken = take_locked(std::nullopt);
+        taken = take_locked(time ? std::optional{clock_.at_time(*time)} : std::nullopt);
         if (taken && !taken->cleared) told = on_room_;
     }
     if (told) told();

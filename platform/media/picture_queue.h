@@ -69,6 +69,8 @@ public:
     std::uint64_t dropped() const noexcept { return dropped_.load(); }
 
 private:
+    // Takes at the time source's instant `time`, or the next picture whatever its time.
+    std::optional<change> taken(std::optional<std::int64_t> time);
     std::optional<change> take_locked(std::optional<std::int64_t> media_time);
 
     mutable std::mutex mutex_;

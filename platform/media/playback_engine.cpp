@@ -262,7 +262,7 @@ void playback_engine::loop() {
             follow_clock(now);
             watch_for_buffering(now);
             if (reached_end(now)) {
-                if (audioFramesWritten_.load() == 0 && pictures_->shown() + pictures_->dropped() == 0 && pushes_ == 0) {
+                if (audioFramesWritten_.load() == 0 && pushes_ == 0 && pictures_->dropped() == 0) {
                     // Media that ends before anything came of it did not play: nobody is told of a normal end.
                     fail_with_message(hstring{u"The media ended before anything in it could be played."});
                     return;
@@ -365,20 +365,25 @@ bool playback_engine::feed_audio(std::int64_t now) {
         }
         if (!fast_ && audio_buffered_time() >= audio_ahead) return true;
         if (audio_->room() <= 0) return true;
-        com_ptr<IMediaStreamSample> sample;
-        hresult result = source_->TryReadSample(SampleKind::Audio, sample.put());
-        if (failed(result)) {
-            fail_with(result);
-            return false;
-        }
-        audioWaiting_ = result == S_FALSE;
-        if (audioWaiting_) return true;
-        if (!sample) {
-            audioEnded_ = true;
-            return true;
-        }
-        heldAudio_ = timed(std::move(sample));
+        if (!read_next(SampleKind::Audio, heldAudio_, audioWaiting_, audioEnded_)) return false;
+        if (audioWaiting_ || audioEnded_) return true;
     }
+}
+
+bool playback_engine::read_next(SampleKind kind, std::optional<timed_sample>& held, bool& waiting, bool& ended) {
+    com_ptr<IMediaStreamSample> sample;
+    hresult result = source_->TryReadSample(kind, sample.put());
+    if (failed(result)) {
+        fail_with(result);
+        return false;
+    }
+    waiting = result == S_FALSE;
+    if (waiting) return true;
+    if (!sample)
+        ended = true;
+    else
+        held = timed(std::move(sample));
+    return true;
 }
 
 // Writes the sample where its time falls on what the sink will play: what lies before that is cut
@@ -432,19 +437,8 @@ bool playback_engine::feed_video(std::int64_t now) {
         if (!heldPicture_) {
             if (videoEnded_) return true;
             if (!pictures_->has_room()) return true;
-            com_ptr<IMediaStreamSample> sample;
-            hresult result = source_->TryReadSample(SampleKind::Video, sample.put());
-            if (failed(result)) {
-                fail_with(result);
-                return false;
-            }
-            videoWaiting_ = result == S_FALSE;
-            if (videoWaiting_) return true;
-            if (!sample) {
-                videoEnded_ = true;
-                return true;
-            }
-            heldPicture_ = timed(std::move(sample));
+            if (!read_next(SampleKind::Video, heldPicture_, videoWaiting_, videoEnded_)) return false;
+            if (videoWaiting_ || videoEnded_) return true;
             if (!heldPicture_) continue;
         }
         auto const& info = heldPicture_->info;

@@ -73,6 +73,9 @@ private:
     void begin_seek(std::int64_t position, std::int64_t now);
     void playing_changed(std::int64_t now);
     bool feed_audio(std::int64_t now);
+    // The source's next sample of the kind into `held`, or `waiting` (none ready yet) or `ended`
+    // set; false when the read failed, which is told.
+    bool read_next(SampleKind kind, std::optional<timed_sample>& held, bool& waiting, bool& ended);
     bool write_audio(timed_sample const& sample, std::int64_t now);
     bool feed_video(std::int64_t now);
     void finish_preroll(std::int64_t now);
