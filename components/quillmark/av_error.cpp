@@ -15,6 +15,7 @@ constexpr hresult E_CONNECTION_REFUSED = static_cast<hresult>(0x800704C9);  // E
 constexpr hresult E_HOST_UNREACHABLE = static_cast<hresult>(0x800704D0);    // ERROR_HOST_UNREACHABLE
 constexpr hresult E_TIMEOUT = static_cast<hresult>(0x800705B4);             // ERROR_TIMEOUT
 constexpr hresult E_CONNECTION_ABORTED = static_cast<hresult>(0x800704D4);  // ERROR_CONNECTION_ABORTED
+constexpr hresult E_HTTP_REDIRECT = static_cast<hresult>(0x8019012E);
 constexpr hresult E_HTTP_BAD_REQUEST = static_cast<hresult>(0x80190190);
 constexpr hresult E_HTTP_UNAUTHORIZED = static_cast<hresult>(0x80190191);
 constexpr hresult E_HTTP_FORBIDDEN = static_cast<hresult>(0x80190193);
@@ -32,7 +33,18 @@ struct meaning {
 constexpr meaning timed_out{E_TIMEOUT, "The server did not answer in time."};
 
 meaning meaning_of(int av_code, failure_stage stage, failure_facts facts) {
+    // What the media refers to and was not opened explains what fails after it, whatever libav made of it.
+    if (facts.refused == refusal::picked_file)
+        return {E_ACCESSDENIED, "This file refers to other files or addresses, which the player does not open for it."};
+    if (facts.refused == refusal::network_playlist)
+        return {E_ACCESSDENIED, "The player will not open local files for a playlist from the network."};
+    if (facts.deadline_fired && facts.trickled) return {E_TIMEOUT, "The server sends the media too slowly to play it."};
     if (facts.deadline_fired) return timed_out;
+    if (facts.pieces_missing && stage == failure_stage::opening &&
+        (av_code == AVERROR_INVALIDDATA || av_code == AVERROR_EOF || av_code == AVERROR_STREAM_NOT_FOUND))
+        return {E_FAIL, "The parts of this media that its playlist names could not be loaded."};
+    if (facts.redirect_loop && av_code == AVERROR(EIO))
+        return {E_HTTP_REDIRECT, "The server keeps redirecting the request to another address."};
     switch (av_code) {
         case AVERROR(ENOENT): return {E_FILE_NOT_FOUND, "The file could not be found."};
         case AVERROR(EACCES):

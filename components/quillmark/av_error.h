@@ -15,9 +15,20 @@ enum class failure_stage {
     decoding,  // a stream's decoder gave nothing but errors
 };
 
+// What the media referred to and the player would not open for it.
+enum class refusal {
+    none,
+    picked_file,       // a picked file names other files or addresses
+    network_playlist,  // a playlist or manifest from the network names local files or other non-network things
+};
+
 struct failure_facts {
     bool deadline_fired = false;  // the component's own time limit ended the operation
     bool network = false;         // the media comes over a connection
+    bool trickled = false;        // bytes were still coming in when the deadline fired
+    bool redirect_loop = false;   // the server answered with a redirect until libav gave up
+    bool pieces_missing = false;  // segments a playlist or manifest names could not be opened
+    refusal refused = refusal::none;
 };
 
 // A stream whose pictures are larger than the player shows.

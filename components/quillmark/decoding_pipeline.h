@@ -43,6 +43,8 @@ public:
     void seek(std::int64_t position);
     // Stops the threads and wakes every reader. Idempotent; returns when the threads have ended.
     void close() noexcept;
+    // What the media told since the last call that a person should learn; see media_input.
+    std::optional<std::string> take_notice() { return input_->take_notice(); }
 
 private:
     struct track {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 struct AVIOInterruptCB;
 
@@ -49,6 +50,12 @@ public:
     // The media moved elsewhere: earlier deadlines no longer explain what happens next.
     void forget_deadline() noexcept { fired_.store(false); }
     bool canceled() const noexcept { return canceled_.load(); }
+
+    // How many bytes of the media have come in so far, asked on the thread that waits: a deadline
+    // that fires while bytes still trickle in ended an answer that was too slow, not a silent one.
+    void watch_progress(std::function<std::int64_t()> bytes_so_far);
+    // Whether the last deadline that fired cut off bytes still coming.
+    bool cut_off_trickle() const noexcept { return trickled_.load(); }
     bool interrupted() noexcept;
 
 private:
@@ -58,6 +65,7 @@ private:
     static constexpr std::int64_t no_deadline = INT64_MAX;
 
     void arm_after(std::int64_t microseconds) noexcept;
+    void follow_progress(clock::time_point now);
 
     std::atomic<std::int64_t> timeout_;                // microseconds
     std::atomic<std::int64_t> stall_timeout_;          // microseconds
@@ -65,6 +73,13 @@ private:
     std::atomic<bool> preempted_{false};
     std::atomic<bool> fired_{false};
     std::atomic<bool> canceled_{false};
+    std::atomic<bool> trickled_{false};
+
+    // Kept by the waiting thread alone.
+    std::function<std::int64_t()> bytes_so_far_;
+    std::int64_t bytes_seen_ = 0;
+    clock::time_point last_progress_{};
+    clock::duration trickle_window_{};
 };
 
 }  // namespace quillmark

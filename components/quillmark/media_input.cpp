@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <new>
+#include <string_view>
+#include <utility>
 
 #include "components/quillmark/av_error.h"
+#include "components/quillmark/libav_log.h"
 #include "components/quillmark/open_options.h"
 
 namespace quillmark {
@@ -40,6 +44,19 @@ constexpr std::string_view network_schemes[] = {
     "http:", "https:", "tcp:",   "tls:",    "udp:",    "rtp:",   "srtp:", "rtsp:",     "rtsps:",
     "rtmp:", "rtmps:", "rtmpt:", "rtmpte:", "rtmpts:", "rtmpe:", "srt:",  "hls+http:", "hls+https:"};
 
+// "1:05" or "1:02:05".
+std::string clock_text(std::int64_t microseconds) {
+    std::int64_t seconds = std::max<std::int64_t>(0, microseconds / 1'000'000);
+    char text[32];
+    if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                      static_cast<long long>(seconds % 60));
+    return text;
+}
+
 // The deadline stays armed for the operation it bounds and is lifted after it, however it ends.
 class armed {
 public:
@@ -72,13 +89,15 @@ media_input::media_input(open_request const& request, std::shared_ptr<interrupt_
                   std::any_of(std::begin(network_schemes), std::end(network_schemes),
                               [&](std::string_view scheme) { return starts_with_scheme(request.address, scheme); });
     if (request.stream)
-        options.set_always("protocol_whitelist", nothing_else);
+        whitelist_ = nothing_else;
     else if (remote)
-        options.set_always("protocol_whitelist", network_only);
+        whitelist_ = network_only;
+    if (whitelist_) options.set_always("protocol_whitelist", whitelist_);
 
     format_ = avformat_alloc_context();
     if (!format_) throw std::bad_alloc{};
     format_->interrupt_callback = interrupt_->callback();
+    interrupt_->watch_progress([this] { return format_ && format_->pb ? format_->pb->bytes_read : 0; });
     if (request.low_latency) {
         format_->flags |= AVFMT_FLAG_NOBUFFER | AVFMT_FLAG_FLUSH_PACKETS;
         format_->probesize = low_latency_probe_bytes;
@@ -91,6 +110,7 @@ media_input::media_input(open_request const& request, std::shared_ptr<interrupt_
         }
         open(request.address, options);
     } catch (...) {
+        interrupt_->watch_progress(nullptr);
         // avformat_open_input frees the context when it fails; a later failure leaves it to close here.
         if (format_) avformat_close_input(&format_);
         throw;
@@ -99,19 +119,63 @@ media_input::media_input(open_request const& request, std::shared_ptr<interrupt_
 
 void media_input::open(std::string const& address, open_options& options) {
     armed deadline{*interrupt_};
+    listening_to_libav listening{reports_};
     int result = avformat_open_input(&format_, address.c_str(), nullptr, options.dictionary());
-    if (result < 0) throw av_failure(result, failure_stage::opening, {interrupt_->deadline_fired(), network_});
+    if (result < 0) {
+        follow_reports();
+        failure_facts why = facts();
+        why.redirect_loop = reports_.redirecting();
+        throw av_failure(result, failure_stage::opening, why);
+    }
     result = avformat_find_stream_info(format_, nullptr);
     // Probing that fails leaves the streams as the header described them; only a stopped probe
     // (a server that went silent) ends the open.
-    if (result < 0 && interrupt_->deadline_fired()) throw av_failure(result, failure_stage::opening, {true, network_});
+    follow_reports();
+    if (result < 0 && interrupt_->deadline_fired()) throw av_failure(result, failure_stage::opening, facts());
     if (format_->pb) furthest_ = std::max<std::int64_t>(furthest_, format_->pb->pos);
     // Without buffering, the packets that probing read are gone; media that can go back starts from
     // its beginning again (a live stream simply goes on from where it is).
     if ((format_->flags & AVFMT_FLAG_NOBUFFER) && can_seek()) seek(0);
 }
 
-media_input::~media_input() { avformat_close_input(&format_); }
+media_input::~media_input() {
+    interrupt_->watch_progress(nullptr);
+    avformat_close_input(&format_);
+}
+
+failure_facts media_input::facts() const noexcept {
+    failure_facts why;
+    why.deadline_fired = interrupt_->deadline_fired();
+    why.network = network_;
+    why.trickled = why.deadline_fired && interrupt_->cut_off_trickle();
+    why.refused = refused_;
+    why.pieces_missing = reports_.pieces_missing > 0;
+    return why;
+}
+
+void media_input::follow_reports() {
+    if (!reports_.refused_protocol.empty()) {
+        reports_.refused_protocol.clear();
+        refused_ = whitelist_ == nothing_else ? refusal::picked_file : refusal::network_playlist;
+        tell(refused_ == refusal::picked_file
+                 ? "The player did not open a file or address that this file names."
+                 : "The player did not open a local file that this playlist from the network names.");
+    }
+    if (reports_.pieces_missing > pieces_missing_told_) {
+        pieces_missing_told_ = reports_.pieces_missing;
+        tell("Part of this media could not be loaded and was skipped.");
+    }
+}
+
+void media_input::tell(std::string notice) {
+    std::lock_guard lock{notice_mutex_};
+    notice_ = std::move(notice);
+}
+
+std::optional<std::string> media_input::take_notice() {
+    std::lock_guard lock{notice_mutex_};
+    return std::exchange(notice_, std::nullopt);
+}
 
 std::int64_t media_input::start_time() const noexcept {
     return format_->start_time == AV_NOPTS_VALUE ? 0 : format_->start_time;
@@ -131,14 +195,57 @@ int media_input::read(AVPacket* packet) {
     int result;
     {
         armed deadline{*interrupt_, armed::limit::stall};
+        listening_to_libav listening{reports_};
         result = av_read_frame(format_, packet);
     }
+    follow_reports();
     if (format_->pb) furthest_ = std::max<std::int64_t>(furthest_, format_->pb->pos);
+    if (result >= 0) follow_time(packet);
     return result;
+}
+
+void media_input::follow_time(AVPacket const* packet) {
+    if (packet->pts == AV_NOPTS_VALUE || packet->size <= 0 || (packet->flags & AV_PKT_FLAG_CORRUPT)) return;
+    AVStream const* stream = format_->streams[packet->stream_index];
+    std::int64_t end =
+        av_rescale_q(packet->pts + std::max<std::int64_t>(0, packet->duration), stream->time_base, microseconds_base);
+    if (stream->start_time != AV_NOPTS_VALUE)
+        end -= av_rescale_q(stream->start_time, stream->time_base, microseconds_base);
+    furthest_time_ = std::max(furthest_time_, end);
+}
+
+// The length the played streams announce; for a length libav guessed from the bit rate, none.
+std::int64_t media_input::announced_length() const noexcept {
+    if (format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return 0;
+    std::int64_t longest = 0;
+    bool every_stream_says = true;
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+        AVStream const* stream = format_->streams[i];
+        if (stream->discard == AVDISCARD_ALL) continue;
+        if (stream->duration == AV_NOPTS_VALUE || stream->duration <= 0) {
+            every_stream_says = false;
+            continue;
+        }
+        longest = std::max(longest, av_rescale_q(stream->duration, stream->time_base, microseconds_base));
+    }
+    return every_stream_says && longest > 0 ? longest : duration();
+}
+
+// A header that misstates the length a little is left alone; media that ends long before it is cut.
+void media_input::notice_short_end() {
+    if (short_end_told_) return;
+    std::int64_t announced = announced_length();
+    if (announced <= 0) return;
+    constexpr std::int64_t slack = 2'000'000;  // microseconds
+    if (announced - furthest_time_ <= std::max(slack, announced / 10)) return;
+    short_end_told_ = true;
+    tell("This media ends at " + clock_text(furthest_time_) + ", long before the " + clock_text(announced) +
+         " it announces: it is cut short.");
 }
 
 int media_input::seek(std::int64_t position) {
     armed deadline{*interrupt_, armed::limit::stall};
+    listening_to_libav listening{reports_};
     std::int64_t target = start_time() + std::max<std::int64_t>(0, position);
     int result = av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD);
     if (result < 0) result = avformat_seek_file(format_, -1, INT64_MIN, target, INT64_MAX, 0);
@@ -153,7 +260,9 @@ int media_input::seek(std::int64_t position) {
 std::optional<hresult_error> media_input::failure_at_end(int code) {
     if (interrupt_->canceled()) return std::nullopt;  // the source is closing: nobody is told
     // A deadline that ended a read explains the failure that follows it, whatever code libav gave.
-    failure_facts facts{interrupt_->deadline_fired(), network_};
+    failure_facts facts = this->facts();
+    // What was refused while playing was told as a notice; it does not explain a failure.
+    facts.refused = refusal::none;
     if (code != AVERROR_EOF) return av_failure(code, failure_stage::playing, facts);
     if (format_->pb && format_->pb->error < 0 && format_->pb->error != AVERROR_EOF) {
         int error = format_->pb->error;
@@ -161,9 +270,13 @@ std::optional<hresult_error> media_input::failure_at_end(int code) {
         return av_failure(error, failure_stage::playing, facts);
     }
     if (network_ && ended_early()) {
-        if (facts.deadline_fired || interrupt_->deadline_fired()) return av_failure(code, failure_stage::playing, {true});
+        if (facts.deadline_fired || interrupt_->deadline_fired()) {
+            facts.deadline_fired = true;
+            return av_failure(code, failure_stage::playing, facts);
+        }
         return connection_lost(code);
     }
+    notice_short_end();
     return std::nullopt;
 }
 

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
+#include "components/quillmark/av_error.h"
 #include "components/quillmark/interrupt.h"
 #include "components/quillmark/libav.h"
+#include "components/quillmark/libav_log.h"
 #include "components/quillmark/stream_io.h"
 
 namespace quillmark {
@@ -52,15 +55,36 @@ public:
     // that ends before the length it announced is a failure, whatever libav made of it.
     std::optional<hresult_error> failure_at_end(int code);
 
+    // What a person should learn about the media that does not end its playback, once: a piece of
+    // it that could not be loaded, a file that ends long before its announced length.
+    std::optional<std::string> take_notice();
+
 private:
     void open(std::string const& address, open_options& options);
     bool ended_early();
+    failure_facts facts() const noexcept;
+    void follow_time(AVPacket const* packet);
+    std::int64_t announced_length() const noexcept;
+    void notice_short_end();
+    void tell(std::string notice);
+    // Tells what libav reported of the pieces the media refers to since it was last asked.
+    void follow_reports();
 
     std::shared_ptr<interrupt_state> interrupt_;
     std::unique_ptr<stream_io> io_;
     AVFormatContext* format_ = nullptr;
     bool network_ = false;       // over http(s): a cut connection may look like the end
     std::int64_t furthest_ = 0;  // the furthest byte read so far
+    // The protocols what the media refers to may use; null: any.
+    char const* whitelist_ = nullptr;
+    refusal refused_ = refusal::none;
+    libav_reports reports_;  // heard on the thread that opens or reads
+    int pieces_missing_told_ = 0;
+    std::int64_t furthest_time_ = 0;  // the end of the latest packet read, from the start
+    bool short_end_told_ = false;
+
+    std::mutex notice_mutex_;
+    std::optional<std::string> notice_;
 };
 
 }  // namespace quillmark

@@ -292,4 +292,22 @@ hresult stream_source::Close() noexcept {
     return S_OK;
 }
 
+hresult stream_source::TakeNotice(hstring* text) noexcept {
+    if (!text) return E_POINTER;
+    *text = {};
+    try {
+        decoding_pipeline* decoding = nullptr;
+        {
+            std::lock_guard lock{mutex_};
+            decoding = pipeline_.get();
+        }
+        std::optional<std::string> notice = decoding ? decoding->take_notice() : std::nullopt;
+        if (!notice) return S_FALSE;
+        *text = hstring::from_utf8(*notice);
+        return S_OK;
+    } catch (...) {
+        return to_hresult();
+    }
+}
+
 }  // namespace quillmark

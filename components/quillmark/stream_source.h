@@ -15,7 +15,8 @@ namespace quillmark {
 // The media source the component hands out: a description of the media and its decoded samples. It
 // opens the media on a thread of its own and then owns the demuxer and the decoders through its
 // pipeline; Close, or its last release, ends an open still going and stops the decoding.
-class stream_source : public runtime_class<stream_source, object_base, IMediaStreamSource, listed<IMediaSource>> {
+class stream_source
+    : public runtime_class<stream_source, object_base, IMediaStreamSource, IMediaSourceNotices, listed<IMediaSource>> {
 public:
     static constexpr std::u16string_view class_name = u"Quillmark.QuillmarkMediaStreamSource";
 
@@ -26,6 +27,7 @@ public:
     hresult Seek(std::int64_t positionMicroseconds) noexcept override;
     hresult SetSampleReadyListener(ISampleReadyListener* listener) noexcept override;
     hresult Close() noexcept override;
+    hresult TakeNotice(hstring* text) noexcept override;
 
     enum class outcome { opening, opened, empty };
     // How the open stands after waiting for it up to `patience`: an open that failed by then raises

@@ -65,6 +65,7 @@ bool media_element_presenter::abandon_open() {
 
 void media_element_presenter::changed(std::u16string_view property) {
     controls_.changed(property);
+    if (property == u"Notice") feedback_.notice(utf8(element_->notice()));
     if (property != u"CurrentState") return;
     auto state = element_->CurrentState();
     follow_frames(state != media::MediaElementState::Closed);

@@ -10,6 +10,8 @@ namespace {
 
 // Short stalls come and go while a stream plays; only one that lasts is worth telling the user.
 constexpr guint buffering_notice_ms = 1000;
+// Long enough to read a sentence twice.
+constexpr guint notice_seconds = 12;
 
 // A label the feedback shows over the picture: it must not take the clicks meant for the area.
 GtkWidget* overlay_label(char const* css_class) {
@@ -25,7 +27,8 @@ media_feedback::media_feedback(GtkOverlay* area)
     : status_{overlay_label("title-2")},
       card_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 6)},
       cardTitle_{overlay_label("title-1")},
-      cardDuration_{overlay_label("title-3")} {
+      cardDuration_{overlay_label("title-3")},
+      notice_{overlay_label("heading")} {
     // "osd" gives the labels a dark backing and light text, readable over a black or moving picture.
     gtk_widget_add_css_class(status_, "osd");
     gtk_widget_set_halign(status_, GTK_ALIGN_CENTER);
@@ -42,9 +45,39 @@ media_feedback::media_feedback(GtkOverlay* area)
     gtk_box_append(GTK_BOX(card_), cardDuration_);
     gtk_widget_set_visible(card_, FALSE);
     gtk_overlay_add_overlay(area, card_);
+    gtk_widget_add_css_class(notice_, "osd");
+    gtk_widget_set_halign(notice_, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(notice_, GTK_ALIGN_START);
+    gtk_widget_set_margin_top(notice_, 12);
+    gtk_label_set_wrap(GTK_LABEL(notice_), TRUE);
+    gtk_label_set_justify(GTK_LABEL(notice_), GTK_JUSTIFY_CENTER);
+    gtk_widget_set_visible(notice_, FALSE);
+    gtk_overlay_add_overlay(area, notice_);
 }
 
-media_feedback::~media_feedback() { stop_buffering_timer(); }
+media_feedback::~media_feedback() {
+    stop_buffering_timer();
+    stop_notice_timer();
+}
+
+void media_feedback::notice(std::string const& text) {
+    stop_notice_timer();
+    gtk_label_set_text(GTK_LABEL(notice_), text.c_str());
+    gtk_widget_set_visible(notice_, !text.empty());
+    if (!text.empty()) noticeTimer_ = g_timeout_add_seconds(notice_seconds, &media_feedback::on_notice_read, this);
+}
+
+gboolean media_feedback::on_notice_read(gpointer data) {
+    auto* self = static_cast<media_feedback*>(data);
+    self->noticeTimer_ = 0;
+    gtk_widget_set_visible(self->notice_, FALSE);
+    return G_SOURCE_REMOVE;
+}
+
+void media_feedback::stop_notice_timer() noexcept {
+    if (noticeTimer_) g_source_remove(noticeTimer_);
+    noticeTimer_ = 0;
+}
 
 void media_feedback::state_changed(media::MediaElementState state, media::MediaDescription const& description) {
     using media::MediaElementState;

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <string>
+
 #include "platform/desktop/gtk_ptr.h"
 #include "platform/media/media_element.h"
 
 namespace platform::desktop {
 
 // What the media area says over the picture: "Opening…" from the hand-over until the first picture
-// or sound, "Buffering…" when a wait for data lasts, and for media without pictures a card with its
-// title and length.
+// or sound, "Buffering…" when a wait for data lasts, for media without pictures a card with its
+// title and length, and at the top for a while what the source told of the media (a file cut short).
 class media_feedback {
 public:
     // Adds its widgets over the area.
@@ -19,18 +21,24 @@ public:
     void state_changed(media::MediaElementState state, media::MediaDescription const& description);
     // The first picture of the media was drawn.
     void first_picture(media::MediaElementState state, media::MediaDescription const& description);
+    // Shows the source's notice for a while; an empty one takes it away.
+    void notice(std::string const& text);
 
 private:
     void show_status(media::MediaElementState state);
     void show_card(media::MediaElementState state, media::MediaDescription const& description);
     static gboolean on_buffering_lasted(gpointer self);
+    static gboolean on_notice_read(gpointer self);
     void stop_buffering_timer() noexcept;
+    void stop_notice_timer() noexcept;
 
     GtkWidget* status_;  // the centred "Opening…" / "Buffering…" label
     GtkWidget* card_;    // the audio-only card: title over length
     GtkWidget* cardTitle_;
     GtkWidget* cardDuration_;
+    GtkWidget* notice_;  // the source's notice, at the top
     guint bufferingTimer_ = 0;
+    guint noticeTimer_ = 0;
     bool opening_ = false;  // a source was handed over and has not shown a picture or sound yet
 };
 

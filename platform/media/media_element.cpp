@@ -13,6 +13,10 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     engine_.reset();  // the old source's playback ends here, before the new one starts
     source_ = com_ptr<IMediaSource>{source};
     description_ = {};
+    if (!notice_.empty()) {
+        notice_ = {};
+        property_changed(u"Notice");
+    }
     if (!source_) {
         state(MediaElementState::Closed);
         return;
@@ -28,6 +32,10 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     events.ended = [this] { raise(mediaEnded_); };
     events.failed = [this](hstring const& message) { raise_media_failed(message); };
     events.state_changed = [this](MediaElementState value) { state(value); };
+    events.notice = [this](hstring const& text) {
+        notice_ = text;
+        property_changed(u"Notice");
+    };
     engine_ = std::make_unique<playback_engine>(streams, output_, std::move(events), autoPlay_, gain());
 }
 

@@ -35,6 +35,9 @@ public:
     void Position(std::int64_t value);
     std::int64_t NaturalDuration() const noexcept { return description_.durationMicroseconds; }
     MediaDescription const& description() const noexcept { return description_; }
+    // The last thing the source told about the media that does not end its playback (a part that
+    // could not be loaded, a file cut short); empty for none. A change is told as "Notice".
+    hstring const& notice() const noexcept { return notice_; }
 
     MediaElementState CurrentState() const noexcept { return state_; }
     bool AutoPlay() const noexcept { return autoPlay_; }
@@ -77,6 +80,7 @@ private:
     std::shared_ptr<media_output> output_;
     std::unique_ptr<playback_engine> engine_;
     MediaDescription description_;
+    hstring notice_;
     MediaElementState state_ = MediaElementState::Closed;
     bool autoPlay_ = true;
     bool transportControls_ = false;

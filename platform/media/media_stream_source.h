@@ -109,4 +109,18 @@ protected:
     ~IMediaStreamSource() = default;
 };
 
+// What a source may tell besides its samples: something a person should learn about the media that
+// does not end its playback (a piece of a stream that could not be loaded, a file that ends long
+// before its announced length). Asked from any thread.
+struct IMediaSourceNotices : virtual IInspectable {
+    static constexpr guid iid = parse_guid("6A0E3D52-41C7-4E1B-9F3A-2D8C5B7E9A14");
+
+    // The notice given since the last call, once: S_OK and its text; S_FALSE and an empty text when
+    // there is none.
+    virtual hresult TakeNotice(hstring* text) noexcept = 0;
+
+protected:
+    ~IMediaSourceNotices() = default;
+};
+
 }  // namespace platform::media

@@ -73,6 +73,7 @@ struct playback_engine::wake_signal final : ISampleReadyListener {
 playback_engine::playback_engine(com_ptr<IMediaStreamSource> source, std::shared_ptr<media_output> output,
                                  playback_events events, bool autoPlay, double gain)
     : source_{std::move(source)},
+      notices_{source_.try_as<IMediaSourceNotices>()},
       output_{output ? std::move(output) : unseen_output()},
       events_{std::move(events)},
       audio_{output_->create_audio_sink()},
@@ -167,6 +168,17 @@ void playback_engine::fail_with(hresult code) { fail_with_message(error_for(code
 
 void playback_engine::fail_with_message(hstring const& message) {
     if (events_.failed) post([callback = events_.failed, message] { callback(message); });
+}
+
+void playback_engine::pass_on_notice() {
+    if (!notices_) return;
+    hstring text;
+    hresult result = notices_->TakeNotice(&text);
+    if (failed(result)) {
+        (void)GetRestrictedErrorInfo();  // a notice is a nicety: playback goes on without it
+        return;
+    }
+    if (result == S_OK && events_.notice) post([callback = events_.notice, text] { callback(text); });
 }
 
 void playback_engine::wait_until(std::int64_t time) {
@@ -373,6 +385,7 @@ bool playback_engine::feed_audio(std::int64_t now) {
 bool playback_engine::read_next(SampleKind kind, std::optional<timed_sample>& held, bool& waiting, bool& ended) {
     com_ptr<IMediaStreamSample> sample;
     hresult result = source_->TryReadSample(kind, sample.put());
+    pass_on_notice();
     if (failed(result)) {
         fail_with(result);
         return false;

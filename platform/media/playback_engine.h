@@ -21,6 +21,8 @@ struct playback_events {
     std::function<void()> ended;
     std::function<void(hstring const& message)> failed;
     std::function<void(MediaElementState)> state_changed;
+    // What the source tells a person about the media while it plays on (see IMediaSourceNotices).
+    std::function<void(hstring const& text)> notice;
 };
 
 // Plays one source into an output on a thread of its own, which never waits inside the source: it
@@ -95,8 +97,10 @@ private:
     void post(std::function<void()> work);
     void fail_with(hresult code);
     void fail_with_message(hstring const& message);
+    void pass_on_notice();
 
     com_ptr<IMediaStreamSource> source_;
+    com_ptr<IMediaSourceNotices> notices_;  // null when the source tells none
     std::shared_ptr<media_output> output_;
     playback_events events_;
     std::unique_ptr<audio_sink> audio_;

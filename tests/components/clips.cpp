@@ -37,6 +37,10 @@ std::map<std::string, recipe> const recipes = {
     {"long-gop.mp4",
      {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 " + tone48k + "-t 10 -ac 2 " + h264 +
        "-x264-params keyint=200:min-keyint=200:scenecut=0 -c:a aac -movflags +faststart {out}"}}},
+    // Thirty-five seconds, made to be cut short.
+    {"long.mp4",
+     {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 " + tone48k + "-t 35 -ac 2 " + h264 +
+       "-b:v 100k -c:a aac -b:a 64k -movflags +faststart {out}"}}},
     // Pictures of 8000 by 8000 pixels: a small file that would take hundreds of megabytes to show.
     {"huge.avi", {{quiet + "-f lavfi -i color=c=gray:size=8000x8000:rate=1 -frames:v 2 -c:v mjpeg {out}"}}},
     {"av.webm",
@@ -125,6 +129,11 @@ private:
         if (name == "truncated.mp4") {
             std::string whole = read_file(clip_unlocked(dir, "av.mp4"));
             return write_file(out, whole.substr(0, whole.size() * 6 / 10));
+        }
+        // Its header announces thirty-five seconds; the bytes of about three are there.
+        if (name == "cut-short.mp4") {
+            std::string whole = read_file(clip_unlocked(dir, "long.mp4"));
+            return write_file(out, whole.substr(0, whole.size() / 10));
         }
         auto found = recipes.find(name);
         if (found == recipes.end()) throw std::invalid_argument{"no recipe for the clip " + name};

@@ -89,16 +89,35 @@ INSTANTIATE_TEST_SUITE_P(
                               return open_address("http://127.0.0.1:" +
                                                   std::to_string(loopback_http_server::closed_port()) + "/clip.mp4");
                           },
-                          static_cast<hresult>(0x800704C9), "The server refused the connection. (Connection refused)"}),
+                          static_cast<hresult>(0x800704C9), "The server refused the connection. (Connection refused)"},
+        open_failure_case{"RedirectLoop",
+                          [](auto& server) {
+                              server.set_behaviour(behaviour::redirect_loop);
+                              return open_address(server.url("tone.mp3"));
+                          },
+                          static_cast<hresult>(0x8019012E),
+                          "The server keeps redirecting the request to another address. (Input/output error)"}),
     [](auto const& info) { return std::string{info.param.name}; });
 
-// A server that does not answer keeps nobody waiting: the create answers at once with a source that
-// is still opening, and the open's failure comes from the source once its time limit passed.
-TEST(QuillmarkSlowOpen, AServerThatNeverAnswersFailsOnTheSourceOnceItsTimeIsUp) {
-    for (bool low_latency : {false, true}) {
+// A server that does not answer, or answers a byte at a time, keeps nobody waiting: the create
+// answers at once with a source that is still opening, and the open's failure comes from the source
+// once its time limit passed, saying which of the two it was.
+TEST(QuillmarkSlowOpen, AServerTooSlowFailsOnTheSourceOnceItsTimeIsUp) {
+    struct slow_case {
+        behaviour how;
+        bool low_latency;
+        char const* message;
+    };
+    for (auto [how, low_latency, message] :
+         {slow_case{behaviour::never_answer, false, "The server did not answer in time. (Immediate exit requested)"},
+          slow_case{behaviour::never_answer, true, "The server did not answer in time. (Immediate exit requested)"},
+          slow_case{behaviour::trickle_after, false,
+                    "The server sends the media too slowly to play it. (Immediate exit requested)"}}) {
+        SCOPED_TRACE(message);
         SCOPED_TRACE(low_latency ? "low latency" : "normal");
+        clips::path("tone.mp3");
         loopback_http_server server{clips::folder()};
-        server.set_behaviour(behaviour::never_answer);
+        server.set_behaviour(how, 0, 50ms);
         auto set = low_latency ? options({{u"timeout", box_value(u"600000")}})
                                : options({{u"timeout", box_value(std::int64_t{600'000})}});
         auto started = std::chrono::steady_clock::now();
@@ -113,8 +132,7 @@ TEST(QuillmarkSlowOpen, AServerThatNeverAnswersFailsOnTheSourceOnceItsTimeIsUp) 
                std::chrono::steady_clock::now() - started < 5s)
             std::this_thread::sleep_for(5ms);
         EXPECT_EQ(code, E_TIMEOUT) << hex_code(code);
-        EXPECT_EQ(hresult_error(code, GetRestrictedErrorInfo()).message().to_utf8(),
-                  "The server did not answer in time. (Immediate exit requested)");
+        EXPECT_EQ(hresult_error(code, GetRestrictedErrorInfo()).message().to_utf8(), message);
         EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     }
 }
@@ -161,6 +179,40 @@ TEST_P(QuillmarkTruncated, OpensAndEndsOrFailsClearly) {
 INSTANTIATE_TEST_SUITE_P(Clip, QuillmarkTruncated, ::testing::Bool(),
                          [](auto const& info) { return info.param ? "ByStream" : "ByAddress"; });
 
+// Media whose bytes run out long before the length its header announces plays what it has and then
+// says it is cut short; media that ends about when it says, or a little early, says nothing.
+TEST(QuillmarkShortEnd, IsToldWhenTheMediaEndsLongBeforeItsLength) {
+    struct short_case {
+        char const* clip;
+        char const* notice;  // the start of it; none when empty
+    };
+    for (auto [clip, notice] : {short_case{"av.mp4", ""}, short_case{"truncated.mp4", ""},
+                                short_case{"cut-short.mp4", "This media ends at 0:0"}}) {
+        for (bool by_stream : {false, true}) {
+            SCOPED_TRACE(std::string{clip} + (by_stream ? " by stream" : " by address"));
+            opened media = by_stream ? open_stream(clips::path(clip)) : open_address(clips::path(clip).string());
+            ASSERT_FALSE(media.error) << media.error->message;
+            playthrough played = play_through(media.source.get());
+            EXPECT_FALSE(played.error) << played.error->message;
+            EXPECT_TRUE(played.video.ended && played.audio.ended);
+            EXPECT_GT(played.video.samples, 0);
+            auto notices = media.source.try_as<platform::media::IMediaSourceNotices>();
+            ASSERT_TRUE(notices);
+            hstring told;
+            hresult result = notices->TakeNotice(&told);
+            if (*notice) {
+                EXPECT_EQ(result, S_OK);
+                EXPECT_EQ(told.to_utf8().rfind(notice, 0), 0u) << told.to_utf8();
+                EXPECT_NE(told.to_utf8().find(", long before the 0:35 it announces: it is cut short."),
+                          std::string::npos)
+                    << told.to_utf8();
+            } else {
+                EXPECT_EQ(result, S_FALSE) << told.to_utf8();
+            }
+        }
+    }
+}
+
 // A server that fails midway: what played is kept, then both streams end with the failure.
 struct playback_failure_case {
     char const* name;
@@ -177,7 +229,7 @@ TEST_P(QuillmarkPlaybackFailures, EndBothStreamsWithTheirSentence) {
     playback_failure_case const& c = GetParam();
     loopback_http_server server{clips::folder()};
     auto clip = clips::path("av.mp4");
-    server.set_behaviour(c.fault, std::filesystem::file_size(clip) * 6 / 10);
+    server.set_behaviour(c.fault, std::filesystem::file_size(clip) * 6 / 10, 50ms);
     auto set = c.timeout ? options({{u"timeout", box_value(c.timeout)}}) : make<PropertySet>();
     opened media = open_address(server.url("av.mp4"), {}, set.get());
     ASSERT_FALSE(media.error) << media.error->message;
@@ -205,7 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(playback_failure_case{"ConnectionCut", behaviour::cut_after, 0,
                                             "The connection was lost before the end of the media."},
                       playback_failure_case{"ServerFallsSilent", behaviour::stall_after, 500'000,
-                                            "The server did not answer in time."}),
+                                            "The server did not answer in time."},
+                      playback_failure_case{"ServerTrickles", behaviour::trickle_after, 1'000'000,
+                                            "The server sends the media too slowly to play it."}),
     [](auto const& info) { return std::string{info.param.name}; });
 
 }  // namespace

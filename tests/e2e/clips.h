@@ -99,4 +99,17 @@ inline std::filesystem::path const& red_clip() {
     return made;
 }
 
+// A clip whose header announces thirty seconds, with the bytes of about three.
+inline std::filesystem::path const& cut_short_clip() {
+    static std::filesystem::path const made = [] {
+        auto whole = make_clip("whole.mp4", moving_picture_and_tone(30) + " -b:v 150k");
+        if (whole.empty()) return std::filesystem::path{};
+        auto cut = clip_folder() / "cut short.mp4";
+        std::filesystem::copy_file(whole, cut, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::resize_file(cut, std::filesystem::file_size(whole) / 10);
+        return cut;
+    }();
+    return made;
+}
+
 }  // namespace e2e

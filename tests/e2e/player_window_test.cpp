@@ -222,6 +222,16 @@ TEST_F(PlayerWindow, AConnectionCutHalfwayEndsInTheFailureDialog) {
     EXPECT_FALSE(find_text("Opening…")) << "the area still says it is opening";
 }
 
+TEST_F(PlayerWindow, AFileCutShortPlaysWhatItHasAndSaysItIsCut) {
+    ASSERT_FALSE(cut_short_clip().empty()) << "ffmpeg could not make the clip";
+    type(cut_short_clip().string());
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return find_text("it is cut short").has_value(); }, 40s))
+        << "nothing over the picture says the file is cut";
+    EXPECT_TRUE(find_text("long before the 0:30 it announces")) << "the notice does not say how long it claims to be";
+    EXPECT_FALSE(dialog_showing()) << "what the file has plays: no failure";
+}
+
 TEST_F(PlayerWindow, TheChooserOpensAPathTypedIntoIt) {
     ASSERT_FALSE(clip().empty());
     choose_file(clip());

@@ -58,9 +58,12 @@ struct FakeMedia {
     std::optional<std::chrono::milliseconds> stallFor{};
     bool opensLater = false;  // the description is pending until finishOpening()
     bool declaresVideo = false;  // says it has pictures, however many it gives
+    // Once this many pictures were read, the source tells `notice` (once).
+    int noticeAfterVideoFrames = -1;
+    char16_t const* notice = u"Part of this media could not be loaded and was skipped.";
 };
 
-class FakeStreamSource : public runtime_class<FakeStreamSource, object_base, IMediaStreamSource> {
+class FakeStreamSource : public runtime_class<FakeStreamSource, object_base, IMediaStreamSource, IMediaSourceNotices> {
 public:
     static constexpr std::u16string_view class_name = u"Fakes.StreamSource";
 
@@ -131,6 +134,14 @@ public:
         return S_OK;
     }
     hresult ReadSample(SampleKind, IMediaStreamSample**) noexcept override { return E_NOTIMPL; }
+    hresult TakeNotice(hstring* text) noexcept override {
+        std::lock_guard lock{mutex_};
+        *text = {};
+        if (noticeTold_ || media_.noticeAfterVideoFrames < 0 || video_ < media_.noticeAfterVideoFrames) return S_FALSE;
+        noticeTold_ = true;
+        *text = hstring{media_.notice};
+        return S_OK;
+    }
     // Precisely, as the real source: the first samples read are the ones playing at the position.
     // A stall in progress is given up.
     hresult Seek(std::int64_t position) noexcept override {
@@ -198,6 +209,7 @@ private:
     }
 
     std::mutex mutex_;
+    bool noticeTold_ = false;
     FakeMedia media_;
     int video_ = 0;
     int audio_ = 0;

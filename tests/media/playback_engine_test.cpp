@@ -190,6 +190,25 @@ TEST_F(Playback, MediaThatDeliversNothingFailsWithAPlainSentence) {
     EXPECT_EQ(element->CurrentState(), MediaElementState::Closed);
 }
 
+// What the source tells while it plays reaches the element, and whoever shows it, once; the next
+// source starts without it.
+TEST_F(Playback, ASourcesNoticeReachesTheElementUntilTheNextSource) {
+    std::vector<hstring> notices;
+    element->observe_properties([&](std::u16string_view property) {
+        if (property == u"Notice") notices.push_back(element->notice());
+    });
+    play({.videoFrames = 10, .noticeAfterVideoFrames = 5});
+    untilEndedOrFailed();
+    EXPECT_EQ(ended, 1);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], u"Part of this media could not be loaded and was skipped.");
+    EXPECT_EQ(element->notice(), notices[0]);
+    EXPECT_EQ(headless::media().read().pictures, 10u) << "playback went on";
+    play({.videoFrames = 2});
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_TRUE(element->notice().empty());
+}
+
 TEST_F(Playback, ANewSourceEndsTheOldOnesPlaybackAtOnce) {
     element->AutoPlay(false);
     auto first = play({.videoFrames = 100});

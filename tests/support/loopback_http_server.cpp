@@ -63,6 +63,7 @@ std::string status_line(int code) {
     switch (code) {
         case 200: return "HTTP/1.1 200 OK\r\n";
         case 206: return "HTTP/1.1 206 Partial Content\r\n";
+        case 302: return "HTTP/1.1 302 Found\r\n";
         case 403: return "HTTP/1.1 403 Forbidden\r\n";
         case 404: return "HTTP/1.1 404 Not Found\r\n";
         case 416: return "HTTP/1.1 416 Range Not Satisfiable\r\n";
@@ -200,6 +201,12 @@ void loopback_http_server::answer(int connection) {
                            "\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
         send_all(connection, head.data(), head.size()) && send_all(connection, body.data(), body.size());
     };
+    if (what == behaviour::redirect_loop) {
+        std::string head =
+            status_line(302) + "Location: /" + name + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        send_all(connection, head.data(), head.size());
+        return;
+    }
     bool forbidden;
     {
         std::lock_guard lock{mutex_};
@@ -245,6 +252,7 @@ void loopback_http_server::answer(int connection) {
     input.seekg(static_cast<std::streamoff>(from));
     char buffer[16 * 1024];
     std::uint64_t pause_at = what == behaviour::pause_after && offset_ > from ? offset_.load() : stop_at;
+    std::uint64_t trickle_from = what == behaviour::trickle_after ? std::max<std::uint64_t>(offset_, from) : stop_at;
     for (std::uint64_t at = from; at < stop_at;) {
         if (at == pause_at) {
             auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds{pause_ms_.load()};
@@ -252,7 +260,17 @@ void loopback_http_server::answer(int connection) {
                 std::this_thread::sleep_for(std::chrono::milliseconds{slice_ms});
             if (stopping_) return;
         }
-        std::uint64_t until = at < pause_at ? std::min(pause_at, stop_at) : stop_at;
+        if (at >= trickle_from) {
+            auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds{pause_ms_.load()};
+            while (!stopping_ && std::chrono::steady_clock::now() < next)
+                std::this_thread::sleep_for(std::chrono::milliseconds{std::min<std::int64_t>(slice_ms, pause_ms_)});
+            if (stopping_) return;
+            char byte;
+            if (!input.read(&byte, 1) || !send_all(connection, &byte, 1)) return;
+            ++at;
+            continue;
+        }
+        std::uint64_t until = at < pause_at ? std::min(pause_at, stop_at) : std::min(trickle_from, stop_at);
         auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, until - at));
         if (!input.read(buffer, static_cast<std::streamsize>(chunk))) return;
         if (!send_all(connection, buffer, chunk)) return;

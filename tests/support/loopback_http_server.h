@@ -20,11 +20,13 @@ namespace test_support {
 class loopback_http_server {
 public:
     enum class behaviour {
-        serve,         // answers every request
-        never_answer,  // accepts connections and says nothing
-        cut_after,     // sends the body up to a byte offset of the file, then closes the connection
-        stall_after,   // sends the body up to a byte offset of the file, then keeps the connection silent
-        pause_after,   // sends the body up to a byte offset of the file, is silent for a while, then sends the rest
+        serve,          // answers every request
+        never_answer,   // accepts connections and says nothing
+        cut_after,      // sends the body up to a byte offset of the file, then closes the connection
+        stall_after,    // sends the body up to a byte offset of the file, then keeps the connection silent
+        pause_after,    // sends the body up to a byte offset of the file, is silent for a while, then sends the rest
+        trickle_after,  // sends the body up to a byte offset of the file, then one byte each pause
+        redirect_loop,  // answers every request with a redirect to the same name
     };
 
     static constexpr std::size_t most_connections = 256;
@@ -38,8 +40,8 @@ public:
     // "http://127.0.0.1:<port>/<name>"
     std::string url(std::string const& name) const;
 
-    // `offset`: where cut_after, stall_after and pause_after stop sending; `pause`: how long
-    // pause_after is silent.
+    // `offset`: where cut_after, stall_after, pause_after and trickle_after stop sending at full
+    // speed; `pause`: how long pause_after is silent, and trickle_after between bytes.
     void set_behaviour(behaviour what, std::uint64_t offset = 0,
                        std::chrono::milliseconds pause = std::chrono::milliseconds{0});
     // Requests for this name are answered 403.
