@@ -50,6 +50,7 @@ protected:
         player = desktop->start({E2E_PLAYER}, "player");
         ASSERT_TRUE(eventually([&] { return window_id().has_value(); }, 20s)) << "no window appeared";
         ASSERT_TRUE(eventually([&] { return pane_showing(); }, 20s)) << "the window's accessible tree never showed the pane";
+        ASSERT_TRUE(eventually([&] { return ready_for_keys(); }, 20s)) << "the address box never took the focus";
     }
     void TearDown() override {
         player.stop();
@@ -100,6 +101,7 @@ protected:
         environment["SDL_DISKAUDIOFILE"] = played.string();
         player = process{{E2E_PLAYER}, environment, desktop->folder() / "player-disk.log"};
         ASSERT_TRUE(eventually([&] { return window_id().has_value() && pane_showing(); }, 20s)) << "no window appeared";
+        ASSERT_TRUE(eventually([&] { return ready_for_keys(); }, 20s)) << "the address box never took the focus";
     }
 
     // Chooses this file the way a user does: the pane's button, then the path typed into the chooser.
@@ -109,8 +111,14 @@ protected:
         click(*button);
         ASSERT_TRUE(eventually([&] { return chooser_showing(); })) << "no file chooser appeared";
         key("ctrl+l");
+        ASSERT_TRUE(eventually([&] { return find_role("text", "focused").has_value(); }))
+            << "the chooser's location box did not take the focus";
         type(file.string());
-        std::this_thread::sleep_for(700ms);  // the chooser takes a moment before it takes Return
+        // Return opens what the location box holds once all of the path landed there.
+        ASSERT_TRUE(eventually([&] {
+            auto focused = find_role("text", "focused");
+            return focused && focused->text == file.string();
+        })) << "the path did not land in the chooser's location box";
         key("Return");
     }
 
@@ -125,6 +133,12 @@ protected:
     }
 
     bool pane_showing() const { return find_text("Audio only").has_value(); }
+    // Keys reach the player once its window is active with the address box focused: what is typed
+    // before that is lost.
+    bool ready_for_keys() const {
+        auto focused = find_role("text", "focused");
+        return focused && focused->text.empty();
+    }
     bool chooser_showing() const { return find_text("GtkFileChooserWidget").has_value(); }
     bool dialog_showing() const { return find_role("dialog").has_value(); }
 
