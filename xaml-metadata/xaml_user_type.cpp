@@ -106,7 +106,8 @@ void XamlUserType::RegisterEnumValue(hstring const& name, com_ptr<IInspectable> 
 // \s matches (the regular expressions' own class), so the tokens are the same.
 std::uint32_t XamlUserType::ParseEnumFlags(hstring const& text) const {
     static std::regex_traits<wchar_t> const traits;
-    static auto const space = traits.lookup_classname(L"s", L"s" + 1);
+    static constexpr std::wstring_view space_class = L"s";
+    static auto const space = traits.lookup_classname(space_class.data(), space_class.data() + space_class.size());
     auto blank = [](wchar_t c) { return traits.isctype(c, space); };
     std::wstring wide = widen(text.view());
     std::uint32_t result = 0;
