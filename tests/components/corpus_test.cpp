@@ -70,6 +70,7 @@ struct outcome {
     playthrough played;
     std::int64_t played_to = 0;
     long memory_growth_kib = 0;
+    std::string notice;  // what the source told after playing; empty for nothing
 };
 
 outcome play(std::string const& address) {
@@ -93,6 +94,10 @@ outcome play(std::string const& address) {
     });
     result.played_to = std::max(result.played.audio.end_time, result.played.video.end_time);
     result.memory_growth_kib = memory_peak - memory_before;
+    if (auto notices = media.source.try_as<platform::media::IMediaSourceNotices>()) {
+        hstring text;
+        if (notices->TakeNotice(&text) == S_OK) result.notice = text.to_utf8();
+    }
     return result;
 }
 
@@ -100,6 +105,7 @@ std::string told(outcome const& result) {
     if (result.open_error) return "open failed: " + result.open_error->message;
     if (!result.playable) return "nothing to play";
     std::string ending = result.played.error ? "failed midway: " + result.played.error->message : "played to the end";
+    if (!result.notice.empty()) ending += " (told: " + result.notice + ")";
     return ending + "; " + std::to_string(result.played.audio.samples) + " audio and " +
            std::to_string(result.played.video.samples) + " video samples to " +
            std::to_string(result.played_to / 1000) + " ms of " +
@@ -135,6 +141,7 @@ TEST_P(QuillmarkCorpus, PlaysAsTheManifestExpects) {
     ASSERT_FALSE(result.open_error) << result.open_error->message;
     ASSERT_TRUE(result.playable) << "nothing to play in a valid file";
     EXPECT_FALSE(result.played.error) << result.played.error->message;
+    EXPECT_EQ(result.notice, "") << "a file that plays whole is told it is cut short or missing parts";
     EXPECT_TRUE(result.played.audio.ended || !result.description.hasAudio);
     EXPECT_TRUE(result.played.video.ended || !result.description.hasVideo);
     if (!entry.duration.empty()) {
