@@ -131,14 +131,18 @@ com_ptr<IPropertySet> options(std::vector<std::pair<hstring, com_ptr<IInspectabl
     return set;
 }
 
-MediaDescription describe(IMediaStreamSource* source) {
-    MediaDescription description;
+hresult wait_for_description(IMediaStreamSource* source, MediaDescription& description) {
     // A source over the network may still be opening: its open goes on on a thread of its own.
     auto deadline = std::chrono::steady_clock::now() + 15s;
     hresult code;
     while ((code = source->GetDescription(&description)) == E_PENDING && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
-    check_hresult(code);
+    return code;
+}
+
+MediaDescription describe(IMediaStreamSource* source) {
+    MediaDescription description;
+    check_hresult(wait_for_description(source, description));
     return description;
 }
 

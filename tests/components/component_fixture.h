@@ -57,6 +57,8 @@ com_ptr<IPropertySet> options(std::vector<std::pair<hstring, com_ptr<IInspectabl
 
 // Waits for a source that is still opening; a failed open fails the test.
 MediaDescription describe(IMediaStreamSource* source);
+// The code of the source's description once it is no longer opening (within 15 s), filling it in.
+hresult wait_for_description(IMediaStreamSource* source, MediaDescription& description);
 
 struct stream_tally {
     int samples = 0;

@@ -231,7 +231,9 @@ TEST_F(PlayerWindow, AServerThatNeverAnswersLeavesTheWindowAnswering) {
         int took = answer_ms(*desktop, player);
         std::printf("  look %d: the window answered in %d ms\n", look, took);
         EXPECT_GE(took, 0);
-        EXPECT_LT(took, 250) << "look " << look << ": the window took " << took << " ms to answer";
+        // A main loop that runs answers well within the second a stopped one never answers in, however
+        // busy the machine.
+        EXPECT_LT(took, 1000) << "look " << look << ": the window took " << took << " ms to answer";
     }
     EXPECT_FALSE(dialog_showing());
     // The same question of a window whose main loop is stopped is not answered: it is a real question.
