@@ -9,6 +9,7 @@
 #include "platform/foundation/package_modules.h"
 #include "platform/foundation/process.h"
 #include "platform/storage/storage_file.h"
+#include "tests/support/process_threads.h"
 
 namespace quillmark_test {
 
@@ -193,11 +194,7 @@ SampleInfo info_of(IMediaStreamSample* sample) {
     return info;
 }
 
-std::size_t thread_count() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] auto const& entry : std::filesystem::directory_iterator{"/proc/self/task"}) ++count;
-    return count;
-}
+std::size_t thread_count() { return test_support::process_thread_count(); }
 
 std::size_t thread_count_settles_at(std::size_t count, std::chrono::milliseconds bound) {
     auto until = std::chrono::steady_clock::now() + bound;

@@ -89,7 +89,7 @@ stream_tally read_stream(IMediaStreamSource* source, SampleKind kind, std::optio
 com_ptr<IMediaStreamSample> next_sample(IMediaStreamSource* source, SampleKind kind);
 SampleInfo info_of(IMediaStreamSample* sample);
 
-// The process's threads, as /proc/self/task lists them.
+// The process's threads, as /proc/self/task lists them (less a sanitizer's own).
 std::size_t thread_count();
 // Waits up to `bound` for the thread count to come down to `count`; the count then.
 std::size_t thread_count_settles_at(std::size_t count, std::chrono::milliseconds bound = 5s);

@@ -3,12 +3,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <thread>
 
 #include "fake_stream_source.h"
 #include "platform/headless/headless_media.h"
 #include "platform/media/media_element.h"
+#include "tests/support/process_threads.h"
 
 namespace {
 
@@ -19,10 +19,8 @@ using fakes::FakeStreamSource;
 namespace headless = platform::headless;
 using namespace std::chrono_literals;
 
-// The threads of this process, as the kernel lists them.
-std::ptrdiff_t threadCount() {
-    return std::distance(std::filesystem::directory_iterator{"/proc/self/task"}, std::filesystem::directory_iterator{});
-}
+// The threads of this process, as the kernel lists them (less a sanitizer's own).
+std::ptrdiff_t threadCount() { return static_cast<std::ptrdiff_t>(test_support::process_thread_count()); }
 
 // Runs the UI and looks at `done` every millisecond, for what no posted work announces; false when it
 // did not come within the bound.
@@ -331,7 +329,9 @@ TEST_F(Playback, EndingPlaybackDuringAStalledReadLeavesNoThreadAndNoLateNotice) 
         }
         engine.reset();
         EXPECT_EQ(source->closes.load(), 1);
-        EXPECT_EQ(threadCount(), threadsBefore);
+        // A joined thread leaves the kernel's list a moment after the join returns.
+        EXPECT_TRUE(eventually([&] { return threadCount() == threadsBefore; }, 1s))
+            << threadCount() << " threads against " << threadsBefore << " before";
         ui_dispatcher::main().run_pending();
         std::this_thread::sleep_for(2 * playback_engine::buffering_patience);
         EXPECT_EQ(ui_dispatcher::main().pending(), 0u) << "a notice posted after the engine went";
