@@ -7,11 +7,13 @@
 
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/dispatcher_source.h"
+#include "platform/desktop/launch_target.h"
 #include "platform/desktop/playback_report.h"
 #include "platform/desktop/renderer_choice.h"
 #include "platform/desktop/window_presenter.h"
 #include "platform/foundation/package_modules.h"
 #include "platform/foundation/process.h"
+#include "platform/xaml/address_entry.h"
 #include "platform/xaml/application_host.h"
 
 #ifndef TAVOLINQUESTER_VERSION
@@ -50,7 +52,8 @@ std::optional<int> answer_without_window() {
                 "Usage: %s [FILE | ADDRESS]\n"
                 "A small media player: pick a local file, or type a file path or stream address\n"
                 "(http://, https://, rtsp://, an HLS playlist) into the address box and press Enter.\n"
-                "A start while the player runs brings its window to the front.\n\n"
+                "A FILE or ADDRESS given here opens as if typed there. A start while the player runs\n"
+                "brings its window to the front and opens what it was given there.\n\n"
                 "  -h, --help     show this help and exit\n"
                 "      --version  show the version and exit\n",
                 name.c_str());
@@ -71,17 +74,24 @@ std::optional<int> answer_without_window() {
     return std::nullopt;
 }
 
-// A command line's arguments after the program name, joined by blanks, as the launch takes them.
-hstring launch_arguments_of(GApplicationCommandLine* command_line) {
+// A command line's arguments after the program name.
+std::vector<std::string> arguments_of(GApplicationCommandLine* command_line) {
     int count = 0;
     gchar** arguments = g_application_command_line_get_arguments(command_line, &count);
-    std::string joined;
-    for (int i = 1; i < count; ++i) {
-        if (i > 1) joined += ' ';
-        joined += arguments[i];
-    }
+    std::vector<std::string> list;
+    for (int i = 1; i < count; ++i) list.emplace_back(arguments[i]);
     g_strfreev(arguments);
-    return hstring::from_utf8(joined);
+    return list;
+}
+
+// Arguments joined by blanks, as the launch takes them.
+hstring joined(std::vector<std::string> const& arguments) {
+    std::string text;
+    for (auto const& argument : arguments) {
+        if (!text.empty()) text += ' ';
+        text += argument;
+    }
+    return hstring::from_utf8(text);
 }
 
 class desktop_session {
@@ -154,13 +164,23 @@ private:
     }
     void on_quit(GVariant*) { quit(); }
 
-    // This instance's command line, or a later instance's, handed over.
+    // This instance's command line, or a later instance's, handed over. What it names opens as if
+    // typed into the address box, a relative path against the folder that command was started in.
     int on_command_line(GApplicationCommandLine* command_line) {
         if (!initialized_) return EXIT_FAILURE;
         bool remote = g_application_command_line_get_is_remote(command_line);
-        launch(remote ? launch_arguments_of(command_line) : xaml::lifecycle::launch_arguments());
+        auto arguments = remote ? arguments_of(command_line) : process_start::arguments();
+        launch(remote ? joined(arguments) : xaml::lifecycle::launch_arguments());
         // A launch that shows no window leaves nothing for the user: the application ends.
-        if (!remote && window_ && !gtk_widget_get_visible(GTK_WIDGET(window_->window()))) quit();
+        if (!remote && window_ && !gtk_widget_get_visible(GTK_WIDGET(window_->window()))) {
+            quit();
+            return EXIT_SUCCESS;
+        }
+        char const* folder = g_application_command_line_get_cwd(command_line);
+        std::error_code ignored;
+        if (auto target = launch_target(
+                arguments, folder ? std::filesystem::path{folder} : std::filesystem::current_path(ignored)))
+            xaml::enter_address(hstring::from_utf8(*target));  // what it raises is reported as a key's would be
         return EXIT_SUCCESS;
     }
 

@@ -1,5 +1,8 @@
 #include "app_fixture.h"
 
+#include "platform/xaml/address_entry.h"
+#include "platform/xaml/element_tree.h"
+
 #include <csignal>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
@@ -54,6 +57,21 @@ TEST_F(AppTest, ALaterLaunchNavigatesAnEmptyFrame) {
     EXPECT_TRUE(frame->Content().try_as<MainPage>());
     EXPECT_EQ(unbox_value<hstring>(frame->navigation_parameter().get()), u"second");
     EXPECT_EQ(frame->navigation_failed_handler_count(), 1u);
+}
+
+// What the command line and a drop open is typed into the page's address box and entered there, so
+// the page's own path answers it: here with the component's message for a file that is not there.
+TEST_F(AppTest, AnEnteredAddressOpensThroughThePagesAddressBox) {
+    EXPECT_FALSE(xaml::enter_address(u"/nowhere/clip.mp4")) << "no page, no address box";
+    session->launch();
+    ASSERT_TRUE(xaml::enter_address(u"/nowhere/clip.mp4"));
+    auto box = xaml::first_element<xaml::TextBox>(window()->Content());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->Text(), u"/nowhere/clip.mp4") << "the address stays in the box, as typed";
+    session->drain();
+    ASSERT_TRUE(headless::dialogs().showing());
+    EXPECT_EQ(headless::dialogs().showing()->to_utf8().rfind("The file could not be found.", 0), 0u)
+        << headless::dialogs().showing()->to_utf8();
 }
 
 TEST_F(AppTest, WindowContentThatIsNoFrameIsReplacedByANewFrame) {

@@ -2,9 +2,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "platform/desktop/file_chooser.h"
 #include "platform/desktop/key_mapping.h"
+#include "platform/desktop/launch_target.h"
 #include "platform/desktop/playback_actions.h"
 #include "platform/desktop/renderer_choice.h"
 
@@ -12,6 +19,39 @@ namespace {
 
 using namespace platform;
 using xaml::VirtualKey;
+
+// What a command line opens: its first argument that is no option, a path made absolute against the
+// folder the command ran in, an address or file:// URI as given.
+TEST(DesktopLaunchTarget, IsTheFirstArgumentThatIsNoOptionAsTheAddressBoxTakesIt) {
+    auto folder = std::filesystem::temp_directory_path() / ("launch-target-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "films");
+    std::ofstream{folder / "films" / "clip:1.mp4"} << "";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> target;
+    };
+    std::string const base = (folder / "films").string();
+    for (auto const& [arguments, target] : std::vector<Case>{
+             {{"clip.mp4"}, base + "/clip.mp4"},
+             {{"../music/tone.mp3"}, folder.string() + "/music/tone.mp3"},
+             {{"./a/../clip.mp4"}, base + "/clip.mp4"},
+             {{"/srv/media/clip.mp4"}, "/srv/media/clip.mp4"},
+             {{"file:///srv/media/my%20clip.mp4"}, "file:///srv/media/my%20clip.mp4"},
+             {{"https://example.com/live.m3u8"}, "https://example.com/live.m3u8"},
+             {{"rtsp://camera.local/stream"}, "rtsp://camera.local/stream"},
+             {{"clip:1.mp4"}, base + "/clip:1.mp4"},  // a file of that name is here
+             {{"--verbose", "clip.mp4", "other.mp4"}, base + "/clip.mp4"},
+             {{"--", "-dash.mp4"}, base + "/-dash.mp4"},
+             {{}, std::nullopt},
+             {{"--gapplication-service"}, std::nullopt},
+             {{""}, std::nullopt},
+         }) {
+        std::string shown;
+        for (auto const& argument : arguments) shown += "[" + argument + "]";
+        EXPECT_EQ(platform::desktop::launch_target(arguments, folder / "films"), target) << shown;
+    }
+    std::filesystem::remove_all(folder);
+}
 
 TEST(DesktopKeys, GdkKeyValuesMapToVirtualKeys) {
     struct Case {

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "tests/support/loopback_http_server.h"
 
@@ -259,6 +260,59 @@ TEST_F(PlayerWindow, ASecondStartPresentsTheRunningWindow) {
     EXPECT_TRUE(player.running());
     EXPECT_TRUE(pane_showing());
 }
+
+// What a command line names opens as if typed into the address box, on a first start and on a start
+// handed to the running window: a path, a path relative to where the command ran, a file:// URI and
+// an address.
+enum class started { first, second };
+struct launch_case {
+    char const* name;
+    started when;
+    std::function<std::string(test_support::loopback_http_server const&)> argument;
+};
+void PrintTo(launch_case const& c, std::ostream* out) { *out << c.name; }
+
+class LaunchArgument : public PlayerWindow, public ::testing::WithParamInterface<launch_case> {};
+
+TEST_P(LaunchArgument, OpensAsIfTypedIntoTheAddressBox) {
+    ASSERT_FALSE(moving_clip().empty()) << "ffmpeg could not make the clip";
+    test_support::loopback_http_server server{clip_folder()};
+    // Started from the clips' folder, so that a relative path names the clip.
+    std::string command =
+        "cd '" + clip_folder().string() + "' && exec '" + E2E_PLAYER + "' '" + GetParam().argument(server) + "'";
+    if (GetParam().when == started::first) {
+        player.stop();
+        player = desktop->start({"/bin/sh", "-c", command}, "player-with-argument");
+        ASSERT_TRUE(eventually([&] { return window_id().has_value(); }, 20s)) << "no window appeared";
+    } else {
+        auto second = desktop->start({"/bin/sh", "-c", command}, "second-with-argument");
+        EXPECT_EQ(second.wait(15s), 0) << "the second start should hand its argument over and end";
+        EXPECT_EQ(window_count(), 1u);
+    }
+    EXPECT_TRUE(eventually([&] { return !pane_showing(); }, 20s)) << "the pane stayed open: nothing opened";
+    EXPECT_FALSE(dialog_showing()) << "a dialog instead of the clip";
+    auto area = media_area();
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(eventually([&] { return moving_pictures(*desktop, *area); })) << "the clip does not play";
+}
+
+std::string clip_path(test_support::loopback_http_server const&) { return moving_clip().string(); }
+std::string clip_name(test_support::loopback_http_server const&) { return moving_clip().filename().string(); }
+std::string clip_uri(test_support::loopback_http_server const&) { return "file://" + moving_clip().string(); }
+std::string clip_address(test_support::loopback_http_server const& server) {
+    return server.url(moving_clip().filename().string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, LaunchArgument,
+                         ::testing::Values(launch_case{"PathFirst", started::first, clip_path},
+                                           launch_case{"PathSecond", started::second, clip_path},
+                                           launch_case{"RelativePathFirst", started::first, clip_name},
+                                           launch_case{"RelativePathSecond", started::second, clip_name},
+                                           launch_case{"FileUriFirst", started::first, clip_uri},
+                                           launch_case{"FileUriSecond", started::second, clip_uri},
+                                           launch_case{"AddressFirst", started::first, clip_address},
+                                           launch_case{"AddressSecond", started::second, clip_address}),
+                         [](auto const& info) { return std::string{info.param.name}; });
 
 // The picture reaches the screen in its colours whichever renderer GTK draws with: a cairo node over
 // the picture's bytes, or a texture of them for GL.
