@@ -4,7 +4,9 @@
 #include <gdk/x11/gdkx.h>
 #endif
 
+#include "platform/desktop/dropped_address.h"
 #include "platform/desktop/media_element_presenter.h"
+#include "platform/xaml/address_entry.h"
 
 namespace platform::desktop {
 
@@ -116,6 +118,12 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_BUBBLE);
     gtk_widget_add_controller(window_.get(), keys);
     keyPressed_ = connect<&window_presenter::on_key_pressed>(keys, "key-pressed", this);
+    GtkDropTarget* drop = gtk_drop_target_new(G_TYPE_INVALID, GDK_ACTION_COPY);
+    std::size_t count = 0;
+    GType const* types = droppable_types(&count);
+    gtk_drop_target_set_gtypes(drop, const_cast<GType*>(types), count);
+    gtk_widget_add_controller(window_.get(), GTK_EVENT_CONTROLLER(drop));
+    dropped_ = connect<&window_presenter::on_drop>(drop, "drop", this);
 
     element_->set_presenter({
         .content_changed = [this](xaml::Window&) { show_content(); },
@@ -176,6 +184,13 @@ gboolean window_presenter::on_key_pressed(guint keyval, guint, GdkModifierType s
     default:
         return FALSE;
     }
+}
+
+gboolean window_presenter::on_drop(GValue const* value, double, double) {
+    auto address = dropped_address(value);
+    if (!address) return FALSE;
+    gtk_window_present(window());
+    return xaml::enter_address(hstring::from_utf8(*address));
 }
 
 void window_presenter::activate() {

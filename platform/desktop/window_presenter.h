@@ -14,6 +14,8 @@ namespace platform::desktop {
 // its keys first; none act while a text entry has the focus. Space and K play or pause, Left and
 // Right seek 5 s, Up and Down change the volume by a tenth, M mutes, F and F11 toggle full screen,
 // Escape leaves it. They act on the first media element in the window's content.
+//
+// A file or a link dropped on the window opens as if typed into the address box.
 class window_presenter {
 public:
     window_presenter(GtkApplication* application, com_ptr<xaml::Window> element);
@@ -28,6 +30,7 @@ private:
     void show_content();
     void activate();
     gboolean on_key_pressed(guint keyval, guint keycode, GdkModifierType state);
+    gboolean on_drop(GValue const* value, double x, double y);
 
     com_ptr<xaml::Window> element_;
     gobject_ptr<GtkWidget> window_;
@@ -36,6 +39,7 @@ private:
     frame_rate_counter counter_;
     bool shown_ = false;
     signal_connection keyPressed_;
+    signal_connection dropped_;
 };
 
 // The window's full screen, through the window manager where there is one that does it.

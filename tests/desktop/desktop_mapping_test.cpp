@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "platform/desktop/dropped_address.h"
 #include "platform/desktop/file_chooser.h"
 #include "platform/desktop/key_mapping.h"
 #include "platform/desktop/launch_target.h"
@@ -51,6 +52,40 @@ TEST(DesktopLaunchTarget, IsTheFirstArgumentThatIsNoOptionAsTheAddressBoxTakesIt
         EXPECT_EQ(platform::desktop::launch_target(arguments, folder / "films"), target) << shown;
     }
     std::filesystem::remove_all(folder);
+}
+
+// What a drop opens: the first file (its path, or its URI when it is no local file), or the first
+// link of a text that is no comment, trimmed.
+TEST(DesktopDrop, OpensTheFirstFileOrLinkOfWhatWasDropped) {
+    auto text = [](char const* dropped) {
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, G_TYPE_STRING);
+        g_value_set_string(&value, dropped);
+        auto address = platform::desktop::dropped_address(&value);
+        g_value_unset(&value);
+        return address;
+    };
+    EXPECT_EQ(text("  https://example.com/live.m3u8 \r\n"), "https://example.com/live.m3u8");
+    EXPECT_EQ(text("# from a browser\r\nhttp://a/1.mp4\r\nhttp://a/2.mp4\r\n"), "http://a/1.mp4");
+    EXPECT_EQ(text("/home/u/clip.mp4"), "/home/u/clip.mp4");
+    EXPECT_EQ(text(" \r\n\t"), std::nullopt);
+    EXPECT_EQ(text(""), std::nullopt);
+
+    auto files = [](std::vector<GFile*> dropped) {
+        GSList* list = nullptr;
+        for (GFile* file : dropped) list = g_slist_append(list, file);
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, GDK_TYPE_FILE_LIST);
+        g_value_take_boxed(&value, gdk_file_list_new_from_list(list));
+        auto address = platform::desktop::dropped_address(&value);
+        g_value_unset(&value);
+        g_slist_free_full(list, g_object_unref);
+        return address;
+    };
+    EXPECT_EQ(files({g_file_new_for_path("/home/u/my clip.mp4"), g_file_new_for_path("/home/u/b.mp4")}),
+              "/home/u/my clip.mp4");
+    EXPECT_EQ(files({g_file_new_for_uri("https://example.com/a%20b.mp4")}), "https://example.com/a%20b.mp4");
+    EXPECT_EQ(files({}), std::nullopt);
 }
 
 TEST(DesktopKeys, GdkKeyValuesMapToVirtualKeys) {

@@ -296,6 +296,48 @@ TEST_P(LaunchArgument, OpensAsIfTypedIntoTheAddressBox) {
     EXPECT_TRUE(eventually([&] { return moving_pictures(*desktop, *area); })) << "the clip does not play";
 }
 
+// A file or a link dragged from another window onto the player opens as if typed into the address
+// box: the drop goes through GTK's own machinery (XDND between two GTK windows) as a user's does.
+TEST_F(PlayerWindow, AFileOrALinkDroppedOnTheWindowOpens) {
+    ASSERT_FALSE(moving_clip().empty()) << "ffmpeg could not make the clip";
+    test_support::loopback_http_server server{clip_folder()};
+    struct drop_case {
+        char const* what;
+        std::vector<std::string> offer;  // drag_source.py's arguments
+    };
+    for (auto const& [what, offer] :
+         {drop_case{"a file", {moving_clip().string()}},
+          drop_case{"a link", {"--text", server.url(moving_clip().filename().string()) + "\r\n"}}}) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> command{"/usr/bin/python3", std::string{E2E_SOURCE_DIR} + "/drag_source.py"};
+        command.insert(command.end(), offer.begin(), offer.end());
+        process source = desktop->start(command, "drag-source");
+        std::optional<std::string> found;
+        ASSERT_TRUE(eventually([&] {
+            found = desktop->run("xdotool search --onlyvisible --name '^Drag source$'", 5s);
+            return found && !found->empty();
+        })) << "the drag source's window did not appear";
+        std::string id = found->substr(0, found->find('\n'));
+        // Beside the player's window, which sits at the screen's corner.
+        desktop->run("xdotool windowmove --sync " + id + " 1060 300");
+        auto area = media_area();
+        ASSERT_TRUE(area);
+        desktop->run(
+            "xdotool mousemove --sync 1160 375 mousedown 1 mousemove --sync 1140 375 "
+            "mousemove --sync 1000 360 mousemove --sync " +
+            std::to_string(area->x + area->width / 2) + " " + std::to_string(area->y + area->height / 2) +
+            " sleep 0.3 mousemove_relative --sync 5 5 sleep 0.3 mouseup 1");
+        EXPECT_TRUE(eventually([&] { return !pane_showing(); }, 20s)) << "the drop opened nothing";
+        EXPECT_FALSE(dialog_showing()) << "a dialog instead of the clip";
+        EXPECT_TRUE(eventually([&] { return moving_pictures(*desktop, *area); })) << "the dropped clip does not play";
+        source.stop();
+        // Back to the pane for the next drop.
+        player.stop();
+        player = desktop->start({E2E_PLAYER}, "player-again");
+        ASSERT_TRUE(eventually([&] { return window_id().has_value() && pane_showing(); }, 20s));
+    }
+}
+
 std::string clip_path(test_support::loopback_http_server const&) { return moving_clip().string(); }
 std::string clip_name(test_support::loopback_http_server const&) { return moving_clip().filename().string(); }
 std::string clip_uri(test_support::loopback_http_server const&) { return "file://" + moving_clip().string(); }
