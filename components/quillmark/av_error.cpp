@@ -27,53 +27,64 @@ constexpr hresult E_MEDIA_DAMAGED = static_cast<hresult>(0xC00D36B4);      // MF
 
 struct meaning {
     hresult code;
-    char const* sentence;
+    std::string sentence;
 };
 
-constexpr meaning timed_out{E_TIMEOUT, "The server did not answer in time."};
-
-meaning meaning_of(int av_code, failure_stage stage, failure_facts facts) {
+meaning meaning_of(int av_code, failure_stage stage, failure_facts const& facts) {
+    // The sentences name what they are about when it is known: the server, or the file.
+    std::string const server = facts.subject.empty() || !facts.subject_is_server ? "" : " " + facts.subject;
+    std::string const file =
+        facts.subject.empty() || facts.subject_is_server ? "" : "\u201C" + facts.subject + "\u201D";
+    auto the_server = [&](char const* rest) { return "The server" + server + rest; };
+    meaning const timed_out{E_TIMEOUT, the_server(" did not answer in time.")};
     // What the media refers to and was not opened explains what fails after it, whatever libav made of it.
     if (facts.refused == refusal::picked_file)
         return {E_ACCESSDENIED, "This file refers to other files or addresses, which the player does not open for it."};
     if (facts.refused == refusal::network_playlist)
         return {E_ACCESSDENIED, "The player will not open local files for a playlist from the network."};
-    if (facts.deadline_fired && facts.trickled) return {E_TIMEOUT, "The server sends the media too slowly to play it."};
+    if (facts.deadline_fired && facts.trickled)
+        return {E_TIMEOUT, the_server(" sends the media too slowly to play it.")};
     if (facts.deadline_fired) return timed_out;
     if (facts.pieces_missing && stage == failure_stage::opening &&
         (av_code == AVERROR_INVALIDDATA || av_code == AVERROR_EOF || av_code == AVERROR_STREAM_NOT_FOUND))
         return {E_FAIL, "The parts of this media that its playlist names could not be loaded."};
     if (facts.redirect_loop && av_code == AVERROR(EIO))
-        return {E_HTTP_REDIRECT, "The server keeps redirecting the request to another address."};
+        return {E_HTTP_REDIRECT, the_server(" keeps redirecting the request to another address.")};
     switch (av_code) {
-        case AVERROR(ENOENT): return {E_FILE_NOT_FOUND, "The file could not be found."};
+        case AVERROR(ENOENT):
+            return {E_FILE_NOT_FOUND,
+                    file.empty() ? "The file could not be found." : "The file " + file + " could not be found."};
         case AVERROR(EACCES):
-        case AVERROR(EPERM): return {E_ACCESSDENIED, "The player is not allowed to read this media."};
-        case AVERROR(EISDIR): return {E_INVALIDARG, "This is a folder, not a media file."};
+        case AVERROR(EPERM):
+            return {E_ACCESSDENIED, "The player is not allowed to read " + (file.empty() ? "this media" : file) + "."};
+        case AVERROR(EISDIR):
+            return {E_INVALIDARG, (file.empty() ? std::string{"This"} : file) + " is a folder, not a media file."};
         case AVERROR(ENOMEM): return {E_OUTOFMEMORY, "There is not enough memory to play this media."};
-        case AVERROR(ECONNREFUSED): return {E_CONNECTION_REFUSED, "The server refused the connection."};
+        case AVERROR(ECONNREFUSED): return {E_CONNECTION_REFUSED, the_server(" refused the connection.")};
         case AVERROR(EHOSTUNREACH):
-        case AVERROR(ENETUNREACH): return {E_HOST_UNREACHABLE, "The server could not be reached."};
+        case AVERROR(ENETUNREACH): return {E_HOST_UNREACHABLE, the_server(" could not be reached.")};
         case AVERROR(ETIMEDOUT): return timed_out;
-        case AVERROR_HTTP_BAD_REQUEST: return {E_HTTP_BAD_REQUEST, "The server did not accept the request (400)."};
-        case AVERROR_HTTP_UNAUTHORIZED: return {E_HTTP_UNAUTHORIZED, "The server asks for a sign-in (401)."};
-        case AVERROR_HTTP_FORBIDDEN: return {E_HTTP_FORBIDDEN, "The server denied access (403)."};
-        case AVERROR_HTTP_NOT_FOUND: return {E_HTTP_NOT_FOUND, "The server has nothing at this address (404)."};
-        case AVERROR_HTTP_OTHER_4XX: return {E_HTTP_BAD_REQUEST, "The server did not accept the request."};
-        case AVERROR_HTTP_SERVER_ERROR: return {E_HTTP_SERVER_ERROR, "The server failed to answer the request."};
+        case AVERROR_HTTP_BAD_REQUEST: return {E_HTTP_BAD_REQUEST, the_server(" did not accept the request (400).")};
+        case AVERROR_HTTP_UNAUTHORIZED: return {E_HTTP_UNAUTHORIZED, the_server(" asks for a sign-in (401).")};
+        case AVERROR_HTTP_FORBIDDEN: return {E_HTTP_FORBIDDEN, the_server(" denied access (403).")};
+        case AVERROR_HTTP_NOT_FOUND: return {E_HTTP_NOT_FOUND, the_server(" has nothing at this address (404).")};
+        case AVERROR_HTTP_OTHER_4XX: return {E_HTTP_BAD_REQUEST, the_server(" did not accept the request.")};
+        case AVERROR_HTTP_SERVER_ERROR: return {E_HTTP_SERVER_ERROR, the_server(" failed to answer the request.")};
         case AVERROR_PROTOCOL_NOT_FOUND: return {E_INVALIDARG, "The player cannot open addresses of this kind."};
         case AVERROR_DECODER_NOT_FOUND: return {E_CODEC_NOT_FOUND, "The player has no decoder for this media."};
         default: break;
     }
     if (facts.network && (av_code == AVERROR(EIO) || av_code == AVERROR(ECONNRESET) || av_code == AVERROR(EPIPE))) {
-        if (stage == failure_stage::opening) return {E_CONNECTION_ABORTED, "The connection to the server failed."};
+        if (stage == failure_stage::opening)
+            return {E_CONNECTION_ABORTED, "The connection to the server" + server + " failed."};
         return {E_CONNECTION_ABORTED, "The connection was lost before the end of the media."};
     }
     switch (stage) {
         case failure_stage::opening:
             if (av_code == AVERROR_INVALIDDATA || av_code == AVERROR_EOF || av_code == AVERROR_STREAM_NOT_FOUND ||
                 av_code == AVERROR_DEMUXER_NOT_FOUND)
-                return {E_UNSUPPORTED_MEDIA, "This is not a media file the player can read."};
+                return {E_UNSUPPORTED_MEDIA, file.empty() ? "This is not a media file the player can read."
+                                                          : file + " is not a media file the player can read."};
             return {E_FAIL, "The media could not be opened."};
         case failure_stage::playing:
             if (av_code == AVERROR_INVALIDDATA)
@@ -85,7 +96,7 @@ meaning meaning_of(int av_code, failure_stage stage, failure_facts facts) {
 }
 
 hresult_error with_detail(meaning const& what, int av_code) {
-    return hresult_error{what.code, hstring::from_utf8(std::string{what.sentence} + " (" + av_text(av_code) + ")")};
+    return hresult_error{what.code, hstring::from_utf8(what.sentence + " (" + av_text(av_code) + ")")};
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ struct failure_facts {
     bool redirect_loop = false;   // the server answered with a redirect until libav gave up
     bool pieces_missing = false;  // segments a playlist or manifest names could not be opened
     refusal refused = refusal::none;
+    // What the media is, for the sentence to name: a server ("example.com:8080") or a file's path.
+    std::string subject;
+    bool subject_is_server = false;
 };
 
 // A stream whose pictures are larger than the player shows.

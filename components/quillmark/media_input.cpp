@@ -78,7 +78,7 @@ private:
 }  // namespace
 
 media_input::media_input(open_request const& request, std::shared_ptr<interrupt_state> interrupt)
-    : interrupt_{std::move(interrupt)} {
+    : interrupt_{std::move(interrupt)}, subject_{request.subject}, subject_is_server_{request.subject_is_server} {
     open_options& options = *request.options;
     if (auto timeout = options.timeout()) interrupt_->set_timeout(*timeout);
     network_ = !request.stream &&
@@ -150,6 +150,8 @@ failure_facts media_input::facts() const noexcept {
     why.trickled = why.deadline_fired && interrupt_->cut_off_trickle();
     why.refused = refused_;
     why.pieces_missing = reports_.pieces_missing > 0;
+    why.subject = subject_;
+    why.subject_is_server = subject_is_server_;
     return why;
 }
 

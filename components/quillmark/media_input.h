@@ -23,6 +23,11 @@ struct open_request {
     bool low_latency = false;
     // The caller's options, read when the request was made: the open runs after the call returned.
     std::shared_ptr<open_options> options;
+    // What the open's messages name: the server or the file (see typed_address).
+    std::string subject;
+    bool subject_is_server = false;
+    // Set when the address was read as https:// from a text with no scheme: that text.
+    std::string guessed_from;
 };
 
 // The opened demuxer: the format context, the reading of a stream when there is one, and the
@@ -74,6 +79,8 @@ private:
     std::unique_ptr<stream_io> io_;
     AVFormatContext* format_ = nullptr;
     bool network_ = false;       // over http(s): a cut connection may look like the end
+    std::string subject_;
+    bool subject_is_server_ = false;
     std::int64_t furthest_ = 0;  // the furthest byte read so far
     // The protocols what the media refers to may use; null: any.
     char const* whitelist_ = nullptr;

@@ -6,6 +6,7 @@
 #include "components/quillmark/open_options.h"
 #include "components/quillmark/quillmark_object.h"
 #include "components/quillmark/stream_source.h"
+#include "components/quillmark/typed_address.h"
 
 namespace quillmark {
 
@@ -74,9 +75,13 @@ hresult quillmark_statics::CreateFromAddress(hstring const& address, bool lowLat
     if (!result) return E_POINTER;
     *result = nullptr;
     try {
-        if (address.empty()) throw hresult_invalid_argument{u"There is no address to play."};
+        typed_address read = read_typed_address(address.to_utf8());
+        if (read.address.empty()) throw hresult_invalid_argument{u"There is no address to play."};
         open_request request;
-        request.address = address.to_utf8();
+        request.address = read.address;
+        request.subject = read.subject;
+        request.subject_is_server = read.network;
+        request.guessed_from = read.guessed_from;
         request.low_latency = lowLatency;
         request.options = std::make_shared<open_options>(options);
         *result = create(std::move(request), audioOnly).detach();

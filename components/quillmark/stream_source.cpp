@@ -152,8 +152,15 @@ void stream_source::open(open_request request, bool audio_only) {
             stage_ = stage::opened;
         }
     } catch (...) {
+        hresult_error failure = failure_in_flight();
+        // A text read as an address on a guess says so: the user may have meant a file.
+        if (!request.guessed_from.empty())
+            failure =
+                hresult_error{failure.code(),
+                              hstring::from_utf8("There is no file \u201C" + request.guessed_from + "\u201D, and as " +
+                                                 request.address + ": " + failure.message().to_utf8())};
         std::lock_guard lock{mutex_};
-        failure_ = failure_in_flight();
+        failure_ = failure;
         stage_ = stage::failed;
     }
     changed_.notify_all();

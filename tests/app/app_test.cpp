@@ -70,7 +70,9 @@ TEST_F(AppTest, AnEnteredAddressOpensThroughThePagesAddressBox) {
     EXPECT_EQ(box->Text(), u"/nowhere/clip.mp4") << "the address stays in the box, as typed";
     session->drain();
     ASSERT_TRUE(headless::dialogs().showing());
-    EXPECT_EQ(headless::dialogs().showing()->to_utf8().rfind("The file could not be found.", 0), 0u)
+    EXPECT_EQ(
+        headless::dialogs().showing()->to_utf8().rfind("The file \u201C/nowhere/clip.mp4\u201D could not be found.", 0),
+        0u)
         << headless::dialogs().showing()->to_utf8();
 }
 

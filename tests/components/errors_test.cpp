@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "clips.h"
@@ -12,6 +13,15 @@ namespace {
 
 using test_support::loopback_http_server;
 using behaviour = loopback_http_server::behaviour;
+
+// A message with what varies from run to run written the same way: the clips' folder as "{clips}",
+// a loopback server as "{server}".
+std::string normalised(std::string message) {
+    std::string folder = clips::folder().string();
+    for (std::size_t at; (at = message.find(folder)) != std::string::npos;)
+        message.replace(at, folder.size(), "{clips}");
+    return std::regex_replace(message, std::regex{R"(127\.0\.0\.1:[0-9]+)"}, "{server}");
+}
 
 // A failure to open, and what the person is told: one sentence, then libav's own text.
 struct open_failure_case {
@@ -37,7 +47,7 @@ TEST_P(QuillmarkOpenFailures, AnswerTheirCodeAndSentence) {
     opened media = GetParam().open(server);
     auto took = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(media.error) << "the open succeeded";
-    EXPECT_EQ(media.error->message, GetParam().message);
+    EXPECT_EQ(normalised(media.error->message), GetParam().message);
     EXPECT_EQ(media.error->code, GetParam().code) << hex_code(media.error->code);
     EXPECT_FALSE(media.object);
     // A failure that is known at once is told at once: nothing waits for the open's ten seconds.
@@ -53,22 +63,26 @@ constexpr hresult E_TIMEOUT = static_cast<hresult>(0x800705B4);
 INSTANTIATE_TEST_SUITE_P(
     Media, QuillmarkOpenFailures,
     ::testing::Values(
-        open_failure_case{"MissingFile",
-                          [](auto&) { return open_address((clips::folder() / "no-such-clip.mp4").string()); },
-                          E_FILE_NOT_FOUND, "The file could not be found. (No such file or directory)"},
-        open_failure_case{"MissingFileAddress",
-                          [](auto&) { return open_address("file:" + (clips::folder() / "gone.mp4").string()); },
-                          E_FILE_NOT_FOUND, "The file could not be found. (No such file or directory)"},
+        open_failure_case{
+            "MissingFile", [](auto&) { return open_address((clips::folder() / "no-such-clip.mp4").string()); },
+            E_FILE_NOT_FOUND,
+            "The file \u201C{clips}/no-such-clip.mp4\u201D could not be found. (No such file or directory)"},
+        open_failure_case{
+            "MissingFileAddress", [](auto&) { return open_address("file:" + (clips::folder() / "gone.mp4").string()); },
+            E_FILE_NOT_FOUND, "The file \u201C{clips}/gone.mp4\u201D could not be found. (No such file or directory)"},
         open_failure_case{"EmptyFile", [](auto&) { return by_address("empty.bin"); }, E_UNSUPPORTED_MEDIA,
-                          "This is not a media file the player can read. (Invalid data found when processing input)"},
+                          "\u201C{clips}/empty.bin\u201D is not a media file the player can read. (Invalid data found "
+                          "when processing input)"},
         open_failure_case{"EmptyStream", [](auto&) { return by_stream("empty.bin"); }, E_UNSUPPORTED_MEDIA,
                           "This is not a media file the player can read. (Invalid data found when processing input)"},
         open_failure_case{"RandomBytes", [](auto&) { return by_address("random.bin"); }, E_UNSUPPORTED_MEDIA,
-                          "This is not a media file the player can read. (Invalid data found when processing input)"},
+                          "\u201C{clips}/random.bin\u201D is not a media file the player can read. (Invalid data found "
+                          "when processing input)"},
         open_failure_case{"RandomStream", [](auto&) { return by_stream("random.bin"); }, E_UNSUPPORTED_MEDIA,
                           "This is not a media file the player can read. (Invalid data found when processing input)"},
         open_failure_case{"TextFile", [](auto&) { return by_address("text.txt"); }, E_UNSUPPORTED_MEDIA,
-                          "This is not a media file the player can read. (Invalid data found when processing input)"},
+                          "\u201C{clips}/text.txt\u201D is not a media file the player can read. (Invalid data found "
+                          "when processing input)"},
         open_failure_case{"PicturesTooLarge", [](auto&) { return by_address("huge.avi"); },
                           static_cast<hresult>(0xC00D36B4),
                           "The pictures of this media are too large to show (8000×8000)."},
@@ -81,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         open_failure_case{"NotFound", [](auto& server) { return open_address(server.url("no-such-clip.mp4")); },
                           static_cast<hresult>(0x80190194),
-                          "The server has nothing at this address (404). (Server returned 404 Not Found)"},
+                          "The server {server} has nothing at this address (404). (Server returned 404 Not Found)"},
         open_failure_case{"Forbidden",
                           [](auto& server) {
                               clips::path("tone.mp3");
@@ -89,20 +103,30 @@ INSTANTIATE_TEST_SUITE_P(
                               return open_address(server.url("tone.mp3"));
                           },
                           static_cast<hresult>(0x80190193),
-                          "The server denied access (403). (Server returned 403 Forbidden (access denied))"},
+                          "The server {server} denied access (403). (Server returned 403 Forbidden (access denied))"},
         open_failure_case{"Refused",
                           [](auto&) {
                               return open_address("http://127.0.0.1:" +
                                                   std::to_string(loopback_http_server::closed_port()) + "/clip.mp4");
                           },
-                          static_cast<hresult>(0x800704C9), "The server refused the connection. (Connection refused)"},
-        open_failure_case{"RedirectLoop",
-                          [](auto& server) {
-                              server.set_behaviour(behaviour::redirect_loop);
-                              return open_address(server.url("tone.mp3"));
+                          static_cast<hresult>(0x800704C9),
+                          "The server {server} refused the connection. (Connection refused)"},
+        open_failure_case{"GuessedServer",
+                          [](auto&) {
+                              return open_address("127.0.0.1:" + std::to_string(loopback_http_server::closed_port()) +
+                                                  "/clip.mp4");
                           },
-                          static_cast<hresult>(0x8019012E),
-                          "The server keeps redirecting the request to another address. (Input/output error)"}),
+                          static_cast<hresult>(0x800704C9),
+                          "There is no file \u201C{server}/clip.mp4\u201D, and as https://{server}/clip.mp4: The "
+                          "server {server} refused the connection. (Connection refused)"},
+        open_failure_case{
+            "RedirectLoop",
+            [](auto& server) {
+                server.set_behaviour(behaviour::redirect_loop);
+                return open_address(server.url("tone.mp3"));
+            },
+            static_cast<hresult>(0x8019012E),
+            "The server {server} keeps redirecting the request to another address. (Input/output error)"}),
     [](auto const& info) { return std::string{info.param.name}; });
 
 // A server that does not answer, or answers a byte at a time, keeps nobody waiting: the create
@@ -115,10 +139,12 @@ TEST(QuillmarkSlowOpen, AServerTooSlowFailsOnTheSourceOnceItsTimeIsUp) {
         char const* message;
     };
     for (auto [how, low_latency, message] :
-         {slow_case{behaviour::never_answer, false, "The server did not answer in time. (Immediate exit requested)"},
-          slow_case{behaviour::never_answer, true, "The server did not answer in time. (Immediate exit requested)"},
+         {slow_case{behaviour::never_answer, false,
+                    "The server {server} did not answer in time. (Immediate exit requested)"},
+          slow_case{behaviour::never_answer, true,
+                    "The server {server} did not answer in time. (Immediate exit requested)"},
           slow_case{behaviour::trickle_after, false,
-                    "The server sends the media too slowly to play it. (Immediate exit requested)"}}) {
+                    "The server {server} sends the media too slowly to play it. (Immediate exit requested)"}}) {
         SCOPED_TRACE(message);
         SCOPED_TRACE(low_latency ? "low latency" : "normal");
         clips::path("tone.mp3");
@@ -135,7 +161,7 @@ TEST(QuillmarkSlowOpen, AServerTooSlowFailsOnTheSourceOnceItsTimeIsUp) {
         EXPECT_EQ(media.source->GetDescription(&description), E_PENDING) << "the create waited for the open";
         hresult code = wait_for_description(media.source.get(), description);
         EXPECT_EQ(code, E_TIMEOUT) << hex_code(code);
-        EXPECT_EQ(hresult_error(code, GetRestrictedErrorInfo()).message().to_utf8(), message);
+        EXPECT_EQ(normalised(hresult_error(code, GetRestrictedErrorInfo()).message().to_utf8()), message);
     }
 }
 
@@ -240,7 +266,8 @@ TEST_P(QuillmarkPlaybackFailures, EndBothStreamsWithTheirSentence) {
     EXPECT_FALSE(played.bound_reached);
     ASSERT_TRUE(played.error) << "the media read to its end";
     std::string const sentence = std::string{c.sentence} + " (";
-    EXPECT_EQ(played.error->message.substr(0, sentence.size()), sentence) << played.error->message;
+    std::string told = normalised(played.error->message);
+    EXPECT_EQ(told.substr(0, sentence.size()), sentence) << played.error->message;
     EXPECT_GT(played.video.samples, 0);
     EXPECT_LT(played.video.samples, 50);
     // Both streams end with the failure, after what was decoded before it, and keep answering it.
@@ -259,9 +286,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(playback_failure_case{"ConnectionCut", behaviour::cut_after, 0,
                                             "The connection was lost before the end of the media."},
                       playback_failure_case{"ServerFallsSilent", behaviour::stall_after, 500'000,
-                                            "The server did not answer in time."},
+                                            "The server {server} did not answer in time."},
                       playback_failure_case{"ServerTrickles", behaviour::trickle_after, 1'000'000,
-                                            "The server sends the media too slowly to play it."}),
+                                            "The server {server} sends the media too slowly to play it."}),
     [](auto const& info) { return std::string{info.param.name}; });
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
 #include "clips.h"
 #include "component_fixture.h"
 #include "tests/support/loopback_http_server.h"
@@ -219,6 +221,26 @@ INSTANTIATE_TEST_SUITE_P(Generated, QuillmarkAudioOnly,
                              std::string name = info.param.clip;
                              return name.substr(0, name.find('.'));
                          });
+
+// What people type and paste opens: a path in quotes with blanks around it, a file:// URI with its
+// escapes, for a clip whose name has a space in it.
+TEST(QuillmarkOpenTyped, PathsAsPeopleTypeAndPasteThemOpen) {
+    auto clip = clips::path("av.mp4");
+    auto spaced = clip.parent_path() / "my clip+1.mp4";
+    std::filesystem::copy_file(clip, spaced, std::filesystem::copy_options::overwrite_existing);
+    std::string escaped;
+    for (char c : spaced.string())
+        escaped += c == ' ' ? std::string{"%20"} : c == '+' ? std::string{"%2B"} : std::string(1, c);
+    for (std::string const& typed : {"  \"" + spaced.string() + "\"  ", " '" + spaced.string() + "'\n",
+                                     "file://" + escaped, "file://localhost" + escaped}) {
+        SCOPED_TRACE(typed);
+        opened media = open_address(typed);
+        ASSERT_FALSE(media.error) << media.error->message;
+        ASSERT_TRUE(media.source);
+        EXPECT_GT(read_stream(media.source.get(), SampleKind::Video).samples, 0);
+    }
+    std::filesystem::remove(spaced);
+}
 
 TEST(QuillmarkOpen, MediaWithoutDecodableStreamsGivesNothing) {
     for (bool audio_only : {false, true}) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "clips.h"
@@ -128,7 +129,7 @@ TEST(QuillmarkWhitelist, AServedPresentationReachesNoLocalFile) {
     for (auto [what, with_scheme, sentence] :
          {served_case{kind::hls, true, network_refers_to_local},
           served_case{kind::hls, false, "The parts of this media that its playlist names could not be loaded."},
-          served_case{kind::dash, true, "The server has nothing at this address."}}) {
+          served_case{kind::dash, true, "The server {server} has nothing at this address."}}) {
         presentation_folder presentation{what};
         ASSERT_TRUE(presentation.made()) << "ffmpeg could not make the presentation";
         loopback_http_server server{presentation.path()};
@@ -136,7 +137,8 @@ TEST(QuillmarkWhitelist, AServedPresentationReachesNoLocalFile) {
         std::string folder = (with_scheme ? "file://" : "") + presentation.path().string() + "/";
         SCOPED_TRACE(folder);
         presentation.manifest("local" + extension, folder);
-        EXPECT_EQ(sentence_of(failure_of(open_address(server.url("local" + extension)))) + ".", sentence);
+        std::string told = sentence_of(failure_of(open_address(server.url("local" + extension)))) + ".";
+        EXPECT_EQ(std::regex_replace(told, std::regex{R"(127\.0\.0\.1:[0-9]+)"}, "{server}"), sentence);
         presentation.manifest("served" + extension, server.url(""));
         EXPECT_TRUE(pictures_came(open_address(server.url("served" + extension))));
     }

@@ -128,8 +128,9 @@ TEST_F(PlaybackThroughPage, InputsThatAreNoMediaEndInADialogThatSaysWhy) {
     };
     auto missing = clips::folder() / "no-such-clip.mp4";
     for (auto const& [address, sentence] : std::vector<Case>{
-             {missing.string(), "The file could not be found."},
-             {clips::text_file().string(), "This is not a media file the player can read."},
+             {missing.string(), "The file \u201C" + missing.string() + "\u201D could not be found."},
+             {clips::text_file().string(),
+              "\u201C" + clips::text_file().string() + "\u201D is not a media file the player can read."},
          }) {
         headless::dialogs().reset();
         typeAndEnter(address);
@@ -158,10 +159,11 @@ TEST_F(PlaybackThroughPage, AddressesThatFailShowWhyInBoundedTime) {
         std::string address;
         std::string sentence;
     };
+    auto closed = "127.0.0.1:" + std::to_string(test_support::loopback_http_server::closed_port());
     for (auto const& [address, sentence] : std::vector<Case>{
-             {server.url("nothing-here.mp4"), "The server has nothing at this address (404)."},
-             {"http://127.0.0.1:" + std::to_string(test_support::loopback_http_server::closed_port()) + "/clip.mp4",
-              "The server refused the connection."},
+             {server.url("nothing-here.mp4"),
+              "The server 127.0.0.1:" + std::to_string(server.port()) + " has nothing at this address (404)."},
+             {"http://" + closed + "/clip.mp4", "The server " + closed + " refused the connection."},
          }) {
         headless::dialogs().reset();
         typeAndEnter(address);
