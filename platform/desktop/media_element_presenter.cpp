@@ -1,6 +1,7 @@
 #include "platform/desktop/media_element_presenter.h"
 
 #include "platform/desktop/playback_actions.h"
+#include "platform/desktop/window_title.h"
 
 namespace platform::desktop {
 
@@ -80,6 +81,9 @@ void media_element_presenter::changed(std::u16string_view property) {
     }
     feedback_.state_changed(state, element_->description());
     screen_.follow(state, element_->description().hasVideo);
+    // The window is named after what plays in it.
+    if (GtkRoot* root = gtk_widget_get_root(widget()); root && GTK_IS_WINDOW(root))
+        gtk_window_set_title(GTK_WINDOW(root), window_title(state, element_->description()).c_str());
 }
 
 // Frames are followed only while the element has a source: an idle player costs nothing a frame.

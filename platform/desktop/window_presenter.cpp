@@ -6,13 +6,13 @@
 
 #include "platform/desktop/dropped_address.h"
 #include "platform/desktop/media_element_presenter.h"
+#include "platform/desktop/window_title.h"
 #include "platform/xaml/address_entry.h"
 
 namespace platform::desktop {
 
 namespace {
 
-constexpr char window_title[] = "Tavolinquester";
 constexpr std::int64_t seek_step = 5'000'000;  // microseconds
 constexpr double volume_step = 0.1;
 
@@ -105,7 +105,7 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
       contentBox_{gobject_ptr<GtkWidget>::retain(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0))},
       content_{GTK_BOX(contentBox_.get())} {
     GtkWindow* gtk_window = window();
-    gtk_window_set_title(gtk_window, window_title);
+    gtk_window_set_title(gtk_window, player_name);
     gtk_window_set_default_size(gtk_window, 1024, 640);
     gtk_window_set_icon_name(gtk_window, "org.tavolinquester.Player");
     GtkWidget* overlay = gtk_overlay_new();

@@ -15,6 +15,7 @@
 #include "platform/desktop/launch_target.h"
 #include "platform/desktop/playback_actions.h"
 #include "platform/desktop/renderer_choice.h"
+#include "platform/desktop/window_title.h"
 
 namespace {
 
@@ -86,6 +87,34 @@ TEST(DesktopDrop, OpensTheFirstFileOrLinkOfWhatWasDropped) {
               "/home/u/my clip.mp4");
     EXPECT_EQ(files({g_file_new_for_uri("https://example.com/a%20b.mp4")}), "https://example.com/a%20b.mp4");
     EXPECT_EQ(files({}), std::nullopt);
+}
+
+// The window is named after what plays: its title tag, else its file's name or its server.
+TEST(DesktopWindowTitle, NamesWhatPlays) {
+    using platform::media::MediaElementState;
+    auto described = [](char16_t const* title, char16_t const* name) {
+        platform::media::MediaDescription description;
+        description.title = platform::foundation::hstring{title};
+        description.name = platform::foundation::hstring{name};
+        return description;
+    };
+    struct Case {
+        MediaElementState state;
+        platform::media::MediaDescription description;
+        std::string title;
+    };
+    for (auto const& [state, description, title] : std::vector<Case>{
+             {MediaElementState::Playing, described(u"Test tone", u"/srv/tone.mp3"), "Test tone \u2014 Tavolinquester"},
+             {MediaElementState::Paused, described(u"", u"/srv/films/my clip.mp4"),
+              "my clip.mp4 \u2014 Tavolinquester"},
+             {MediaElementState::Buffering, described(u"", u"https://user@example.com:8443/live/index.m3u8?t=1"),
+              "example.com:8443 \u2014 Tavolinquester"},
+             {MediaElementState::Playing, described(u"", u"picked.webm"), "picked.webm \u2014 Tavolinquester"},
+             {MediaElementState::Playing, described(u"", u""), "Tavolinquester"},
+             {MediaElementState::Opening, described(u"Test tone", u"/srv/tone.mp3"), "Tavolinquester"},
+             {MediaElementState::Closed, described(u"Test tone", u"/srv/tone.mp3"), "Tavolinquester"},
+         })
+        EXPECT_EQ(platform::desktop::window_title(state, description), title);
 }
 
 TEST(DesktopKeys, GdkKeyValuesMapToVirtualKeys) {

@@ -58,12 +58,12 @@ protected:
     }
 
     std::optional<std::string> window_id() const {
-        auto found = desktop->run("xdotool search --onlyvisible --name '^Tavolinquester$'", 5s);
+        auto found = desktop->run("xdotool search --onlyvisible --name 'Tavolinquester$'", 5s);
         if (!found || found->empty()) return std::nullopt;
         return found->substr(0, found->find('\n'));
     }
     std::size_t window_count() const {
-        auto found = desktop->run("xdotool search --onlyvisible --name '^Tavolinquester$'", 5s);
+        auto found = desktop->run("xdotool search --onlyvisible --name 'Tavolinquester$'", 5s);
         if (!found) return 0;
         return static_cast<std::size_t>(std::count(found->begin(), found->end(), '\n'));
     }

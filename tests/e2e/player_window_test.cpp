@@ -195,6 +195,8 @@ TEST_F(PlayerWindow, AnAudioOnlyClipShowsACardWithItsTitleAndLength) {
     key("Return");
     EXPECT_TRUE(eventually([&] { return find_text("Test tone").has_value(); })) << "no card with the title tag";
     EXPECT_TRUE(find_text("0:03")) << "the card does not show the length";
+    EXPECT_EQ(desktop->run("xdotool getwindowname " + *window_id()).value_or(""), "Test tone \u2014 Tavolinquester\n")
+        << "the window is not named after the title tag";
     EXPECT_FALSE(find_text("Opening…")) << "the area still says it is opening while the tone plays";
     EXPECT_FALSE(dialog_showing()) << "no dialog for a tone that plays";
 }
@@ -209,6 +211,9 @@ TEST_F(PlayerWindow, AnAudioOnlyClipWithoutATitleIsNamedByItsFile) {
             if (node.text == untitled_tone_clip().filename().string()) return true;
         return false;
     })) << "no card with the file's name";
+    EXPECT_EQ(desktop->run("xdotool getwindowname " + *window_id()).value_or(""),
+              untitled_tone_clip().filename().string() + " \u2014 Tavolinquester\n")
+        << "the window is not named after the file";
 }
 
 TEST_F(PlayerWindow, AConnectionCutHalfwayEndsInTheFailureDialog) {
