@@ -10,6 +10,7 @@
 #include "platform/desktop/launch_target.h"
 #include "platform/desktop/playback_report.h"
 #include "platform/desktop/renderer_choice.h"
+#include "platform/desktop/state_store.h"
 #include "platform/desktop/window_presenter.h"
 #include "platform/foundation/package_modules.h"
 #include "platform/foundation/process.h"
@@ -180,7 +181,8 @@ private:
         std::error_code ignored;
         if (auto target = launch_target(
                 arguments, folder ? std::filesystem::path{folder} : std::filesystem::current_path(ignored)))
-            xaml::enter_address(hstring::from_utf8(*target));  // what it raises is reported as a key's would be
+            if (xaml::enter_address(hstring::from_utf8(*target)))  // what it raises is reported as a key's would be
+                remember_entered(*target);
         return EXIT_SUCCESS;
     }
 
@@ -194,7 +196,8 @@ private:
         close_pickers();
         if (auto application = xaml::Application::Current())
             application->DebugSettings()->on_frame_rate_counter_changed(nullptr);
-        window_.reset();
+        window_.reset();  // its presenters note the window's size and where the media was left
+        state_store::get().flush();
         if (initialized_) {
             initialized_ = false;
             try {

@@ -1,6 +1,7 @@
 #include "platform/desktop/media_element_presenter.h"
 
 #include "platform/desktop/playback_actions.h"
+#include "platform/desktop/state_store.h"
 #include "platform/desktop/window_title.h"
 
 namespace platform::desktop {
@@ -8,6 +9,11 @@ namespace platform::desktop {
 namespace {
 
 constexpr char presenter_key[] = "tavolinquester-media-element-presenter";
+
+// Media this long or longer starts again where it was left, unless that is near its start or end.
+constexpr std::int64_t resumable_length = 120'000'000;  // microseconds
+constexpr std::int64_t resume_margin = 10'000'000;
+constexpr guint start_over_seconds = 8;
 
 }  // namespace
 
@@ -35,11 +41,29 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
             if (auto change = (*self)->media_->pictures()->take(g_get_monotonic_time())) (*self)->show(*change);
         });
     });
+    // "Start over" sits over the bar's right end, above it.
+    startOver_ = gtk_button_new_with_label("Start over");
+    gtk_widget_add_css_class(startOver_, "osd");
+    gtk_widget_set_halign(startOver_, GTK_ALIGN_END);
+    gtk_widget_set_valign(startOver_, GTK_ALIGN_END);
+    gtk_widget_set_margin_end(startOver_, 12);
+    gtk_widget_set_margin_bottom(startOver_, 72);
+    gtk_widget_set_visible(startOver_, FALSE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), startOver_);
+    startOverClicked_ = connect<&media_element_presenter::on_start_over>(startOver_, "clicked", this);
+    // The volume and mute of the last run.
+    player_state const& kept = state_store::get().state();
+    element->Volume(kept.volume);
+    element->IsMuted(kept.muted);
+    controls_.changed(u"Volume");  // the bar was made before
+    controls_.changed(u"IsMuted");
     element->output(media_);
     watch();
 }
 
 media_element_presenter::~media_element_presenter() {
+    remember_place();
+    offer_start_over(false);
     media_->pictures()->on_push(nullptr);
     if (tick_) gtk_widget_remove_tick_callback(picture_.widget(), tick_);
     // The widget may outlive the presenter for a moment inside its parent: it must not lead back here.
@@ -67,8 +91,23 @@ bool media_element_presenter::abandon_open() {
 void media_element_presenter::changed(std::u16string_view property) {
     controls_.changed(property);
     if (property == u"Notice") feedback_.notice(utf8(element_->notice()));
+    if (property == u"Volume" || property == u"IsMuted") {
+        player_state& kept = state_store::get().state();
+        kept.volume = element_->Volume();
+        kept.muted = element_->IsMuted();
+        state_store::get().changed();
+    }
     if (property != u"CurrentState") return;
     auto state = element_->CurrentState();
+    if (state == media::MediaElementState::Opening || state == media::MediaElementState::Closed) {
+        remember_place();  // of the media before
+        playing_.clear();
+        resumeChecked_ = false;
+        offer_start_over(false);
+    } else if (!resumeChecked_) {
+        resumeChecked_ = true;
+        resume_where_left();
+    }
     follow_frames(state != media::MediaElementState::Closed);
     // Once a new source opened and plays, the keys belong to it: the page's pane is closed by then.
     if (state == media::MediaElementState::Opening) {
@@ -123,9 +162,58 @@ gboolean media_element_presenter::on_tick(GtkWidget*, GdkFrameClock* clock, gpoi
     gdk_frame_clock_get_refresh_info(clock, frameTime, &refresh, &presented);
     if (refresh <= 0) refresh = 16'667;
     self->controls_.tick(frameTime);
+    if (!self->playing_.empty()) self->lastPosition_ = self->element_->Position();
     self->report_area_size();
     if (auto change = self->media_->pictures()->take(frameTime + refresh / 2)) self->show(*change);
     return G_SOURCE_CONTINUE;
+}
+
+// Media long enough that was left partway starts there again, with "Start over" offered a while.
+void media_element_presenter::resume_where_left() {
+    auto const& description = element_->description();
+    playing_ = utf8(description.name);
+    length_ = description.durationMicroseconds;
+    lastPosition_ = 0;
+    if (playing_.empty() || length_ < resumable_length || !description.canSeek) {
+        playing_.clear();
+        return;
+    }
+    auto left = state_store::get().state().position_of(playing_);
+    if (!left || *left < resume_margin || *left > length_ - resume_margin) return;
+    element_->Position(*left);
+    lastPosition_ = *left;
+    offer_start_over(true);
+}
+
+void media_element_presenter::remember_place() {
+    if (playing_.empty()) return;
+    player_state& kept = state_store::get().state();
+    if (lastPosition_ < resume_margin || lastPosition_ > length_ - resume_margin)
+        kept.forget_position(playing_);
+    else
+        kept.left_at(playing_, lastPosition_);
+    state_store::get().changed();
+}
+
+void media_element_presenter::offer_start_over(bool shown) {
+    if (startOverTimer_) g_source_remove(startOverTimer_);
+    startOverTimer_ =
+        shown ? g_timeout_add_seconds(start_over_seconds, &media_element_presenter::on_start_over_offered, this) : 0;
+    gtk_widget_set_visible(startOver_, shown);
+}
+
+gboolean media_element_presenter::on_start_over_offered(gpointer data) {
+    auto* self = static_cast<media_element_presenter*>(data);
+    self->startOverTimer_ = 0;
+    gtk_widget_set_visible(self->startOver_, FALSE);
+    return G_SOURCE_REMOVE;
+}
+
+void media_element_presenter::on_start_over() {
+    offer_start_over(false);
+    element_->Position(0);
+    lastPosition_ = 0;
+    gtk_widget_grab_focus(picture_.widget());
 }
 
 }  // namespace platform::desktop

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/desktop/area_picture.h"
 #include "platform/desktop/desktop_media.h"
@@ -40,6 +41,11 @@ private:
     void follow_frames(bool on);
     void report_area_size();
     void show(media::picture_queue::change const& change);
+    void resume_where_left();
+    void remember_place();
+    void offer_start_over(bool shown);
+    static gboolean on_start_over_offered(gpointer self);
+    void on_start_over();
 
     com_ptr<media::MediaElement> element_;
     std::shared_ptr<desktop_output> media_ = std::make_shared<desktop_output>();
@@ -49,6 +55,14 @@ private:
     watching_screen screen_;
     guint tick_ = 0;
     bool focusOnPlay_ = false;
+    // Where long media was left is kept with the player's state; playing it again starts there.
+    GtkWidget* startOver_;  // "Start over", over the bar for a while after such a start
+    guint startOverTimer_ = 0;
+    signal_connection startOverClicked_;
+    std::string playing_;      // the media's name while it is open
+    std::int64_t length_ = 0;  // its length
+    std::int64_t lastPosition_ = 0;
+    bool resumeChecked_ = false;
     // Work posted from the playback thread checks it: the presenter may have gone by then.
     std::shared_ptr<media_element_presenter*> alive_ = std::make_shared<media_element_presenter*>(
         this);  // a source is opening: the area takes the focus once it plays

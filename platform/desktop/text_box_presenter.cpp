@@ -1,6 +1,7 @@
 #include "platform/desktop/text_box_presenter.h"
 
 #include "platform/desktop/key_mapping.h"
+#include "platform/desktop/state_store.h"
 
 namespace platform::desktop {
 
@@ -40,7 +41,8 @@ void text_box_presenter::on_changed() {
 void text_box_presenter::on_key_released(guint keyval, guint, GdkModifierType) {
     xaml::VirtualKey key = virtual_key_for(keyval);  // None for a key without a virtual key
     com_ptr<xaml::TextBox> control = control_;       // a handler may replace the page, and this presenter with it
-    control->raise_key_up(key);
+    bool taken = control->raise_key_up(key);
+    if (key == xaml::VirtualKey::Enter && taken) remember_entered(control->Text().to_utf8());
 }
 
 }  // namespace platform::desktop

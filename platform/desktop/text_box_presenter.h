@@ -5,6 +5,7 @@
 namespace platform::desktop {
 
 // TextBox: a GtkEntry. Text both ways, PlaceholderText, and KeyUp from the entry's key releases.
+// What was entered (Enter released and taken by a handler) is remembered with the player's state.
 class text_box_presenter final : public presenter {
 public:
     explicit text_box_presenter(com_ptr<xaml::TextBox> const& control);

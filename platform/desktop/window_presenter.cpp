@@ -6,6 +6,7 @@
 
 #include "platform/desktop/dropped_address.h"
 #include "platform/desktop/media_element_presenter.h"
+#include "platform/desktop/state_store.h"
 #include "platform/desktop/window_title.h"
 #include "platform/xaml/address_entry.h"
 
@@ -106,7 +107,9 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
       content_{GTK_BOX(contentBox_.get())} {
     GtkWindow* gtk_window = window();
     gtk_window_set_title(gtk_window, player_name);
-    gtk_window_set_default_size(gtk_window, 1024, 640);
+    player_state const& kept = state_store::get().state();
+    gtk_window_set_default_size(gtk_window, kept.width, kept.height);
+    if (kept.maximized) gtk_window_maximize(gtk_window);
     gtk_window_set_icon_name(gtk_window, "org.tavolinquester.Player");
     GtkWidget* overlay = gtk_overlay_new();
     gtk_overlay_set_child(GTK_OVERLAY(overlay), contentBox_.get());
@@ -124,6 +127,7 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     gtk_drop_target_set_gtypes(drop, const_cast<GType*>(types), count);
     gtk_widget_add_controller(window_.get(), GTK_EVENT_CONTROLLER(drop));
     dropped_ = connect<&window_presenter::on_drop>(drop, "drop", this);
+    closing_ = connect<&window_presenter::on_close_request>(window_.get(), "close-request", this);
 
     element_->set_presenter({
         .content_changed = [this](xaml::Window&) { show_content(); },
@@ -134,8 +138,30 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
 
 window_presenter::~window_presenter() {
     element_->set_presenter({});
+    remember_size();
     // Unless the user closed it already: then the content is no longer in it.
     if (gtk_widget_get_root(contentBox_.get())) gtk_window_destroy(window());
+}
+
+gboolean window_presenter::on_close_request() {
+    remember_size();
+    return FALSE;  // the window closes
+}
+
+// The size the window has when it is neither maximized nor full screen, and whether it is maximized.
+void window_presenter::remember_size() {
+    GtkWindow* gtk_window = window();
+    if (!gtk_widget_get_realized(GTK_WIDGET(gtk_window))) return;
+    player_state& kept = state_store::get().state();
+    int width = 0, height = 0;
+    if (windowed_size* before = filled_from(gtk_window)) {
+        width = before->width, height = before->height;
+    } else if (!gtk_window_is_fullscreen(gtk_window)) {
+        gtk_window_get_default_size(gtk_window, &width, &height);
+    }
+    if (width > 0 && height > 0) kept.width = width, kept.height = height;
+    kept.maximized = gtk_window_is_maximized(gtk_window);
+    state_store::get().changed();
 }
 
 void window_presenter::show_content() { content_.show(present(element_->Content())); }
@@ -190,7 +216,9 @@ gboolean window_presenter::on_drop(GValue const* value, double, double) {
     auto address = dropped_address(value);
     if (!address) return FALSE;
     gtk_window_present(window());
-    return xaml::enter_address(hstring::from_utf8(*address));
+    if (!xaml::enter_address(hstring::from_utf8(*address))) return FALSE;
+    remember_entered(*address);
+    return TRUE;
 }
 
 void window_presenter::activate() {

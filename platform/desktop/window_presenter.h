@@ -29,8 +29,10 @@ public:
 private:
     void show_content();
     void activate();
+    void remember_size();
     gboolean on_key_pressed(guint keyval, guint keycode, GdkModifierType state);
     gboolean on_drop(GValue const* value, double x, double y);
+    gboolean on_close_request();
 
     com_ptr<xaml::Window> element_;
     gobject_ptr<GtkWidget> window_;
@@ -40,6 +42,7 @@ private:
     bool shown_ = false;
     signal_connection keyPressed_;
     signal_connection dropped_;
+    signal_connection closing_;
 };
 
 // The window's full screen, through the window manager where there is one that does it.

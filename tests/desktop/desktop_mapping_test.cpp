@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/desktop/key_mapping.h"
 #include "platform/desktop/launch_target.h"
 #include "platform/desktop/playback_actions.h"
+#include "platform/desktop/player_state.h"
 #include "platform/desktop/renderer_choice.h"
 #include "platform/desktop/window_title.h"
 
@@ -115,6 +117,112 @@ TEST(DesktopWindowTitle, NamesWhatPlays) {
              {MediaElementState::Closed, described(u"Test tone", u"/srv/tone.mp3"), "Tavolinquester"},
          })
         EXPECT_EQ(platform::desktop::window_title(state, description), title);
+}
+
+// A folder of its own for state files, gone at the end.
+struct state_folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("player-state-" + std::to_string(::getpid()));
+    state_folder() { std::filesystem::create_directories(path); }
+    ~state_folder() {
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(path);
+    }
+};
+
+TEST(DesktopPlayerState, WhatIsWrittenIsReadBack) {
+    using platform::desktop::player_state;
+    state_folder folder;
+    player_state state;
+    state.volume = 0.25;
+    state.muted = true;
+    state.width = 800;
+    state.height = 500;
+    state.maximized = true;
+    for (int i = 0; i < 12; ++i) state.entered("https://example.com/" + std::to_string(i) + ".m3u8");
+    state.entered("https://example.com/3.m3u8");  // again: first, once
+    state.entered("line\nbreak");                 // not kept: one line an address
+    state.left_at("/srv/films/my film.mkv", 754'000'000);
+    state.left_at("/srv/films/other.mp4", 1'000'000);
+    state.left_at("/srv/films/my film.mkv", 900'000'000);
+    auto file = folder.path / "deeper" / "state";
+    ASSERT_TRUE(state.write(file));
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "deeper" / "state.new"));
+
+    player_state read = player_state::read(file);
+    EXPECT_DOUBLE_EQ(read.volume, 0.25);
+    EXPECT_TRUE(read.muted);
+    EXPECT_EQ(read.width, 800);
+    EXPECT_EQ(read.height, 500);
+    EXPECT_TRUE(read.maximized);
+    ASSERT_EQ(read.recent.size(), player_state::most_recent);
+    EXPECT_EQ(read.recent.front(), "https://example.com/3.m3u8");
+    EXPECT_EQ(read.recent[1], "https://example.com/11.m3u8");
+    EXPECT_EQ(std::count(read.recent.begin(), read.recent.end(), "https://example.com/3.m3u8"), 1);
+    EXPECT_EQ(read.position_of("/srv/films/my film.mkv"), 900'000'000);
+    EXPECT_EQ(read.position_of("/srv/films/other.mp4"), 1'000'000);
+    EXPECT_EQ(read.position_of("/srv/films/none.mp4"), std::nullopt);
+    read.forget_position("/srv/films/other.mp4");
+    EXPECT_EQ(read.position_of("/srv/films/other.mp4"), std::nullopt);
+}
+
+// A file that is missing, unreadable, someone else's or damaged gives the defaults; a write that
+// cannot happen leaves the last state as it was.
+TEST(DesktopPlayerState, ABrokenFileGivesTheDefaultsAndAFailedWriteKeepsTheLastState) {
+    using platform::desktop::player_state;
+    state_folder folder;
+    std::string const header =
+        "# Tavolinquester's state: written by the player when it changes, read when it starts.\n";
+    auto defaults = [](player_state const& s) {
+        return s.volume == 0.5 && !s.muted && s.width == 1024 && s.height == 640 && !s.maximized && s.recent.empty() &&
+               s.positions.empty();
+    };
+    EXPECT_TRUE(defaults(player_state::read(folder.path / "absent")));
+    EXPECT_TRUE(defaults(player_state::read(folder.path))) << "a folder where the file should be";
+    for (std::string const& text : {
+             std::string{"\x00\x01garbage\xff"},
+             std::string{"volume 0.3\n"},  // no header: not ours
+             header + "volume 3\n",
+             header + "volume nan\n",
+             header + "muted yes\n",
+             header + "window 800\n",
+             header + "window -5 400 0\n",
+             header + "position soon /srv/a.mp4\n",
+             header + "volume 0.3\n" + std::string(10000, 'x') + "\n",
+         }) {
+        std::ofstream{folder.path / "state", std::ios::binary | std::ios::trunc} << text;
+        EXPECT_TRUE(defaults(player_state::read(folder.path / "state"))) << text.substr(0, 60);
+    }
+    // A key of a later version is left alone; what this one knows is read.
+    std::ofstream{folder.path / "state", std::ios::binary | std::ios::trunc} << header << "volume 0.7\nequaliser on\n";
+    EXPECT_DOUBLE_EQ(player_state::read(folder.path / "state").volume, 0.7);
+
+    player_state kept;
+    kept.volume = 0.1;
+    ASSERT_TRUE(kept.write(folder.path / "state"));
+    std::filesystem::permissions(folder.path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    player_state other;
+    other.volume = 0.9;
+    if (::geteuid() != 0) EXPECT_FALSE(other.write(folder.path / "state"));  // root writes anyway
+    std::filesystem::permissions(folder.path, std::filesystem::perms::owner_all);
+    if (::geteuid() != 0) EXPECT_DOUBLE_EQ(player_state::read(folder.path / "state").volume, 0.1);
+}
+
+TEST(DesktopPlayerState, LivesUnderTheStateHome) {
+    using platform::desktop::player_state;
+    char const* before = std::getenv("XDG_STATE_HOME");
+    std::string saved = before ? before : "";
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("XDG_STATE_HOME", "/var/tmp/state-home", 1);
+    EXPECT_EQ(player_state::default_file(), "/var/tmp/state-home/tavolinquester/state");
+    ::setenv("XDG_STATE_HOME", "relative", 1);  // not absolute: ignored, as the base directory rules say
+    ::setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(player_state::default_file(), "/home/someone/.local/state/tavolinquester/state");
+    if (before)
+        ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+    ::setenv("HOME", home.c_str(), 1);
 }
 
 TEST(DesktopKeys, GdkKeyValuesMapToVirtualKeys) {

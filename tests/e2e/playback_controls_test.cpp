@@ -1,5 +1,8 @@
 #include "player_window.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -291,6 +294,101 @@ TEST_F(LongGopClip, RightMovesForwardAndAPausedSeekShowsTheNewPicture) {
     EXPECT_TRUE(control("Play")) << "the seek started playing";
     key("space");
     EXPECT_TRUE(eventually([&] { return time_played() >= paused_at + 6; })) << "playing did not go on from there";
+}
+
+// What the player keeps from one run to the next, in its state file under the desktop's home: the
+// volume and mute, the window's size, the addresses entered, and where long media was left.
+class KeptState : public Controls {
+protected:
+    std::filesystem::path state_file() const {
+        return desktop->folder() / "home" / ".local" / "state" / "tavolinquester" / "state";
+    }
+    std::string state_text() const {
+        std::ifstream in{state_file()};
+        return {std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{}};
+    }
+    // Ctrl+Q, as a user ends the player, and a start again, ready for keys.
+    void restart() {
+        key("ctrl+q");
+        ASSERT_EQ(player.wait(20s), 0) << "the player did not end on Ctrl+Q";
+        player = desktop->start({E2E_PLAYER}, "player-again");
+        ASSERT_TRUE(eventually([&] { return window_id().has_value() && pane_showing(); }, 20s)) << "no window appeared";
+        ASSERT_TRUE(eventually([&] { return ready_for_keys(); }, 20s)) << "the address box never took the focus";
+    }
+    void open_clip(std::filesystem::path const& clip) {
+        type(clip.string());
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
+    }
+};
+
+TEST_F(KeptState, VolumeMuteTheWindowsSizeAndTheAddressesOutliveTheRun) {
+    key("m");
+    ASSERT_TRUE(eventually([&] { return control("Unmute").has_value(); })) << "M did not mute";
+    key("Down Down");
+    auto id = window_id();
+    ASSERT_TRUE(id);
+    desktop->run("xdotool windowsize --sync " + *id + " 900 560");
+    ASSERT_TRUE(eventually([&] { return window_size(*desktop, *id) == "900x560"; }))
+        << "the window did not take the size";
+    restart();
+    if (HasFatalFailure()) return;
+    std::string kept = state_text();
+    EXPECT_NE(kept.find("\nvolume 0.3\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("\nmuted 1\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("\nwindow 900 560 0\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("\nrecent " + playing().string() + "\n"), std::string::npos) << kept;
+    EXPECT_EQ(window_size(*desktop, *window_id()), "900x560");
+    open_clip(playing());
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually([&] { return control("Unmute").has_value(); })) << "the player forgot it was muted";
+}
+
+TEST_F(KeptState, ABrokenStateFileGivesTheDefaults) {
+    restart();
+    if (HasFatalFailure()) return;
+    key("ctrl+q");
+    ASSERT_EQ(player.wait(20s), 0);
+    std::ofstream{state_file(), std::ios::binary | std::ios::trunc} << "\x01\x02 not a state file \xff\nvolume 7\n";
+    player = desktop->start({E2E_PLAYER}, "player-after-garbage");
+    ASSERT_TRUE(eventually([&] { return window_id().has_value() && pane_showing(); }, 20s)) << "no window appeared";
+    EXPECT_EQ(window_size(*desktop, *window_id()), "1024x640") << "not the default size";
+    EXPECT_TRUE(player.running());
+}
+
+// Media longer than two minutes starts again where it was left, and "Start over" takes it back.
+class LongClip : public KeptState {
+protected:
+    std::filesystem::path const& playing() const override {
+        static std::filesystem::path const made =
+            make_clip("two and a half minutes.mp4",
+                      "-f lavfi -i testsrc2=size=160x120:rate=10 -f lavfi -i sine=frequency=440 -t 150 "
+                      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 32k -movflags +faststart");
+        return made;
+    }
+};
+
+TEST_F(LongClip, StartsWhereItWasLeftAndStartOverGoesBack) {
+    for (int step = 0; step < 12; ++step) key("Right");
+    ASSERT_TRUE(eventually([&] { return time_played() >= 55; })) << "twelve steps did not reach a minute";
+    restart();
+    if (HasFatalFailure()) return;
+    EXPECT_NE(state_text().find("\nposition "), std::string::npos) << state_text();
+    open_clip(playing());
+    if (HasFatalFailure()) return;
+    auto start_over = [&] {
+        for (auto const& node : tree())
+            if (node.name == "Start over" && node.width > 0) return std::optional<accessible>{node};
+        return std::optional<accessible>{};
+    };
+    ASSERT_TRUE(eventually([&] { return start_over().has_value(); })) << "no \"Start over\" after resuming";
+    EXPECT_GE(time_played(), 55) << "it did not start where it was left";
+    click(*start_over());
+    EXPECT_TRUE(eventually([&] {
+        int at = time_played();
+        return at >= 0 && at < 10;
+    })) << "\"Start over\" did not go back";
+    EXPECT_TRUE(eventually([&] { return !start_over().has_value(); })) << "the button stayed";
 }
 
 }  // namespace
