@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/desktop/window_presenter.h"
+
 namespace platform::desktop {
 
 namespace {
@@ -26,15 +28,16 @@ split_view_presenter::split_view_presenter(com_ptr<xaml::SplitView> const& contr
     : presenter{control, gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0)},
       control_{control},
       toggle_{pane_toggle()},
+      strip_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)},
+      stripSeparator_{gtk_separator_new(GTK_ORIENTATION_VERTICAL)},
       pane_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)},
       separator_{gtk_separator_new(GTK_ORIENTATION_VERTICAL)},
       contentBox_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)},
       paneContent_{GTK_BOX(pane_)},
       content_{GTK_BOX(contentBox_)} {
-    GtkWidget* strip = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_append(GTK_BOX(strip), toggle_);
-    gtk_box_append(GTK_BOX(widget()), strip);
-    gtk_box_append(GTK_BOX(widget()), gtk_separator_new(GTK_ORIENTATION_VERTICAL));
+    gtk_box_append(GTK_BOX(strip_), toggle_);
+    gtk_box_append(GTK_BOX(widget()), strip_);
+    gtk_box_append(GTK_BOX(widget()), stripSeparator_);
     gtk_box_append(GTK_BOX(widget()), pane_);
     gtk_box_append(GTK_BOX(widget()), separator_);
     gtk_widget_set_hexpand(contentBox_, TRUE);
@@ -43,6 +46,7 @@ split_view_presenter::split_view_presenter(com_ptr<xaml::SplitView> const& contr
     gtk_widget_set_hexpand(pane_, FALSE);  // the pane keeps its length; the content takes the rest
     accessible_label(pane_, "Pane");
     toggled_ = connect<&split_view_presenter::on_toggled>(toggle_, "toggled", this);
+    mapped_ = connect<&split_view_presenter::on_mapped>(widget(), "map", this);
 
     paneContent_.show(present(control_->Pane()));
     content_.show(present(control_->Content()));
@@ -63,11 +67,33 @@ void split_view_presenter::show_pane_state() {
     bool focus_in_pane = contains(pane_, focus);
 
     gtk_widget_set_size_request(pane_, static_cast<int>(std::lround(control_->OpenPaneLength())), -1);
-    gtk_widget_set_visible(pane_, open);
-    gtk_widget_set_visible(separator_, open);
+    gtk_widget_set_visible(strip_, !fullscreen_);
+    gtk_widget_set_visible(stripSeparator_, !fullscreen_);
+    gtk_widget_set_visible(pane_, open && !fullscreen_);
+    gtk_widget_set_visible(separator_, open && !fullscreen_);
     toggled_.quietly([&] { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(toggle_), open); });
     // The focus does not vanish with the pane: it moves on to the content.
     if (!open && focus_in_pane && content_.get()) gtk_widget_child_focus(content_.get()->widget(), GTK_DIR_TAB_FORWARD);
+}
+
+// The window it is in tells when it goes full screen: through the window manager (fullscreened),
+// or by filling the monitor itself (its default size).
+void split_view_presenter::on_mapped() {
+    GtkRoot* root = gtk_widget_get_root(widget());
+    if (!root || !GTK_IS_WINDOW(root)) return;
+    fullscreened_ = connect<&split_view_presenter::on_window_changed>(root, "notify::fullscreened", this);
+    resized_ = connect<&split_view_presenter::on_window_changed>(root, "notify::default-width", this);
+    show_fullscreen_state();
+}
+
+void split_view_presenter::on_window_changed(GParamSpec*) { show_fullscreen_state(); }
+
+void split_view_presenter::show_fullscreen_state() {
+    GtkRoot* root = gtk_widget_get_root(widget());
+    bool fullscreen = root && GTK_IS_WINDOW(root) && is_fullscreen(GTK_WINDOW(root));
+    if (fullscreen == fullscreen_) return;
+    fullscreen_ = fullscreen;
+    show_pane_state();
 }
 
 void split_view_presenter::on_toggled() {

@@ -61,7 +61,7 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
       length_{time_label()},
       mute_{bar_button("audio-volume-medium-symbolic")},
       volume_{bar_scale(1, 0.05)},
-      fullscreen_{bar_button("window-maximize-symbolic")},
+      fullscreen_{bar_button("view-fullscreen-symbolic")},
       areaMotion_{gtk_event_controller_motion_new()},
       barMotion_{gtk_event_controller_motion_new()} {
     gtk_widget_add_css_class(bar_, "osd");
@@ -158,7 +158,7 @@ void transport_controls::show_position(bool always) {
 
 void transport_controls::show_fullscreen(bool on) {
     fullscreen_on_ = on;
-    gtk_button_set_icon_name(GTK_BUTTON(fullscreen_), on ? "window-restore-symbolic" : "window-maximize-symbolic");
+    gtk_button_set_icon_name(GTK_BUTTON(fullscreen_), on ? "view-restore-symbolic" : "view-fullscreen-symbolic");
     name_control(fullscreen_, on ? "Leave full screen" : "Full screen");
 }
 

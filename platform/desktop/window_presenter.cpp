@@ -79,10 +79,12 @@ void fill_monitor(GtkWindow* window) {
 }
 
 void unfill_monitor(GtkWindow* window) {
-    windowed_size* before = filled_from(window);
-    if (!before) return;
-    gtk_window_set_default_size(window, before->width, before->height);
+    windowed_size* filled = filled_from(window);
+    if (!filled) return;
+    windowed_size before = *filled;
+    // Out of full screen before the size changes: who follows the size sees a window no longer full.
     g_object_set_data(G_OBJECT(window), windowed_size_key, nullptr);
+    gtk_window_set_default_size(window, before.width, before.height);
 }
 
 }  // namespace

@@ -113,9 +113,16 @@ TEST_F(PlayingClip, FEntersFullScreenAndEscapeLeavesIt) {
     key("f");
     EXPECT_TRUE(eventually([&] { return window_size(*desktop, *id) == "1280x800"; }))
         << "the window did not fill the screen after F; it is " << window_size(*desktop, *id);
+    // Full screen is the picture alone: no strip with the pane's toggle, no light column beside it.
+    EXPECT_TRUE(eventually([&] { return !find_text("Show or hide the pane"); })) << "the pane's strip stayed";
+    EXPECT_TRUE(eventually([&] { return desktop->screenshot().brightness(0, 0, 40, 800) < 60; }))
+        << "the screen's left edge is not the picture's";
+    EXPECT_TRUE(find_text("Leave full screen")) << "the button does not offer to leave full screen";
     key("Escape");
     EXPECT_TRUE(eventually([&] { return window_size(*desktop, *id) == before; }))
         << "the window did not go back to its size after Escape; it is " << window_size(*desktop, *id);
+    EXPECT_TRUE(eventually([&] { return find_text("Show or hide the pane").has_value(); }))
+        << "the pane's strip did not come back";
 }
 
 TEST_F(PlayingClip, ADoubleClickOnTheVideoTogglesFullScreen) {
