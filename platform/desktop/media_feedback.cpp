@@ -3,6 +3,8 @@
 #include <string>
 
 #include "platform/desktop/playback_actions.h"
+#include "platform/xaml/element_tree.h"
+#include "platform/xaml/window.h"
 
 namespace platform::desktop {
 
@@ -28,7 +30,8 @@ media_feedback::media_feedback(GtkOverlay* area)
       card_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 6)},
       cardTitle_{overlay_label("title-1")},
       cardDuration_{overlay_label("title-3")},
-      notice_{overlay_label("heading")} {
+      notice_{overlay_label("heading")},
+      empty_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 12)} {
     // "osd" gives the labels a dark backing and light text, readable over a black or moving picture.
     gtk_widget_add_css_class(status_, "osd");
     gtk_widget_set_halign(status_, GTK_ALIGN_CENTER);
@@ -53,6 +56,53 @@ media_feedback::media_feedback(GtkOverlay* area)
     gtk_label_set_justify(GTK_LABEL(notice_), GTK_JUSTIFY_CENTER);
     gtk_widget_set_visible(notice_, FALSE);
     gtk_overlay_add_overlay(area, notice_);
+    // With nothing to show the area says what to do, and offers to do it: the page's own open-file
+    // button, or its address box.
+    gtk_widget_add_css_class(empty_, "osd");
+    gtk_widget_set_halign(empty_, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(empty_, GTK_ALIGN_CENTER);
+    GtkWidget* hint = gtk_label_new("Open a file or type an address");
+    gtk_widget_add_css_class(hint, "title-2");
+    gtk_box_append(GTK_BOX(empty_), hint);
+    GtkWidget* actions = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_widget_set_halign(actions, GTK_ALIGN_CENTER);
+    GtkWidget* open_file = gtk_button_new_with_label("Open a file\u2026");
+    GtkWidget* type_address = gtk_button_new_with_label("Type an address");
+    gtk_box_append(GTK_BOX(actions), open_file);
+    gtk_box_append(GTK_BOX(actions), type_address);
+    gtk_box_append(GTK_BOX(empty_), actions);
+    openFileClicked_ = connect<&media_feedback::on_open_file_clicked>(open_file, "clicked", this);
+    typeAddressClicked_ = connect<&media_feedback::on_type_address_clicked>(type_address, "clicked", this);
+    gtk_overlay_add_overlay(area, empty_);
+    show_empty(media::MediaElementState::Closed);
+}
+
+void media_feedback::show_empty(media::MediaElementState state) {
+    gtk_widget_set_visible(empty_, state == media::MediaElementState::Closed);
+}
+
+void media_feedback::on_open_file_clicked() {
+    if (auto button = xaml::first_element<xaml::ButtonBase>(xaml::Window::Current()->Content())) button->raise_click();
+}
+
+// The pane opens with the focus in its address box.
+void media_feedback::on_type_address_clicked() {
+    auto root = xaml::Window::Current()->Content();
+    if (auto split = xaml::first_element<xaml::SplitView>(root)) split->IsPaneOpen(true);
+    GtkRoot* window = gtk_widget_get_root(empty_);
+    for (GtkWidget* widget = window ? GTK_WIDGET(window) : nullptr; widget;) {
+        if (GTK_IS_ENTRY(widget) && gtk_widget_is_visible(widget)) {
+            gtk_widget_grab_focus(widget);
+            return;
+        }
+        // Depth first: the first child, else the next sibling of this or of an ancestor.
+        GtkWidget* next = gtk_widget_get_first_child(widget);
+        while (!next && widget) {
+            next = gtk_widget_get_next_sibling(widget);
+            if (!next) widget = gtk_widget_get_parent(widget);
+        }
+        widget = next;
+    }
 }
 
 media_feedback::~media_feedback() {
@@ -93,6 +143,7 @@ void media_feedback::state_changed(media::MediaElementState state, media::MediaD
     }
     show_status(state);
     show_card(state, description);
+    show_empty(state);
 }
 
 void media_feedback::first_picture(media::MediaElementState state, media::MediaDescription const& description) {

@@ -9,7 +9,8 @@ namespace platform::desktop {
 
 // What the media area says over the picture: "Opening…" from the hand-over until the first picture
 // or sound, "Buffering…" when a wait for data lasts, for media without pictures a card with its
-// title and length, and at the top for a while what the source told of the media (a file cut short).
+// title and length, at the top for a while what the source told of the media (a file cut short),
+// and while there is no media at all what to do: open a file or type an address.
 class media_feedback {
 public:
     // Adds its widgets over the area.
@@ -27,6 +28,9 @@ public:
 private:
     void show_status(media::MediaElementState state);
     void show_card(media::MediaElementState state, media::MediaDescription const& description);
+    void show_empty(media::MediaElementState state);
+    void on_open_file_clicked();
+    void on_type_address_clicked();
     static gboolean on_buffering_lasted(gpointer self);
     static gboolean on_notice_read(gpointer self);
     void stop_buffering_timer() noexcept;
@@ -37,6 +41,8 @@ private:
     GtkWidget* cardTitle_;
     GtkWidget* cardDuration_;
     GtkWidget* notice_;  // the source's notice, at the top
+    GtkWidget* empty_;   // what to do when there is no media
+    signal_connection openFileClicked_, typeAddressClicked_;
     guint bufferingTimer_ = 0;
     guint noticeTimer_ = 0;
     bool opening_ = false;  // a source was handed over and has not shown a picture or sound yet

@@ -26,6 +26,34 @@ TEST_F(PlayerWindow, ShowsThePaneWithTheFocusInTheAddressBox) {
     })) << "the typed text did not land in a focused text box";
 }
 
+// Without media the area says what to do, pane open or closed, and its buttons do it; once media
+// opens it says nothing.
+TEST_F(PlayerWindow, WithoutMediaTheAreaSaysWhatToDoAndOffersIt) {
+    ASSERT_FALSE(clip().empty()) << "ffmpeg could not make the clip";
+    EXPECT_TRUE(find_text("Open a file or type an address")) << "the empty area says nothing";
+    auto toggle = find_text("Show or hide the pane");
+    ASSERT_TRUE(toggle);
+    click(*toggle);
+    ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the toggle did not close the pane";
+    EXPECT_TRUE(find_text("Open a file or type an address")) << "with the pane closed the area says nothing";
+    auto type_address = find_text("Type an address");
+    ASSERT_TRUE(type_address);
+    click(*type_address);
+    EXPECT_TRUE(eventually([&] { return pane_showing() && ready_for_keys(); })) << "no address box to type in";
+    auto open_file = find_text("Open a file\u2026");
+    ASSERT_TRUE(open_file);
+    click(*open_file);
+    EXPECT_TRUE(eventually([&] { return chooser_showing(); })) << "no file chooser";
+    key("Escape");
+    ASSERT_TRUE(eventually([&] { return !chooser_showing(); }));
+    click(*find_text("Type an address"));
+    ASSERT_TRUE(eventually([&] { return ready_for_keys(); }));
+    type(clip().string());
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return !find_text("Open a file or type an address"); }))
+        << "the hint stayed over the media";
+}
+
 TEST_F(PlayerWindow, AClipsAddressAndEnterCloseThePane) {
     ASSERT_FALSE(clip().empty()) << "ffmpeg could not make the clip";
     auto before = desktop->screenshot();
