@@ -11,6 +11,9 @@ namespace platform::desktop {
 
 namespace {
 
+// Below this width of the area the bar leaves out its volume slider.
+constexpr int narrowest_with_volume = 560;
+
 using media::MediaElementState;
 
 constexpr std::int64_t hide_after_us = 3'000'000;
@@ -178,6 +181,9 @@ void transport_controls::tick(std::int64_t now_us) {
         lastRefresh_us_ = now_us;
         show_position(false);
     }
+    // In a narrow area the volume slider goes first (the mute button stays), so that the seek bar
+    // and the full-screen button keep their room.
+    gtk_widget_set_visible(volume_, gtk_widget_get_width(area_) >= narrowest_with_volume);
     GtkWindow* shown_in = window();
     bool fullscreen = shown_in && is_fullscreen(shown_in);
     if (fullscreen != fullscreen_on_) {

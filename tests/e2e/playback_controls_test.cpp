@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tests/support/loopback_http_server.h"
 
@@ -58,6 +59,26 @@ TEST_F(Controls, EachControlHasANameAndTheBarShowsTheLength) {
     ASSERT_TRUE(length);
     EXPECT_EQ(length->text, "0:12");
     EXPECT_TRUE(eventually([&] { return time_played() >= 1; })) << "the time played does not advance";
+}
+
+// Made as small as it goes, the window keeps the seek bar and the full-screen button whole on
+// screen; the volume slider gives way first, and comes back when there is room.
+TEST_F(Controls, AtTheSmallestSizeTheSeekBarAndFullScreenStay) {
+    auto id = window_id();
+    ASSERT_TRUE(id);
+    auto before = window_size(*desktop, *id);
+    desktop->run("xdotool windowsize --sync " + *id + " 120 120");
+    std::string small;
+    ASSERT_TRUE(eventually([&] { return (small = window_size(*desktop, *id)) != before && !small.empty(); }));
+    int width = std::atoi(small.c_str());
+    EXPECT_TRUE(eventually([&] { return !control("Volume"); })) << "the volume slider stayed at " << small;
+    for (char const* name : {"Seek", "Full screen", "Mute", "Pause"}) {
+        auto node = control(name);
+        ASSERT_TRUE(node) << name << " is gone at " << small;
+        EXPECT_LE(node->x + node->width, width) << name << " reaches past the window's edge at " << small;
+    }
+    desktop->run("xdotool windowsize --sync " + *id + " 1000 620");
+    EXPECT_TRUE(eventually([&] { return control("Volume").has_value(); })) << "the volume slider did not come back";
 }
 
 TEST_F(Controls, AControlsTooltipSaysWhatItDoes) {
