@@ -8,6 +8,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/dispatcher_source.h"
 #include "platform/desktop/launch_target.h"
+#include "platform/desktop/mpris_service.h"
 #include "platform/desktop/playback_report.h"
 #include "platform/desktop/renderer_choice.h"
 #include "platform/desktop/state_store.h"
@@ -133,6 +134,9 @@ private:
             xaml::lifecycle::initialize(callback_);
             initialized_ = true;
             window_ = std::make_unique<window_presenter>(application_.get(), xaml::Window::Current());
+            // Media keys and the desktop's panels reach the player over the session bus, when there is one.
+            if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_.get())))
+                mpris_ = std::make_unique<mpris_service>(bus, window_->window(), [this] { quit(); });
             start_playback_report();
             auto settings = xaml::Application::Current()->DebugSettings();
             window_->counter().enable(settings->EnableFrameRateCounter());
@@ -196,6 +200,7 @@ private:
         close_pickers();
         if (auto application = xaml::Application::Current())
             application->DebugSettings()->on_frame_rate_counter_changed(nullptr);
+        mpris_.reset();
         window_.reset();  // its presenters note the window's size and where the media was left
         state_store::get().flush();
         if (initialized_) {
@@ -213,6 +218,7 @@ private:
     void launch(hstring const& arguments) {
         try {
             xaml::lifecycle::launch(arguments);
+            if (mpris_) mpris_->follow_media();
         } catch (...) {
             fail();
         }
@@ -227,6 +233,7 @@ private:
     dispatcher_source dispatcher_;
     gobject_ptr<GtkApplication> application_;
     std::unique_ptr<window_presenter> window_;
+    std::unique_ptr<mpris_service> mpris_;
     bool initialized_ = false;
     std::exception_ptr error_;
     signal_connection startup_, commandLine_, activate_, shutdown_, quitActivated_;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 
 #include "tests/support/loopback_http_server.h"
 
@@ -79,6 +80,54 @@ TEST_F(Controls, AtTheSmallestSizeTheSeekBarAndFullScreenStay) {
     }
     desktop->run("xdotool windowsize --sync " + *id + " 1000 620");
     EXPECT_TRUE(eventually([&] { return control("Volume").has_value(); })) << "the volume slider did not come back";
+}
+
+// Media keys and the desktop's panels drive the player over MPRIS on the session bus, and read what
+// it plays there.
+TEST_F(Controls, MprisDrivesPlaybackAndReportsIt) {
+    auto mpris = [&](std::string const& call) {
+        return desktop
+            ->run(
+                "gdbus call --session --dest org.mpris.MediaPlayer2.tavolinquester --object-path "
+                "/org/mpris/MediaPlayer2 --method " +
+                    call,
+                10s)
+            .value_or("");
+    };
+    auto get = [&](std::string const& property) {
+        return mpris("org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player " + property);
+    };
+    EXPECT_NE(mpris("org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2 Identity").find("'Tavolinquester'"),
+              std::string::npos);
+    EXPECT_TRUE(eventually([&] { return get("PlaybackStatus").find("'Playing'") != std::string::npos; }));
+    std::string metadata = get("Metadata");
+    EXPECT_NE(metadata.find("'xesam:title': <'" + playing().filename().string() + "'>"), std::string::npos) << metadata;
+    EXPECT_NE(metadata.find("'mpris:length': <int64 12"), std::string::npos) << metadata;
+    std::smatch track;
+    ASSERT_TRUE(std::regex_search(metadata, track, std::regex{"'mpris:trackid': <objectpath '([^']+)'>"})) << metadata;
+
+    mpris("org.mpris.MediaPlayer2.Player.Pause");
+    EXPECT_TRUE(eventually([&] { return get("PlaybackStatus").find("'Paused'") != std::string::npos; }));
+    EXPECT_TRUE(eventually([&] { return control("Play").has_value(); })) << "the bar does not show it paused";
+    EXPECT_TRUE(eventually([&] { return still(*desktop, media); })) << "the pictures went on moving";
+    mpris("org.mpris.MediaPlayer2.Player.PlayPause");
+    EXPECT_TRUE(eventually([&] { return get("PlaybackStatus").find("'Playing'") != std::string::npos; }));
+    EXPECT_TRUE(eventually([&] { return !still(*desktop, media); })) << "the pictures did not move again";
+
+    mpris("org.mpris.MediaPlayer2.Player.Pause");
+    mpris("org.mpris.MediaPlayer2.Player.SetPosition " + track[1].str() + " 8000000");
+    EXPECT_TRUE(eventually([&] { return time_played() == 8; })) << "SetPosition went to " << time_played() << " s";
+    EXPECT_NE(get("Position").find("<int64 8"), std::string::npos) << get("Position");
+    mpris("org.mpris.MediaPlayer2.Player.Seek -- -5000000");
+    EXPECT_TRUE(eventually([&] { return time_played() == 3; })) << "Seek went to " << time_played() << " s";
+    // Another track's id moves nothing.
+    mpris("org.mpris.MediaPlayer2.Player.SetPosition /org/tavolinquester/track/999 1000000");
+    EXPECT_EQ(time_played(), 3);
+
+    mpris("org.freedesktop.DBus.Properties.Set org.mpris.MediaPlayer2.Player Volume \"<0.2>\"");
+    EXPECT_TRUE(eventually([&] { return get("Volume").find("<0.2") != std::string::npos; })) << get("Volume");
+    mpris("org.mpris.MediaPlayer2.Player.Stop");
+    EXPECT_TRUE(eventually([&] { return get("PlaybackStatus").find("'Stopped'") != std::string::npos; }));
 }
 
 TEST_F(Controls, AControlsTooltipSaysWhatItDoes) {
