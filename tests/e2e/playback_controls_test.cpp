@@ -69,15 +69,25 @@ TEST_F(Controls, AtTheSmallestSizeTheSeekBarAndFullScreenStay) {
     ASSERT_TRUE(id);
     auto before = window_size(*desktop, *id);
     desktop->run("xdotool windowsize --sync " + *id + " 120 120");
+    // The toolkit answers the request with the smallest size it allows, a moment later.
     std::string small;
-    ASSERT_TRUE(eventually([&] { return (small = window_size(*desktop, *id)) != before && !small.empty(); }));
-    int width = std::atoi(small.c_str());
-    EXPECT_TRUE(eventually([&] { return !control("Volume"); })) << "the volume slider stayed at " << small;
-    for (char const* name : {"Seek", "Full screen", "Mute", "Pause"}) {
-        auto node = control(name);
-        ASSERT_TRUE(node) << name << " is gone at " << small;
-        EXPECT_LE(node->x + node->width, width) << name << " reaches past the window's edge at " << small;
-    }
+    std::vector<std::string> wrong;
+    EXPECT_TRUE(eventually([&] {
+        small = window_size(*desktop, *id);
+        int width = std::atoi(small.c_str());
+        wrong.clear();
+        if (small == before) wrong.push_back("the window kept its size");
+        if (control("Volume")) wrong.push_back("the volume slider stayed");
+        for (char const* name : {"Seek", "Full screen", "Mute", "Pause"}) {
+            auto node = control(name);
+            if (!node)
+                wrong.push_back(std::string{name} + " is gone");
+            else if (node->x + node->width > width)
+                wrong.push_back(std::string{name} + " reaches past the window's edge");
+        }
+        return wrong.empty();
+    })) << "at "
+        << small << ": " << ::testing::PrintToString(wrong);
     desktop->run("xdotool windowsize --sync " + *id + " 1000 620");
     EXPECT_TRUE(eventually([&] { return control("Volume").has_value(); })) << "the volume slider did not come back";
 }
