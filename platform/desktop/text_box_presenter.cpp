@@ -11,6 +11,11 @@ text_box_presenter::text_box_presenter(com_ptr<xaml::TextBox> const& control)
     // Key presses of Return do not reach a bubble-phase handler on an entry; releases do.
     gtk_widget_add_controller(widget(), keys_);
     keyReleased_ = connect<&text_box_presenter::on_key_released>(keys_, "key-released", this);
+    keyPressed_ = connect<&text_box_presenter::on_key_pressed>(keys_, "key-pressed", this);
+    suggestions_ = std::make_unique<address_suggestions>(widget());
+    GtkEventController* focus = gtk_event_controller_focus_new();
+    gtk_widget_add_controller(widget(), focus);
+    focusLeft_ = connect<&text_box_presenter::on_focus_left>(focus, "leave", this);
     show_text();
     show_placeholder();
     changed_ = connect<&text_box_presenter::on_changed>(widget(), "changed", this);
@@ -36,7 +41,14 @@ void text_box_presenter::show_placeholder() {
 
 void text_box_presenter::on_changed() {
     control_->Text(hstring::from_utf8(gtk_editable_get_text(GTK_EDITABLE(widget()))));
+    suggestions_->text_changed();
 }
+
+gboolean text_box_presenter::on_key_pressed(guint keyval, guint, GdkModifierType) {
+    return suggestions_->key_pressed(keyval);
+}
+
+void text_box_presenter::on_focus_left() { suggestions_->hide(); }
 
 void text_box_presenter::on_key_released(guint keyval, guint, GdkModifierType) {
     xaml::VirtualKey key = virtual_key_for(keyval);  // None for a key without a virtual key

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "platform/desktop/address_suggestions.h"
 #include "platform/desktop/dropped_address.h"
 #include "platform/desktop/file_chooser.h"
 #include "platform/desktop/key_mapping.h"
@@ -223,6 +224,24 @@ TEST(DesktopPlayerState, LivesUnderTheStateHome) {
     else
         ::unsetenv("XDG_STATE_HOME");
     ::setenv("HOME", home.c_str(), 1);
+}
+
+// What the address box offers as the user types: the addresses entered before that start with the
+// text, then those that hold it, newest first each, without case, and not the text itself alone.
+TEST(DesktopAddressSuggestions, OfferWhatWasEnteredBeforeThatMatches) {
+    using platform::desktop::matching_addresses;
+    std::vector<std::string> const recent{"https://example.com/live.m3u8", "/srv/films/Holiday.mp4",
+                                          "https://radio.example.org/stream", "/srv/films/holiday-2.mp4"};
+    using list = std::vector<std::string>;
+    EXPECT_EQ(matching_addresses(recent, "https://"),
+              (list{"https://example.com/live.m3u8", "https://radio.example.org/stream"}));
+    EXPECT_EQ(matching_addresses(recent, "/srv/films/hol"),
+              (list{"/srv/films/Holiday.mp4", "/srv/films/holiday-2.mp4"}));
+    EXPECT_EQ(matching_addresses(recent, "example"),
+              (list{"https://example.com/live.m3u8", "https://radio.example.org/stream"}));
+    EXPECT_EQ(matching_addresses(recent, "/srv/films/holiday.mp4"), list{}) << "the text itself is no suggestion";
+    EXPECT_EQ(matching_addresses(recent, ""), list{});
+    EXPECT_EQ(matching_addresses(recent, "nothing like it"), list{});
 }
 
 TEST(DesktopKeys, GdkKeyValuesMapToVirtualKeys) {

@@ -377,7 +377,8 @@ TEST_F(LongGopClip, RightMovesForwardAndAPausedSeekShowsTheNewPicture) {
 }
 
 // What the player keeps from one run to the next, in its state file under the desktop's home: the
-// volume and mute, the window's size, the addresses entered, and where long media was left.
+// volume and mute, the window's size, the addresses entered (offered again as one types), and where
+// long media was left.
 class KeptState : public Controls {
 protected:
     std::filesystem::path state_file() const {
@@ -419,8 +420,22 @@ TEST_F(KeptState, VolumeMuteTheWindowsSizeAndTheAddressesOutliveTheRun) {
     EXPECT_NE(kept.find("\nwindow 900 560 0\n"), std::string::npos) << kept;
     EXPECT_NE(kept.find("\nrecent " + playing().string() + "\n"), std::string::npos) << kept;
     EXPECT_EQ(window_size(*desktop, *window_id()), "900x560");
-    open_clip(playing());
-    if (HasFatalFailure()) return;
+    // The start of the address offers the one entered before; Down puts it into the box, Enter opens it.
+    std::string start = playing().string().substr(0, 12);
+    type(start);
+    EXPECT_TRUE(eventually([&] {
+        for (auto const& node : tree())
+            if (node.role == "label" && node.text == playing().string()) return true;
+        return false;
+    })) << "typing \""
+        << start << "\" offered nothing";
+    key("Down");
+    EXPECT_TRUE(eventually([&] {
+        auto focused = find_role("text", "focused");
+        return focused && focused->text == playing().string();
+    })) << "Down did not put the address into the box";
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the address from the list did not open";
     EXPECT_TRUE(eventually([&] { return control("Unmute").has_value(); })) << "the player forgot it was muted";
 }
 
