@@ -67,11 +67,12 @@ inline std::filesystem::path const& long_gop_clip() {
     return made;
 }
 
-// Four seconds of moving pictures with two seconds of sound.
+// Eight seconds of moving pictures with two seconds of sound: long enough past the sound for the
+// pictures to be seen moving on a slow build.
 inline std::filesystem::path const& short_sound_clip() {
     static std::filesystem::path const made =
         make_clip("short-sound.mp4",
-                  "-f lavfi -t 4 -i testsrc2=size=320x240:rate=25 -f lavfi -t 2 -i sine=frequency=440 "
+                  "-f lavfi -t 8 -i testsrc2=size=320x240:rate=25 -f lavfi -t 2 -i sine=frequency=440 "
                   "-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -movflags +faststart");
     return made;
 }

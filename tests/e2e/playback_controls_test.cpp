@@ -14,13 +14,6 @@
 namespace e2e {
 namespace {
 
-// The number of seconds a clock text "m:ss" shows; -1 when it is not one.
-int seconds_of(std::string const& text) {
-    int minutes = 0, seconds = 0;
-    if (std::sscanf(text.c_str(), "%d:%d", &minutes, &seconds) != 2) return -1;
-    return minutes * 60 + seconds;
-}
-
 // The loudest sample of the last `count` the device played.
 float peak_of_last(std::vector<float> const& samples, std::size_t count) {
     float peak = 0;
@@ -35,17 +28,6 @@ protected:
         for (auto const& node : tree())
             if (node.name == name && node.width > 0) return node;
         return std::nullopt;
-    }
-    // The clocks on either side of the seek bar.
-    std::optional<accessible> clock_beside_seek_bar(int side) const {
-        auto nodes = tree();
-        for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (nodes[i].name == "Seek" && i + side < nodes.size() && nodes[i + side].role == "label") return nodes[i + side];
-        return std::nullopt;
-    }
-    int time_played() const {
-        auto label = clock_beside_seek_bar(-1);
-        return label ? seconds_of(label->text) : -1;
     }
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,13 @@
 #include "desktop_session.h"
 
 namespace e2e {
+
+// The number of seconds a clock text "m:ss" shows; -1 when it is not one.
+inline int seconds_of(std::string const& text) {
+    int minutes = 0, seconds = 0;
+    if (std::sscanf(text.c_str(), "%d:%d", &minutes, &seconds) != 2) return -1;
+    return minutes * 60 + seconds;
+}
 
 // One node of the window's accessibility tree.
 struct accessible {
@@ -130,6 +138,20 @@ protected:
             return media && media->width > 0 && media->height > 0;
         });
         return shown ? media : std::nullopt;
+    }
+
+    // The clocks on either side of the seek bar: the time played before it, the length after it.
+    std::optional<accessible> clock_beside_seek_bar(int side) const {
+        auto nodes = tree();
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].name == "Seek" && i + side < nodes.size() && nodes[i + side].role == "label")
+                return nodes[i + side];
+        return std::nullopt;
+    }
+    // The seconds played as the bar shows them; -1 without a bar.
+    int time_played() const {
+        auto label = clock_beside_seek_bar(-1);
+        return label ? seconds_of(label->text) : -1;
     }
 
     bool pane_showing() const { return find_text("Audio only").has_value(); }

@@ -100,7 +100,7 @@ TEST_F(PlayerWindow, PicturesOutlastingTheirSoundMoveOnToTheEnd) {
     ASSERT_TRUE(media);
     ASSERT_TRUE(eventually([&] { return moving_pictures(*desktop, *media); })) << "no moving pictures";
     // Past the sound's two seconds, the time played goes on and the pictures still move.
-    ASSERT_TRUE(eventually([&] { return find_text("0:03").has_value(); })) << "the time played stopped";
+    ASSERT_TRUE(eventually([&] { return time_played() >= 3; })) << "the time played stopped at " << time_played();
     EXPECT_TRUE(moving_pictures(*desktop, *media)) << "the pictures stopped with the sound";
     EXPECT_TRUE(eventually([&] { return find_text("Play").has_value() && still(*desktop, *media); }, 20s))
         << "playback did not come to its end";
