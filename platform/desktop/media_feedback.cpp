@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/desktop/playback_actions.h"
+#include "platform/desktop/window_presenter.h"
 #include "platform/xaml/element_tree.h"
 #include "platform/xaml/window.h"
 
@@ -23,6 +24,16 @@ GtkWidget* overlay_label(char const* css_class) {
     return label;
 }
 
+// Over the area, centred across it, at `valign`; hidden until there is something to say. "osd" gives
+// it a dark backing and light text, readable over a black or moving picture.
+void place_over(GtkOverlay* area, GtkWidget* widget, GtkAlign valign) {
+    gtk_widget_add_css_class(widget, "osd");
+    gtk_widget_set_halign(widget, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(widget, valign);
+    gtk_widget_set_visible(widget, FALSE);
+    gtk_overlay_add_overlay(area, widget);
+}
+
 }  // namespace
 
 media_feedback::media_feedback(GtkOverlay* area)
@@ -32,35 +43,19 @@ media_feedback::media_feedback(GtkOverlay* area)
       cardDuration_{overlay_label("title-3")},
       notice_{overlay_label("heading")},
       empty_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 12)} {
-    // "osd" gives the labels a dark backing and light text, readable over a black or moving picture.
-    gtk_widget_add_css_class(status_, "osd");
-    gtk_widget_set_halign(status_, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(status_, GTK_ALIGN_CENTER);
-    gtk_widget_set_visible(status_, FALSE);
-    gtk_overlay_add_overlay(area, status_);
-    gtk_widget_add_css_class(card_, "osd");
+    place_over(area, status_, GTK_ALIGN_CENTER);
     gtk_widget_set_can_target(card_, FALSE);
-    gtk_widget_set_halign(card_, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(card_, GTK_ALIGN_CENTER);
     gtk_label_set_wrap(GTK_LABEL(cardTitle_), TRUE);
     gtk_label_set_justify(GTK_LABEL(cardTitle_), GTK_JUSTIFY_CENTER);
     gtk_box_append(GTK_BOX(card_), cardTitle_);
     gtk_box_append(GTK_BOX(card_), cardDuration_);
-    gtk_widget_set_visible(card_, FALSE);
-    gtk_overlay_add_overlay(area, card_);
-    gtk_widget_add_css_class(notice_, "osd");
-    gtk_widget_set_halign(notice_, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(notice_, GTK_ALIGN_START);
+    place_over(area, card_, GTK_ALIGN_CENTER);
     gtk_widget_set_margin_top(notice_, 12);
     gtk_label_set_wrap(GTK_LABEL(notice_), TRUE);
     gtk_label_set_justify(GTK_LABEL(notice_), GTK_JUSTIFY_CENTER);
-    gtk_widget_set_visible(notice_, FALSE);
-    gtk_overlay_add_overlay(area, notice_);
+    place_over(area, notice_, GTK_ALIGN_START);
     // With nothing to show the area says what to do, and offers to do it: the page's own open-file
     // button, or its address box.
-    gtk_widget_add_css_class(empty_, "osd");
-    gtk_widget_set_halign(empty_, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(empty_, GTK_ALIGN_CENTER);
     GtkWidget* hint = gtk_label_new("Open a file or type an address");
     gtk_widget_add_css_class(hint, "title-2");
     gtk_box_append(GTK_BOX(empty_), hint);
@@ -73,7 +68,7 @@ media_feedback::media_feedback(GtkOverlay* area)
     gtk_box_append(GTK_BOX(empty_), actions);
     openFileClicked_ = connect<&media_feedback::on_open_file_clicked>(open_file, "clicked", this);
     typeAddressClicked_ = connect<&media_feedback::on_type_address_clicked>(type_address, "clicked", this);
-    gtk_overlay_add_overlay(area, empty_);
+    place_over(area, empty_, GTK_ALIGN_CENTER);
     show_empty(media::MediaElementState::Closed);
 }
 
@@ -87,22 +82,9 @@ void media_feedback::on_open_file_clicked() {
 
 // The pane opens with the focus in its address box.
 void media_feedback::on_type_address_clicked() {
-    auto root = xaml::Window::Current()->Content();
-    if (auto split = xaml::first_element<xaml::SplitView>(root)) split->IsPaneOpen(true);
-    GtkRoot* window = gtk_widget_get_root(empty_);
-    for (GtkWidget* widget = window ? GTK_WIDGET(window) : nullptr; widget;) {
-        if (GTK_IS_ENTRY(widget) && gtk_widget_is_visible(widget)) {
-            gtk_widget_grab_focus(widget);
-            return;
-        }
-        // Depth first: the first child, else the next sibling of this or of an ancestor.
-        GtkWidget* next = gtk_widget_get_first_child(widget);
-        while (!next && widget) {
-            next = gtk_widget_get_next_sibling(widget);
-            if (!next) widget = gtk_widget_get_parent(widget);
-        }
-        widget = next;
-    }
+    if (auto split = xaml::first_element<xaml::SplitView>(xaml::Window::Current()->Content())) split->IsPaneOpen(true);
+    if (GtkRoot* window = gtk_widget_get_root(empty_))
+        if (GtkWidget* entry = first_entry(GTK_WIDGET(window))) gtk_widget_grab_focus(entry);
 }
 
 media_feedback::~media_feedback() {

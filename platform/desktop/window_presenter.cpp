@@ -17,15 +17,6 @@ namespace {
 constexpr std::int64_t seek_step = 5'000'000;  // microseconds
 constexpr double volume_step = 0.1;
 
-// The first text entry a user could type into, in the order of the widget tree.
-GtkWidget* first_entry(GtkWidget* widget) {
-    if (!gtk_widget_get_visible(widget) || !gtk_widget_get_sensitive(widget)) return nullptr;
-    if (GTK_IS_ENTRY(widget)) return widget;
-    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
-        if (GtkWidget* found = first_entry(child)) return found;
-    return nullptr;
-}
-
 // The first media element's presenter in the widget tree, if the page shows one.
 media_element_presenter* first_media(GtkWidget* widget) {
     if (auto* found = media_element_presenter::of(widget)) return found;
@@ -88,6 +79,14 @@ void unfill_monitor(GtkWindow* window) {
 }
 
 }  // namespace
+
+GtkWidget* first_entry(GtkWidget* widget) {
+    if (!gtk_widget_get_visible(widget) || !gtk_widget_get_sensitive(widget)) return nullptr;
+    if (GTK_IS_ENTRY(widget)) return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        if (GtkWidget* found = first_entry(child)) return found;
+    return nullptr;
+}
 
 bool is_fullscreen(GtkWindow* window) { return gtk_window_is_fullscreen(window) || filled_from(window); }
 
