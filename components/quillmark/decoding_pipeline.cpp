@@ -1,5 +1,6 @@
 #include "components/quillmark/decoding_pipeline.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 
@@ -28,17 +29,25 @@ constexpr auto retry_pause = 10ms;
 }  // namespace
 
 decoding_pipeline::decoding_pipeline(std::unique_ptr<media_input> input,
-                                     std::vector<std::unique_ptr<track_decoder>> decoders, bool low_latency,
+                                     std::vector<std::unique_ptr<track_decoder>> decoders,
+                                     std::vector<external_track> externals, bool low_latency,
                                      std::function<void()> ready)
     : input_{std::move(input)},
+      externals_{std::move(externals)},
       ready_{std::move(ready)},
       video_samples_{low_latency ? video_samples_ahead_live : video_samples_ahead},
       audio_ahead_{low_latency ? audio_time_ahead_live : audio_time_ahead} {
-    for (auto& decoder : decoders) {
+    auto add = [&](std::unique_ptr<track_decoder> decoder, external_track const* external) {
         auto stream = std::make_unique<track>();
+        SampleKind kind = decoder->kind();
+        stream->selected = std::none_of(tracks_.begin(), tracks_.end(),
+                                        [kind](auto const& other) { return other->decoder->kind() == kind; });
         stream->decoder = std::move(decoder);
+        stream->external = external;
         tracks_.push_back(std::move(stream));
-    }
+    };
+    for (auto& decoder : decoders) add(std::move(decoder), nullptr);
+    for (auto& external : externals_) add(std::move(external.decoder), &external);
 }
 
 decoding_pipeline::~decoding_pipeline() { close(); }
@@ -67,6 +76,7 @@ void decoding_pipeline::close() noexcept {
 void decoding_pipeline::start(std::unique_lock<std::mutex>&) {
     if (started_ || closed_) return;
     started_ = true;
+    queue_externals();
     try {
         for (auto& stream : tracks_) stream->thread = std::thread{[this, &stream = *stream] { decode_loop(stream); }};
         demuxer_ = std::thread{[this] { demux_loop(); }};
@@ -86,19 +96,72 @@ void decoding_pipeline::set_output_format(OutputFormat const& format) {
 
 decoding_pipeline::track* decoding_pipeline::track_for(SampleKind kind) const noexcept {
     for (auto const& stream : tracks_)
-        if (stream->decoder->kind() == kind) return stream.get();
+        if (stream->selected && stream->decoder->kind() == kind) return stream.get();
     return nullptr;
 }
 
 decoding_pipeline::track* decoding_pipeline::track_for_stream(int index) const noexcept {
     for (auto const& stream : tracks_)
-        if (stream->decoder->stream_index() == index) return stream.get();
+        if (stream->selected && !stream->external && stream->decoder->stream_index() == index) return stream.get();
     return nullptr;
+}
+
+std::vector<track_decoder const*> decoding_pipeline::tracks(SampleKind kind) const {
+    std::vector<track_decoder const*> found;
+    for (auto const& stream : tracks_)
+        if (stream->decoder->kind() == kind) found.push_back(stream->decoder.get());
+    return found;
+}
+
+int decoding_pipeline::selected(SampleKind kind) {
+    std::lock_guard lock{mutex_};
+    int index = 0;
+    for (auto const& stream : tracks_) {
+        if (stream->decoder->kind() != kind) continue;
+        if (stream->selected) return index;
+        ++index;
+    }
+    return -1;
+}
+
+void decoding_pipeline::select(SampleKind kind, int index) {
+    std::lock_guard lock{mutex_};
+    int at = 0;
+    for (auto& stream : tracks_) {
+        if (stream->decoder->kind() != kind) continue;
+        bool chosen = at++ == index;
+        if (stream->selected == chosen) continue;
+        stream->selected = chosen;
+        // What the track had queued belongs to where it was left; the next seek fills it again.
+        stream->packets.clear();
+        if (!stream->stopped) stream->samples.clear();
+        stream->samples_changed.notify_all();
+    }
+    demux_wake_.notify_all();
+}
+
+void decoding_pipeline::queue_externals() {
+    for (auto& stream : tracks_) {
+        if (!stream->external || !stream->selected || stream->stopped) continue;
+        for (auto const& packet : stream->external->packets) {
+            std::int64_t end = packet->pts + std::max<std::int64_t>(packet->duration, 0);
+            // Over before the position: not queued (those that last until the next are).
+            if (packet->duration > 0 && packet->pts != AV_NOPTS_VALUE &&
+                av_rescale_q(end, stream->decoder->stream()->time_base, microseconds_base) < seek_target_)
+                continue;
+            packet_entry entry{make_packet(), std::nullopt, generation_};
+            if (av_packet_ref(entry.packet.get(), packet.get()) < 0) throw std::bad_alloc{};
+            stream->packets.push(std::move(entry));
+        }
+        stream->packets.push(packet_entry{nullptr, std::nullopt, generation_});
+        stream->packets_ready.notify_one();
+    }
 }
 
 bool decoding_pipeline::samples_full(track const& stream) const noexcept {
     auto const& samples = stream.samples;
     if (samples.count() >= most_samples_ahead) return true;
+    if (stream.decoder->kind() == SampleKind::Subtitle) return false;
     if (stream.decoder->kind() == SampleKind::Video)
         return samples.count() >= video_samples_ || samples.bytes() >= most_picture_bytes_ahead;
     return !samples.empty() && samples.duration() >= audio_ahead_;
@@ -110,7 +173,9 @@ bool decoding_pipeline::packets_full(track const& stream) const noexcept {
 
 bool decoding_pipeline::another_starving(track const& stream) const noexcept {
     for (auto const& other : tracks_) {
-        if (other.get() == &stream || other->stopped) continue;
+        // Subtitles come now and then: one without packets is not waiting for them.
+        if (other.get() == &stream || other->stopped || !other->selected) continue;
+        if (other->decoder->kind() == SampleKind::Subtitle) continue;
         if (other->packets.empty() && !other->samples.ended() && !samples_full(*other)) return true;
     }
     return false;
@@ -164,6 +229,7 @@ void decoding_pipeline::seek(std::int64_t position) {
         stream->packets.clear();
         stream->samples.clear();
     }
+    if (started_) queue_externals();
     start(lock);
     lock.unlock();
     wake_all();
@@ -200,7 +266,9 @@ void decoding_pipeline::demux_loop() {
                     demux_wake_.wait_for(lock, retry_pause, [&] { return closed_ || pending_seek_.has_value(); });
                     continue;
                 }
-                end_streams(av_failure(AVERROR(ETIMEDOUT), failure_stage::playing, {true, false}));
+                failure_facts facts;
+                facts.deadline_fired = true;
+                end_streams(av_failure(AVERROR(ETIMEDOUT), failure_stage::playing, facts));
                 continue;
             }
             waited = {};
@@ -242,6 +310,7 @@ void decoding_pipeline::end_streams(std::optional<hresult_error> failure) {
     std::lock_guard lock{mutex_};
     if (demux_generation_ != generation_) return;  // a seek came in: the end belongs to the old position
     for (auto& stream : tracks_) {
+        if (stream->external) continue;  // ends with its own packets
         stream->packets.push(packet_entry{nullptr, failure, demux_generation_});
         stream->packets_ready.notify_one();
     }
@@ -300,7 +369,8 @@ void decoding_pipeline::decode_loop(track& stream) {
             stream.decoder->decode(entry.packet.get(), format, drop_before, hand_over);
             if (!entry.packet) {
                 std::optional<hresult_error> failure = entry.failure;
-                if (!failure && stream.decoder->nothing_decoded())
+                // Subtitles that do not decode leave the picture without them; playback goes on.
+                if (!failure && stream.decoder->kind() != SampleKind::Subtitle && stream.decoder->nothing_decoded())
                     failure = av_failure(stream.decoder->last_failure(), failure_stage::decoding);
                 deliver(stream, entry.generation, sample_entry{nullptr, std::move(failure)});
             }

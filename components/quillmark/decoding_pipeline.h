@@ -23,11 +23,23 @@ namespace quillmark {
 // The pipeline is the state the threads share; they refer to it alone, never to the source object,
 // so the source's last release closes the pipeline, which stops and joins them. The threads start on
 // first use, once the output format is known.
+//
+// A media may have several tracks of a kind (languages, commentaries, subtitles); one of each kind
+// plays, and only its packets are decoded. A subtitle file found beside the media is a track read
+// whole when it was found, whose packets are queued again from each seek's position.
 class decoding_pipeline {
 public:
+    // A track from outside the media: its decoder, its packets in order, and what keeps them valid.
+    struct external_track {
+        std::unique_ptr<track_decoder> decoder;
+        std::vector<packet_ptr> packets;
+        std::shared_ptr<void> owner;
+    };
+
     // `ready` is told, on the pipeline's threads, whenever a sample or the end of a stream was queued.
+    // The first track of each kind plays until another is chosen.
     decoding_pipeline(std::unique_ptr<media_input> input, std::vector<std::unique_ptr<track_decoder>> decoders,
-                      bool low_latency, std::function<void()> ready);
+                      std::vector<external_track> externals, bool low_latency, std::function<void()> ready);
     decoding_pipeline(decoding_pipeline const&) = delete;
     decoding_pipeline& operator=(decoding_pipeline const&) = delete;
     ~decoding_pipeline();
@@ -41,6 +53,11 @@ public:
     // Drops what is queued and continues from the position: decoding starts at the key frame at or
     // before it, and what lies before it is decoded and dropped. A read waiting on the media is given up.
     void seek(std::int64_t position);
+    // The tracks of the kind, in the order they were given (the media's, then those from outside);
+    // which one plays, -1 for none. A choice takes effect with the next seek.
+    std::vector<track_decoder const*> tracks(SampleKind kind) const;
+    int selected(SampleKind kind);
+    void select(SampleKind kind, int index);
     // Stops the threads and wakes every reader. Idempotent; returns when the threads have ended.
     void close() noexcept;
     // What the media told since the last call that a person should learn; see media_input.
@@ -54,6 +71,8 @@ private:
         std::condition_variable packets_ready;    // the decoder waits for packets
         std::condition_variable samples_changed;  // the reader waits for samples, the decoder for room
         bool stopped = false;                     // its decoder thread has ended for good
+        bool selected = false;                    // its packets are decoded and its samples read
+        external_track const* external = nullptr;  // its packets, when it comes from outside the media
         std::thread thread;
     };
 
@@ -67,6 +86,8 @@ private:
     bool deliver(track& stream, std::uint64_t generation, sample_entry entry);
     void stop_track(track& stream, hresult_error const& failure);
     void wake_all() noexcept;
+    // Queues the packets of the chosen tracks from outside from the latest seek's position on.
+    void queue_externals();
 
     bool samples_full(track const& stream) const noexcept;
     bool packets_full(track const& stream) const noexcept;
@@ -75,6 +96,7 @@ private:
     track* track_for_stream(int index) const noexcept;
 
     std::unique_ptr<media_input> input_;
+    std::vector<external_track> externals_;
     std::vector<std::unique_ptr<track>> tracks_;
     std::function<void()> const ready_;
     std::size_t video_samples_;  // pictures decoded ahead

@@ -1,8 +1,12 @@
 #include "components/quillmark/stream_source.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 #include "components/quillmark/av_error.h"
+#include "components/quillmark/sidecar_subtitles.h"
 
 namespace quillmark {
 
@@ -29,35 +33,131 @@ std::vector<AVStream*> candidates(AVFormatContext* format, AVMediaType type) {
     return streams;
 }
 
-// The first stream of the kind whose decoder opens; null when none does. A stream that is refused (no
-// decoder, pictures too large to show) leaves its reason in `refused`, for when nothing else plays.
-std::unique_ptr<track_decoder> first_decodable(media_input& input, AVMediaType type, SampleKind kind, bool low_latency,
-                                               std::optional<hresult_error>& refused) {
+// Every stream of the kind whose decoder opens, libav's best first; empty when none does. A stream that
+// is refused (no decoder, pictures too large to show) leaves its reason in `refused`, for when nothing
+// else plays.
+std::vector<std::unique_ptr<track_decoder>> decodable(media_input& input, AVMediaType type, SampleKind kind,
+                                                      track_decoder::options const& how,
+                                                      std::optional<hresult_error>& refused) {
+    std::vector<std::unique_ptr<track_decoder>> found;
     for (AVStream* stream : candidates(input.format(), type)) {
         try {
-            return std::make_unique<track_decoder>(input.format(), stream, kind, low_latency, input.start_time());
+            found.push_back(std::make_unique<track_decoder>(input.format(), stream, kind, how, input.start_time()));
         } catch (hresult_error const& error) {
             // Not decodable: the next one may be.
             if (!refused) refused = error;
         }
     }
-    return nullptr;
+    return found;
 }
 
-hstring title_of(AVFormatContext* format, std::vector<std::unique_ptr<track_decoder>> const& decoders) {
+// Tracks are offered in the media's own order.
+void in_stream_order(std::vector<std::unique_ptr<track_decoder>>& decoders) {
+    std::stable_sort(decoders.begin(), decoders.end(),
+                     [](auto const& a, auto const& b) { return a->stream_index() < b->stream_index(); });
+}
+
+// Which of the tracks plays at the start: the first flagged default, else `fallback`.
+int flagged_default(std::vector<std::unique_ptr<track_decoder>> const& decoders, int fallback) {
+    for (std::size_t i = 0; i < decoders.size(); ++i)
+        if (decoders[i]->stream()->disposition & AV_DISPOSITION_DEFAULT) return static_cast<int>(i);
+    return fallback;
+}
+
+// What a track is coded as, in the words a track menu uses.
+hstring format_of(AVStream const* stream) {
+    AVCodecParameters const* codec = stream->codecpar;
+    static constexpr std::pair<AVCodecID, char const*> known[] = {
+        {AV_CODEC_ID_SUBRIP, "SubRip"},
+        {AV_CODEC_ID_SRT, "SubRip"},
+        {AV_CODEC_ID_ASS, "ASS"},
+        {AV_CODEC_ID_SSA, "SSA"},
+        {AV_CODEC_ID_MOV_TEXT, "Timed Text"},
+        {AV_CODEC_ID_WEBVTT, "WebVTT"},
+        {AV_CODEC_ID_HDMV_PGS_SUBTITLE, "PGS"},
+        {AV_CODEC_ID_DVB_SUBTITLE, "DVB"},
+        {AV_CODEC_ID_DVD_SUBTITLE, "DVD"},
+        {AV_CODEC_ID_AAC, "AAC"},
+        {AV_CODEC_ID_MP3, "MP3"},
+        {AV_CODEC_ID_AC3, "AC-3"},
+        {AV_CODEC_ID_EAC3, "E-AC-3"},
+        {AV_CODEC_ID_DTS, "DTS"},
+        {AV_CODEC_ID_OPUS, "Opus"},
+        {AV_CODEC_ID_VORBIS, "Vorbis"},
+        {AV_CODEC_ID_FLAC, "FLAC"},
+        {AV_CODEC_ID_TRUEHD, "TrueHD"},
+    };
+    std::string text;
+    for (auto [id, name] : known)
+        if (codec->codec_id == id) text = name;
+    if (text.empty()) {
+        AVCodecDescriptor const* descriptor = avcodec_descriptor_get(codec->codec_id);
+        text = descriptor ? descriptor->name : "unknown";
+    }
+    if (codec->codec_type == AVMEDIA_TYPE_AUDIO && codec->ch_layout.nb_channels > 0) {
+        char layout[64] = {};
+        if (av_channel_layout_describe(&codec->ch_layout, layout, sizeof layout) > 0) text += std::string{" "} + layout;
+    }
+    return hstring::from_utf8(text);
+}
+
+TrackInfo describe_track(track_decoder const& decoder, bool external) {
+    AVStream const* stream = decoder.stream();
+    TrackInfo info;
+    if (auto const* language = av_dict_get(stream->metadata, "language", nullptr, 0); language && language->value)
+        if (std::string_view{language->value} != "und") info.language = hstring::from_utf8(language->value);
+    if (auto const* title = av_dict_get(stream->metadata, "title", nullptr, 0); title && title->value)
+        info.title = hstring::from_utf8(title->value);
+    // A file beside the media is known by its name.
+    if (external && info.title.empty() && decoder.format()->url) {
+        std::string_view url{decoder.format()->url};
+        info.title = hstring::from_utf8(std::filesystem::path{url.substr(url.find(':') + 1)}.filename().string());
+    }
+    info.format = format_of(stream);
+    info.isDefault = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
+    info.isForced = (stream->disposition & AV_DISPOSITION_FORCED) != 0;
+    info.isExternal = external;
+    return info;
+}
+
+// The media's file when it is a local one: where its subtitle files may lie.
+std::optional<std::filesystem::path> local_file(open_request const& request) {
+    if (request.stream) {
+        auto named = request.stream.try_as<platform::storage::INamedStream>();
+        hstring path;
+        if (!named || failed(named->Path(&path))) {
+            (void)GetRestrictedErrorInfo();
+            return std::nullopt;
+        }
+        if (path.empty()) return std::nullopt;
+        return std::filesystem::path{path.to_utf8()};
+    }
+    // An address names a file only as a path: anything with a scheme is not looked beside.
+    if (request.address.empty() || request.address.find("://") != std::string::npos) return std::nullopt;
+    std::error_code error;
+    std::filesystem::path path{request.address};
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    return path;
+}
+
+hstring title_of(AVFormatContext* format, std::vector<track_decoder const*> const& decoders) {
     AVDictionaryEntry const* title = av_dict_get(format->metadata, "title", nullptr, 0);
-    // Some containers (Ogg) keep their tags with the streams.
+    // Some containers (Ogg) keep their tags with the streams (a track's own title names only the track).
     for (auto it = decoders.begin(); !title && it != decoders.end(); ++it)
-        title = av_dict_get((*it)->stream()->metadata, "title", nullptr, 0);
+        if ((*it)->kind() != SampleKind::Subtitle && format->iformat &&
+            std::string_view{format->iformat->name} == "ogg")
+            title = av_dict_get((*it)->stream()->metadata, "title", nullptr, 0);
     return title && title->value ? hstring::from_utf8(title->value) : hstring{};
 }
 
-MediaDescription describe(media_input& input, std::vector<std::unique_ptr<track_decoder>> const& decoders) {
+// The media as the chosen tracks make it.
+MediaDescription describe(media_input& input, std::vector<track_decoder const*> const& decoders) {
     MediaDescription description;
     AVFormatContext* format = input.format();
-    for (auto const& decoder : decoders) {
+    for (auto const* decoder : decoders) {
         AVStream const* stream = decoder->stream();
         AVCodecParameters const* codec = stream->codecpar;
+        if (decoder->kind() == SampleKind::Subtitle) continue;
         if (decoder->kind() == SampleKind::Audio) {
             description.hasAudio = true;
             description.audio.sampleRate = codec->sample_rate;
@@ -78,7 +178,6 @@ MediaDescription describe(media_input& input, std::vector<std::unique_ptr<track_
     }
     description.durationMicroseconds = input.duration();
     description.canSeek = input.can_seek();
-    description.title = title_of(format, decoders);
     return description;
 }
 
@@ -111,20 +210,52 @@ stream_source::~stream_source() {
 void stream_source::open(open_request request, bool audio_only) {
     try {
         auto input = std::make_unique<media_input>(request, interrupt_);
-        std::vector<std::unique_ptr<track_decoder>> decoders;
         std::optional<hresult_error> refused;
-        if (auto audio = first_decodable(*input, AVMEDIA_TYPE_AUDIO, SampleKind::Audio, request.low_latency, refused))
-            decoders.push_back(std::move(audio));
+        track_decoder::options how;
+        how.low_latency = request.low_latency;
+        auto audio = decodable(*input, AVMEDIA_TYPE_AUDIO, SampleKind::Audio, how, refused);
+        std::vector<std::unique_ptr<track_decoder>> video;
         if (!audio_only) {
-            if (auto video =
-                    first_decodable(*input, AVMEDIA_TYPE_VIDEO, SampleKind::Video, request.low_latency, refused))
-                decoders.push_back(std::move(video));
+            video = decodable(*input, AVMEDIA_TYPE_VIDEO, SampleKind::Video, how, refused);
+            video.resize(std::min<std::size_t>(video.size(), 1));  // the best picture stream plays
         }
-        if (decoders.empty() && refused) throw *refused;
         std::unique_ptr<decoding_pipeline> pipeline;
         MediaDescription description;
-        if (!decoders.empty()) {
-            // Only the chosen streams are demuxed; the rest (and with audio_only, the video) are skipped.
+        std::vector<TrackInfo> audio_tracks, subtitle_tracks;
+        if (!audio.empty() || !video.empty()) {
+            std::vector<std::unique_ptr<track_decoder>> subtitles;
+            std::vector<decoding_pipeline::external_track> sidecars;
+            if (!audio_only) {
+                if (!video.empty()) {
+                    how.canvas_width = video.front()->stream()->codecpar->width;
+                    how.canvas_height = video.front()->stream()->codecpar->height;
+                }
+                std::optional<hresult_error> ignored;  // media plays without subtitles it cannot show
+                subtitles = decodable(*input, AVMEDIA_TYPE_SUBTITLE, SampleKind::Subtitle, how, ignored);
+                if (auto file = local_file(request)) sidecars = sidecar_subtitles(*file, how);
+            }
+            // libav's best sound plays unless the media flags another as its default.
+            in_stream_order(audio);
+            int best_audio = 0;
+            if (!audio.empty()) {
+                int best = av_find_best_stream(input->format(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+                for (std::size_t i = 0; i < audio.size(); ++i)
+                    if (audio[i]->stream_index() == best) best_audio = static_cast<int>(i);
+                best_audio = flagged_default(audio, best_audio);
+            }
+            // Subtitles: the track flagged default, else a file beside the media, else the only
+            // track when it is forced (what must be read, such as a foreign line); else none.
+            in_stream_order(subtitles);
+            std::size_t const embedded_subtitles = subtitles.size();
+            int shown = flagged_default(subtitles, -1);
+            if (shown < 0 && !sidecars.empty()) shown = static_cast<int>(subtitles.size());
+            if (shown < 0 && subtitles.size() == 1 && (subtitles[0]->stream()->disposition & AV_DISPOSITION_FORCED))
+                shown = 0;
+
+            std::vector<std::unique_ptr<track_decoder>> decoders;
+            for (auto* kind : {&audio, &video, &subtitles})
+                for (auto& decoder : *kind) decoders.push_back(std::move(decoder));
+            // Only the streams with a track are demuxed; the rest (and with audio_only, the video) are skipped.
             AVFormatContext* format = input->format();
             for (unsigned i = 0; i < format->nb_streams; ++i) {
                 bool chosen = std::any_of(decoders.begin(), decoders.end(), [i](auto const& decoder) {
@@ -132,10 +263,26 @@ void stream_source::open(open_request request, bool audio_only) {
                 });
                 format->streams[i]->discard = chosen ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
             }
-            description = describe(*input, decoders);
+            media_input& opened = *input;
+            pipeline = std::make_unique<decoding_pipeline>(std::move(input), std::move(decoders), std::move(sidecars),
+                                                           request.low_latency, [this] { tell_ready(); });
+            pipeline->select(SampleKind::Audio, best_audio);
+            pipeline->select(SampleKind::Subtitle, shown);
+            std::vector<track_decoder const*> playing;
+            for (SampleKind kind : {SampleKind::Audio, SampleKind::Video}) {
+                auto of_kind = pipeline->tracks(kind);
+                int selected = pipeline->selected(kind);
+                if (selected >= 0) playing.push_back(of_kind[static_cast<std::size_t>(selected)]);
+            }
+            description = describe(opened, playing);
+            description.title = title_of(opened.format(), playing);
             description.name = name_of(request);
-            pipeline = std::make_unique<decoding_pipeline>(std::move(input), std::move(decoders), request.low_latency,
-                                                           [this] { tell_ready(); });
+            for (auto const* decoder : pipeline->tracks(SampleKind::Audio))
+                audio_tracks.push_back(describe_track(*decoder, false));
+            for (auto const* decoder : pipeline->tracks(SampleKind::Subtitle))
+                subtitle_tracks.push_back(describe_track(*decoder, subtitle_tracks.size() >= embedded_subtitles));
+        } else if (refused) {
+            throw *refused;
         }
         std::lock_guard lock{mutex_};
         if (!pipeline) {
@@ -145,6 +292,8 @@ void stream_source::open(open_request request, bool audio_only) {
             stage_ = stage::failed;
         } else {
             description_ = std::move(description);
+            audio_tracks_ = std::move(audio_tracks);
+            subtitle_tracks_ = std::move(subtitle_tracks);
             pipeline_ = std::move(pipeline);
             if (format_) pipeline_->set_output_format(*format_);
             if (seek_) pipeline_->seek(*seek_);
@@ -206,6 +355,8 @@ hresult stream_source::SetOutputFormat(OutputFormat const& format) noexcept {
         if (format.audioSampleRate < 0 || format.audioSampleRate > highest_rate || format.audioChannels < 0 ||
             format.audioChannels > most_channels)
             throw hresult_invalid_argument{u"The sound format is not one the player can make."};
+        if (!(format.playbackRate >= 0.5 && format.playbackRate <= 2))
+            throw hresult_invalid_argument{u"The player plays media from half to twice its speed."};
         std::unique_lock lock{mutex_};
         if (auto* decoding = pipeline(lock))
             decoding->set_output_format(format);
@@ -218,8 +369,8 @@ hresult stream_source::SetOutputFormat(OutputFormat const& format) noexcept {
 }
 
 decoding_pipeline* stream_source::reader(SampleKind kind, bool wait, bool& opening) {
-    if (kind != SampleKind::Audio && kind != SampleKind::Video)
-        throw hresult_invalid_argument{u"There are audio and video samples only."};
+    if (kind != SampleKind::Audio && kind != SampleKind::Video && kind != SampleKind::Subtitle)
+        throw hresult_invalid_argument{u"There are audio, video and subtitle samples only."};
     std::unique_lock lock{mutex_};
     if (wait) changed_.wait(lock, [&] { return closed_ || stage_ != stage::opening; });
     opening = false;
@@ -297,6 +448,66 @@ hresult stream_source::Close() noexcept {
     }
     if (decoding) decoding->close();
     return S_OK;
+}
+
+std::vector<TrackInfo> const& stream_source::tracks_of(SampleKind kind, std::unique_lock<std::mutex>& lock) {
+    if (kind != SampleKind::Audio && kind != SampleKind::Subtitle)
+        throw hresult_invalid_argument{u"Only sound and subtitles come in tracks to choose from."};
+    if (!pipeline(lock) && !empty_) throw hresult_error{E_PENDING, u"The media is still opening."};
+    return kind == SampleKind::Audio ? audio_tracks_ : subtitle_tracks_;
+}
+
+hresult stream_source::GetTrackCount(SampleKind kind, std::int32_t* count) noexcept {
+    if (!count) return E_POINTER;
+    *count = 0;
+    try {
+        std::unique_lock lock{mutex_};
+        *count = static_cast<std::int32_t>(tracks_of(kind, lock).size());
+        return S_OK;
+    } catch (...) {
+        return to_hresult();
+    }
+}
+
+hresult stream_source::GetTrack(SampleKind kind, std::int32_t index, TrackInfo* info) noexcept {
+    if (!info) return E_POINTER;
+    try {
+        std::unique_lock lock{mutex_};
+        auto const& tracks = tracks_of(kind, lock);
+        if (index < 0 || static_cast<std::size_t>(index) >= tracks.size())
+            throw hresult_invalid_argument{u"The media has no such track."};
+        *info = tracks[static_cast<std::size_t>(index)];
+        return S_OK;
+    } catch (...) {
+        return to_hresult();
+    }
+}
+
+hresult stream_source::GetSelectedTrack(SampleKind kind, std::int32_t* index) noexcept {
+    if (!index) return E_POINTER;
+    *index = -1;
+    try {
+        std::unique_lock lock{mutex_};
+        tracks_of(kind, lock);
+        if (pipeline_) *index = pipeline_->selected(kind);
+        return S_OK;
+    } catch (...) {
+        return to_hresult();
+    }
+}
+
+hresult stream_source::SelectTrack(SampleKind kind, std::int32_t index) noexcept {
+    try {
+        std::unique_lock lock{mutex_};
+        auto const& tracks = tracks_of(kind, lock);
+        int lowest = kind == SampleKind::Subtitle ? -1 : 0;  // sound cannot be turned off by its track
+        if (index < lowest || index >= static_cast<std::int32_t>(tracks.size()))
+            throw hresult_invalid_argument{u"The media has no such track."};
+        if (pipeline_) pipeline_->select(kind, index);
+        return S_OK;
+    } catch (...) {
+        return to_hresult();
+    }
 }
 
 hresult stream_source::TakeNotice(hstring* text) noexcept {

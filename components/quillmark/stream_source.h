@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "components/quillmark/decoding_pipeline.h"
 #include "platform/media/media_stream_source.h"
@@ -15,8 +16,8 @@ namespace quillmark {
 // The media source the component hands out: a description of the media and its decoded samples. It
 // opens the media on a thread of its own and then owns the demuxer and the decoders through its
 // pipeline; Close, or its last release, ends an open still going and stops the decoding.
-class stream_source
-    : public runtime_class<stream_source, object_base, IMediaStreamSource, IMediaSourceNotices, listed<IMediaSource>> {
+class stream_source : public runtime_class<stream_source, object_base, IMediaStreamSource, IMediaSourceNotices,
+                                           IMediaSourceTracks, listed<IMediaSource>> {
 public:
     static constexpr std::u16string_view class_name = u"Quillmark.QuillmarkMediaStreamSource";
 
@@ -28,6 +29,10 @@ public:
     hresult SetSampleReadyListener(ISampleReadyListener* listener) noexcept override;
     hresult Close() noexcept override;
     hresult TakeNotice(hstring* text) noexcept override;
+    hresult GetTrackCount(SampleKind kind, std::int32_t* count) noexcept override;
+    hresult GetTrack(SampleKind kind, std::int32_t index, TrackInfo* info) noexcept override;
+    hresult GetSelectedTrack(SampleKind kind, std::int32_t* index) noexcept override;
+    hresult SelectTrack(SampleKind kind, std::int32_t index) noexcept override;
 
     enum class outcome { opening, opened, empty };
     // How the open stands after waiting for it up to `patience`: an open that failed by then raises
@@ -48,6 +53,8 @@ private:
     // The pipeline to read samples of `kind` from: null once closed, or (`opening` set) while the open
     // goes on, unless `wait` waits for it to end.
     decoding_pipeline* reader(SampleKind kind, bool wait, bool& opening);
+    // The tracks of a kind that can be chosen, once the media opened.
+    std::vector<TrackInfo> const& tracks_of(SampleKind kind, std::unique_lock<std::mutex>& lock);
 
     std::shared_ptr<interrupt_state> const interrupt_ = std::make_shared<interrupt_state>();
 
@@ -58,6 +65,7 @@ private:
     bool closed_ = false;
     std::optional<hresult_error> failure_;
     MediaDescription description_;
+    std::vector<TrackInfo> audio_tracks_, subtitle_tracks_;
     std::unique_ptr<decoding_pipeline> pipeline_;  // once opened; never replaced
     std::optional<OutputFormat> format_;           // asked for before the media opened
     std::optional<std::int64_t> seek_;

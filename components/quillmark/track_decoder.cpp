@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -63,7 +64,7 @@ hresult_error cannot_decode(AVStream const* stream, SampleKind kind, int av_code
     hresult_error failure = av_failure(av_code, failure_stage::decoding);
     AVCodecDescriptor const* codec = avcodec_descriptor_get(stream->codecpar->codec_id);
     std::string format = codec && codec->long_name ? codec->long_name : codec ? codec->name : "an unknown format";
-    std::string what = kind == SampleKind::Audio ? "sound" : "pictures";
+    std::string what = kind == SampleKind::Audio ? "sound" : kind == SampleKind::Video ? "pictures" : "subtitles";
     return hresult_error{failure.code(),
                          hstring::from_utf8("The player cannot decode the " + what + " of this media (" + format +
                                             "). (" + av_text(av_code) + ")")};
@@ -81,7 +82,7 @@ int stream_rotation(AVStream const* stream) noexcept {
     return static_cast<int>(((quarter_turns % 4) + 4) % 4) * 90;
 }
 
-track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKind kind, bool low_latency,
+track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKind kind, options const& how,
                              std::int64_t media_start)
     : format_{format},
       stream_{stream},
@@ -103,8 +104,13 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
     if (result < 0) throw av_failure(result, failure_stage::decoding);
     context_->pkt_timebase = stream->time_base;
     context_->max_pixels = most_pixels;
-    context_->thread_count = static_cast<int>(decoder_threads(stream));
-    if (low_latency) {
+    context_->thread_count = kind == SampleKind::Subtitle ? 1 : static_cast<int>(decoder_threads(stream));
+    if (kind == SampleKind::Subtitle && !how.text_encoding.empty()) {
+        context_->sub_charenc = av_strdup(how.text_encoding.c_str());
+        if (!context_->sub_charenc) throw std::bad_alloc{};
+        context_->sub_charenc_mode = FF_SUB_CHARENC_MODE_PRE_DECODER;
+    }
+    if (how.low_latency && kind != SampleKind::Subtitle) {
         // Pictures as soon as they are decoded. A stream that reorders its pictures (B-frames) would
         // lose them without its reorder delay, so it keeps that delay.
         if (kind == SampleKind::Audio || stream->codecpar->video_delay == 0) context_->flags |= AV_CODEC_FLAG_LOW_DELAY;
@@ -116,6 +122,13 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
         AVRational rate = av_guess_frame_rate(format, stream, nullptr);
         if (rate.num > 0 && rate.den > 0) frame_step_ = av_rescale_q(1, av_inv_q(rate), microseconds_base);
     }
+    if (kind == SampleKind::Subtitle) {
+        std::string_view header;
+        if (context_->subtitle_header && context_->subtitle_header_size > 0)
+            header = {reinterpret_cast<char const*>(context_->subtitle_header),
+                      static_cast<std::size_t>(context_->subtitle_header_size)};
+        subtitles_ = std::make_unique<subtitle_converter>(header, how.canvas_width, how.canvas_height);
+    }
 }
 
 std::int64_t track_decoder::time_of(std::int64_t timestamp) const noexcept {
@@ -125,11 +138,51 @@ std::int64_t track_decoder::time_of(std::int64_t timestamp) const noexcept {
 void track_decoder::flush() noexcept {
     avcodec_flush_buffers(context_.get());
     sound_.reset();
+    tempo_.reset();
+    tempo_running_ = false;
     next_time_ = 0;
+}
+
+com_ptr<media_sample> track_decoder::at_speed(com_ptr<media_sample> sample, double speed) {
+    if (!sample || (speed == 1 && !tempo_running_)) return sample;
+    SampleInfo const& info = sample->info();
+    if (!tempo_running_) tempo_time_ = info.timeMicroseconds;
+    tempo_running_ = true;
+    tempo_speed_ = speed;
+    tempo_rate_ = info.sampleRate;
+    tempo_channels_ = info.channels;
+    tempo_out_.clear();
+    tempo_.push(reinterpret_cast<float const*>(sample->bytes()), info.frames, info.sampleRate, info.channels, speed,
+                tempo_out_);
+    return drain_speed();
+}
+
+// What the filter gave, as a sample: the media time it stands for is its frames at the speed.
+com_ptr<media_sample> track_decoder::drain_speed() {
+    if (tempo_out_.empty() || tempo_rate_ <= 0 || tempo_channels_ <= 0) return nullptr;
+    SampleInfo info;
+    info.kind = SampleKind::Audio;
+    info.channels = tempo_channels_;
+    info.sampleRate = tempo_rate_;
+    info.frames = static_cast<std::int32_t>(tempo_out_.size() / static_cast<std::size_t>(tempo_channels_));
+    info.timeMicroseconds = tempo_time_;
+    info.durationMicroseconds =
+        static_cast<std::int64_t>(std::llround(info.frames * tempo_speed_ * 1'000'000.0 / tempo_rate_));
+    tempo_time_ += info.durationMicroseconds;
+    std::size_t size =
+        static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(tempo_channels_) * sizeof(float);
+    auto sped = make<media_sample>(info, size);
+    std::memcpy(sped->bytes(), tempo_out_.data(), size);
+    tempo_out_.clear();
+    return sped;
 }
 
 void track_decoder::decode(AVPacket const* packet, OutputFormat const& format, std::int64_t drop_before,
                            sink const& deliver) {
+    if (kind_ == SampleKind::Subtitle) {
+        decode_subtitle(packet, drop_before, deliver);
+        return;
+    }
     // On the way to a seek's position, pictures no other picture needs are not decoded at all: they
     // would only be dropped. (Set per packet: frame threads take it with the packet.)
     if (kind_ == SampleKind::Video) {
@@ -148,11 +201,53 @@ void track_decoder::decode(AVPacket const* packet, OutputFormat const& format, s
     }
     if (!receive_all(format, drop_before, deliver)) return;
     if (!packet && kind_ == SampleKind::Audio) {
-        if (auto rest = sound_.drain()) {
+        if (auto rest = at_speed(sound_.drain(), format.playbackRate)) {
             ++delivered_;
-            deliver(std::move(rest));
+            if (!deliver(std::move(rest))) return;
+        }
+        if (tempo_running_) {
+            tempo_out_.clear();
+            tempo_.drain(tempo_out_);
+            if (auto rest = drain_speed()) {
+                ++delivered_;
+                deliver(std::move(rest));
+            }
         }
     }
+}
+
+void track_decoder::decode_subtitle(AVPacket const* packet, std::int64_t drop_before, sink const& deliver) {
+    if (!packet || packet->size <= 0) return;  // a subtitle decoder holds nothing back worth showing
+    AVSubtitle subtitle{};
+    int got = 0;
+    int result = avcodec_decode_subtitle2(context_.get(), &subtitle, &got, const_cast<AVPacket*>(packet));
+    if (result < 0) {
+        ++failures_;
+        last_failure_ = result;
+        return;
+    }
+    if (!got) return;
+    struct freed {
+        AVSubtitle& subtitle;
+        ~freed() { avsubtitle_free(&subtitle); }
+    } freeing{subtitle};
+
+    std::int64_t time = packet->pts != AV_NOPTS_VALUE ? time_of(packet->pts) : next_time_;
+    time += static_cast<std::int64_t>(subtitle.start_display_time) * 1000;
+    std::int64_t duration = 0;
+    if (subtitle.end_display_time != UINT32_MAX && subtitle.end_display_time > subtitle.start_display_time)
+        duration = static_cast<std::int64_t>(subtitle.end_display_time - subtitle.start_display_time) * 1000;
+    else if (packet->duration > 0)
+        duration = av_rescale_q(packet->duration, stream_->time_base, microseconds_base);
+    next_time_ = time + duration;
+    ++delivered_;
+    // Over before a seek's position: nobody sees it. One lasting until the next is kept, as it may
+    // still be showing there.
+    if (duration > 0 && time + duration <= drop_before) return;
+    bool going = true;
+    subtitles_->convert(subtitle, *context_, time, duration, [&](com_ptr<media_sample> sample) {
+        if (going) going = deliver(std::move(sample));
+    });
 }
 
 bool track_decoder::receive_all(OutputFormat const& format, std::int64_t drop_before, sink const& deliver) {
@@ -202,7 +297,7 @@ com_ptr<media_sample> track_decoder::convert(AVFrame const& frame, OutputFormat 
     if (kind_ == SampleKind::Audio) {
         auto sample = sound_.convert(frame, format.audioSampleRate, format.audioChannels, time);
         if (sample) next_time_ = sample->info().timeMicroseconds + sample->info().durationMicroseconds;
-        return sample;
+        return at_speed(std::move(sample), format.playbackRate > 0 ? format.playbackRate : 1);
     }
     AVRational aspect = av_guess_sample_aspect_ratio(format_, stream_, const_cast<AVFrame*>(&frame));
     auto sample = pictures_.convert(frame, aspect, format.videoWidth, format.videoHeight, time, duration);

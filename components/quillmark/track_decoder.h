@@ -2,9 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "components/quillmark/audio_converter.h"
 #include "components/quillmark/libav.h"
+#include "components/quillmark/subtitle_converter.h"
+#include "components/quillmark/tempo_filter.h"
 #include "components/quillmark/video_converter.h"
 
 namespace quillmark {
@@ -16,9 +21,18 @@ public:
     // Takes a sample; answers false when decoding should stop handing samples over (a seek, a close).
     using sink = std::function<bool(com_ptr<media_sample>)>;
 
+    struct options {
+        bool low_latency = false;
+        // Subtitles: the canvas a bitmap is placed on when its stream does not say (the video's
+        // size), and the encoding of a text that is not UTF-8 (empty: it is).
+        std::int32_t canvas_width = 0;
+        std::int32_t canvas_height = 0;
+        std::string text_encoding;
+    };
+
     // Opens the stream's decoder: the error of the decoder that cannot open. `media_start` is the time
     // that counts as zero, in microseconds.
-    track_decoder(AVFormatContext* format, AVStream* stream, SampleKind kind, bool low_latency,
+    track_decoder(AVFormatContext* format, AVStream* stream, SampleKind kind, options const& how,
                   std::int64_t media_start);
     track_decoder(track_decoder const&) = delete;
     track_decoder& operator=(track_decoder const&) = delete;
@@ -26,6 +40,7 @@ public:
     SampleKind kind() const noexcept { return kind_; }
     int stream_index() const noexcept { return stream_->index; }
     AVStream const* stream() const noexcept { return stream_; }
+    AVFormatContext const* format() const noexcept { return format_; }
     int rotation() const noexcept { return rotation_; }
 
     // Decodes one packet, or drains the decoder for a null packet, handing every sample to `deliver`
@@ -39,6 +54,10 @@ public:
     int last_failure() const noexcept { return last_failure_; }
 
 private:
+    // The sound at the speed asked, its pitch kept; the sample itself at the usual speed.
+    com_ptr<media_sample> at_speed(com_ptr<media_sample> sample, double speed);
+    com_ptr<media_sample> drain_speed();
+    void decode_subtitle(AVPacket const* packet, std::int64_t drop_before, sink const& deliver);
     bool receive_all(OutputFormat const& format, std::int64_t drop_before, sink const& deliver);
     // The frame's time and length, in microseconds from the start of the media.
     std::pair<std::int64_t, std::int64_t> timing(AVFrame const& frame) const;
@@ -55,6 +74,13 @@ private:
     int rotation_;
     video_converter pictures_;
     audio_converter sound_;
+    std::unique_ptr<subtitle_converter> subtitles_;
+    tempo_filter tempo_;
+    bool tempo_running_ = false;   // sound went through the filter since the last flush
+    double tempo_speed_ = 1;       // the speed the filter last played at
+    std::int64_t tempo_time_ = 0;  // the media time where the filter's next sound starts
+    std::int32_t tempo_rate_ = 0, tempo_channels_ = 0;
+    std::vector<float> tempo_out_;
     std::int64_t next_time_ = 0;  // where a frame without a timestamp goes
     std::int64_t frame_step_ = 1'000'000;  // a picture's time: one before a seek's position is kept whole
     std::uint64_t delivered_ = 0;

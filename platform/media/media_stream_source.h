@@ -9,7 +9,7 @@
 // answers with a code; each may be called from any thread.
 namespace platform::media {
 
-enum class SampleKind : std::int32_t { Audio = 0, Video = 1 };
+enum class SampleKind : std::int32_t { Audio = 0, Video = 1, Subtitle = 2 };
 
 struct AudioStreamInfo {
     std::int32_t sampleRate = 0;  // Hz
@@ -44,6 +44,9 @@ struct OutputFormat {
     std::int32_t videoHeight = 0;
     std::int32_t audioSampleRate = 0;
     std::int32_t audioChannels = 0;
+    // How fast the media plays, 0.5 to 2 (1 as it was made): sound comes with its pitch kept and as
+    // many frames fewer or more; every sample's time and duration stay the media's own.
+    double playbackRate = 1;
 };
 
 struct SampleInfo {
@@ -58,6 +61,18 @@ struct SampleInfo {
     std::int32_t frames = 0;
     std::int32_t channels = 0;
     std::int32_t sampleRate = 0;
+    // Subtitles, shown from their time for their duration (0: until the next of their track).
+    // - Text (`width` 0): UTF-8 lines apart by '\n', with the markup <b>, <i>, <u>, <s> and
+    //   <span foreground="#rrggbb"> well nested, and '&', '<', '>' written &amp; &lt; &gt;. Placed on
+    //   the picture as on a telephone keypad by `alignment`: 1-3 along the bottom, 4-6 across the
+    //   middle, 7-9 along the top. An empty text takes away what its track showed.
+    // - A picture: BGRA rows (alpha not premultiplied) of width by height, with its top-left corner at
+    //   (left, top) of a canvas canvasWidth by canvasHeight that is laid over the whole video picture.
+    std::int32_t alignment = 2;
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t canvasWidth = 0;
+    std::int32_t canvasHeight = 0;
 };
 
 struct IMediaStreamSample : virtual IInspectable {
@@ -107,6 +122,34 @@ struct IMediaStreamSource : IMediaSource {
 
 protected:
     ~IMediaStreamSource() = default;
+};
+
+// One of the media's audio or subtitle tracks, as a person picks it.
+struct TrackInfo {
+    hstring language;  // from its tags, as written there ("eng", "de"); empty when untagged
+    hstring title;     // from its tags; empty when it has none
+    hstring format;    // what it is coded as, in a few words ("SubRip", "AAC")
+    bool isDefault = false;
+    bool isForced = false;
+    bool isExternal = false;  // a subtitle file found beside the media, not a track inside it
+};
+
+// The tracks a source can play of a kind, and the one it plays. Audio always plays one when it has
+// any; subtitles may play none. Asked from any thread.
+struct IMediaSourceTracks : virtual IInspectable {
+    static constexpr guid iid = parse_guid("9D4C2B61-7E35-4F08-A1B9-3C6E8F0D5A27");
+
+    // E_PENDING while the media is still opening.
+    virtual hresult GetTrackCount(SampleKind kind, std::int32_t* count) noexcept = 0;
+    virtual hresult GetTrack(SampleKind kind, std::int32_t index, TrackInfo* info) noexcept = 0;
+    // -1 when none plays.
+    virtual hresult GetSelectedTrack(SampleKind kind, std::int32_t* index) noexcept = 0;
+    // The samples of that kind come from this track from the next seek on, which the caller makes to
+    // where playback is; -1 plays no subtitles. E_INVALIDARG for a track the kind does not have.
+    virtual hresult SelectTrack(SampleKind kind, std::int32_t index) noexcept = 0;
+
+protected:
+    ~IMediaSourceTracks() = default;
 };
 
 // What a source may tell besides its samples: something a person should learn about the media that

@@ -28,6 +28,8 @@ protected:
 struct INamedStream : virtual IInspectable {
     static constexpr guid iid = parse_guid("86BA6C21-FDFD-41B2-94F3-591C3830DF6A");
     virtual hresult Name(hstring* name) noexcept = 0;
+    // Where the file lies, for finding what belongs beside it (a subtitle file of the same name).
+    virtual hresult Path(hstring* path) noexcept = 0;
 
 protected:
     ~INamedStream() = default;

@@ -61,6 +61,16 @@ public:
         }
     }
 
+    hresult Path(hstring* path) noexcept override {
+        if (!path) return E_POINTER;
+        try {
+            *path = hstring::from_utf8(path_.string());
+            return S_OK;
+        } catch (...) {
+            return to_hresult();
+        }
+    }
+
 protected:
     file_stream(int fd, std::filesystem::path path) : fd_{fd}, path_{std::move(path)} {}
     ~file_stream() override { ::close(fd_); }

@@ -60,6 +60,33 @@ std::map<std::string, recipe> const recipes = {
      {{quiet + "-i {dir}/av.mp4 -c copy -f hls -hls_time 1 -hls_playlist_type vod "
                "-hls_segment_filename {dir}/av-hls-%d.ts {out}"},
       {"av.mp4"}}},
+    // Two sound tracks (440 Hz "Low" in English, 880 Hz "High" in German) and an English SubRip track
+    // flagged default: "First line" from 1 s to 2 s, "Second <i>line</i>" from 2.5 s to 3 s.
+    {"tracks.mkv",
+     {{"printf '1\\n00:00:01,000 --> 00:00:02,000\\nFirst line\\n\\n2\\n00:00:02,500 --> 00:00:03,000\\n"
+       "Second <i>line</i>\\n' > {dir}/tracks-source.srt",
+       quiet +
+           "-f lavfi -i testsrc2=size=160x120:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 "
+           "-f lavfi -i sine=frequency=880:sample_rate=48000 -i {dir}/tracks-source.srt -t 4 "
+           "-map 0:v -map 1:a -map 2:a -map 3:s " +
+           h264 +
+           "-c:a aac -ac 2 -c:s srt "
+           "-metadata:s:a:0 language=eng -metadata:s:a:0 title=Low -metadata:s:a:1 language=deu "
+           "-metadata:s:a:1 title=High -metadata:s:s:0 language=eng -disposition:a:0 default "
+           "-disposition:a:1 0 -disposition:s:0 default -default_mode passthrough {out}"}}},
+    // One subtitle track beside the sound, flagged neither default nor forced, and flagged forced only.
+    {"subtitle-plain.mkv",
+     {{"printf '1\\n00:00:00,500 --> 00:00:01,500\\nPlain\\n' > {dir}/plain.srt",
+       quiet + tone48k +
+           "-i {dir}/plain.srt -t 2 -map 0:a -map 1:s -c:a flac -c:s srt -disposition:s:0 0 "
+           "-default_mode passthrough {out}"}}},
+    {"subtitle-forced.mkv",
+     {{"printf '1\\n00:00:00,500 --> 00:00:01,500\\nForced\\n' > {dir}/forced.srt",
+       quiet + tone48k +
+           "-i {dir}/forced.srt -t 2 -map 0:a -map 1:s -c:a flac -c:s srt -disposition:s:0 forced "
+           "-default_mode passthrough {out}"}}},
+    // Ten seconds of a 440 Hz tone.
+    {"tone10.flac", {{quiet + "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 10 -c:a flac {out}"}}},
     {"subtitles.mkv",
      {{"printf '1\\n00:00:00,000 --> 00:00:01,000\\nQuillmark\\n' > {dir}/subtitles.srt",
        quiet + "-i {dir}/subtitles.srt -c:s srt {out}"}}},
