@@ -2,6 +2,7 @@
 
 #include "platform/desktop/playback_actions.h"
 #include "platform/desktop/state_store.h"
+#include "platform/desktop/track_labels.h"
 #include "platform/desktop/window_title.h"
 
 namespace platform::desktop {
@@ -21,6 +22,7 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
     : presenter{element, gtk_overlay_new()},
       element_{element},
       feedback_{GTK_OVERLAY(widget())},
+      subtitles_{GTK_OVERLAY(widget())},
       controls_{element, widget()},
       screen_{picture_.widget()} {
     GtkWidget* overlay = widget();
@@ -82,6 +84,22 @@ void media_element_presenter::volume_by(double step) { desktop::volume_by(*eleme
 
 void media_element_presenter::toggle_mute() { desktop::toggle_mute(*element_); }
 
+void media_element_presenter::speed_by(int steps) {
+    desktop::speed_by(*element_, steps);
+    tell("Speed: " + speed_text(element_->PlaybackRate()));
+}
+
+void media_element_presenter::cycle_audio() { tell(desktop::cycle_audio(*element_)); }
+
+void media_element_presenter::cycle_subtitles() { tell(desktop::cycle_subtitles(*element_)); }
+
+void media_element_presenter::toggle_subtitles() { tell(desktop::toggle_subtitles(*element_, lastSubtitles_)); }
+
+// What a key chose is said briefly at the top of the area.
+void media_element_presenter::tell(std::string const& what) {
+    if (!what.empty() && element_->CurrentState() != media::MediaElementState::Closed) feedback_.notice(what, 2);
+}
+
 bool media_element_presenter::abandon_open() {
     if (element_->CurrentState() != media::MediaElementState::Opening) return false;
     element_->Stop();
@@ -91,6 +109,8 @@ bool media_element_presenter::abandon_open() {
 void media_element_presenter::changed(std::u16string_view property) {
     controls_.changed(property);
     if (property == u"Notice") feedback_.notice(utf8(element_->notice()));
+    // Subtitles turned off by hand come back with the same track.
+    if (property == u"Tracks" && element_->SubtitleTrackIndex() >= 0) lastSubtitles_ = element_->SubtitleTrackIndex();
     if (property == u"Volume" || property == u"IsMuted") {
         player_state& kept = state_store::get().state();
         kept.volume = element_->Volume();
@@ -165,7 +185,33 @@ gboolean media_element_presenter::on_tick(GtkWidget*, GdkFrameClock* clock, gpoi
     if (!self->playing_.empty()) self->lastPosition_ = self->element_->Position();
     self->report_area_size();
     if (auto change = self->media_->pictures()->take(frameTime + refresh / 2)) self->show(*change);
+    self->show_subtitles(frameTime + refresh / 2);
     return G_SOURCE_CONTINUE;
+}
+
+// What stands at the clock's time of this frame, over where the picture lies.
+void media_element_presenter::show_subtitles(std::int64_t frameTime) {
+    GtkWidget* area = picture_.widget();
+    subtitle_view::geometry where;
+    double areaWidth = gtk_widget_get_width(area), areaHeight = gtk_widget_get_height(area);
+    where.width = areaWidth;
+    where.height = areaHeight;
+    auto const& video = element_->description().video;
+    if (element_->description().hasVideo && video.width > 0 && video.height > 0 && areaWidth > 0 && areaHeight > 0) {
+        double shownWidth = video.width, shownHeight = video.height;
+        if (video.aspectNumerator > 0 && video.aspectDenominator > 0)
+            shownWidth = shownWidth * video.aspectNumerator / video.aspectDenominator;
+        if (video.rotation == 90 || video.rotation == 270) std::swap(shownWidth, shownHeight);
+        double scale = std::min(areaWidth / shownWidth, areaHeight / shownHeight);
+        where.width = shownWidth * scale;
+        where.height = shownHeight * scale;
+        where.x = (areaWidth - where.width) / 2;
+        where.y = (areaHeight - where.height) / 2;
+    }
+    GtkWidget* bar = controls_.widget();
+    where.bar = gtk_widget_get_visible(bar) ? gtk_widget_get_height(bar) : 0;
+    std::int64_t at = media_->pictures()->clock().at_time(frameTime);
+    subtitles_.show(media_->subtitles()->at(at), where);
 }
 
 // Media long enough that was left partway starts there again, with "Start over" offered a while.

@@ -8,6 +8,7 @@
 #include "platform/desktop/desktop_media.h"
 #include "platform/desktop/media_feedback.h"
 #include "platform/desktop/presenter.h"
+#include "platform/desktop/subtitle_view.h"
 #include "platform/desktop/transport_controls.h"
 #include "platform/desktop/watching_screen.h"
 #include "platform/media/media_element.h"
@@ -32,6 +33,10 @@ public:
     void seek_by(std::int64_t microseconds);  // clamped to the clip
     void volume_by(double step);
     void toggle_mute();
+    void speed_by(int steps);
+    void cycle_audio();
+    void cycle_subtitles();
+    void toggle_subtitles();
     // Gives up the open in progress; false when none is.
     bool abandon_open();
 
@@ -41,6 +46,8 @@ private:
     void follow_frames(bool on);
     void report_area_size();
     void show(media::picture_queue::change const& change);
+    void show_subtitles(std::int64_t frameTime);
+    void tell(std::string const& what);
     void resume_where_left();
     void remember_place();
     void offer_start_over(bool shown);
@@ -51,7 +58,9 @@ private:
     std::shared_ptr<desktop_output> media_ = std::make_shared<desktop_output>();
     area_picture picture_;
     media_feedback feedback_;
+    subtitle_view subtitles_;      // over the picture, under the bar
     transport_controls controls_;  // over the bottom of the area
+    int lastSubtitles_ = -1;       // the subtitle track shown before they were turned off
     watching_screen screen_;
     guint tick_ = 0;
     bool focusOnPlay_ = false;

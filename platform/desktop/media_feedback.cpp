@@ -13,8 +13,6 @@ namespace {
 
 // Short stalls come and go while a stream plays; only one that lasts is worth telling the user.
 constexpr guint buffering_notice_ms = 1000;
-// Long enough to read a sentence twice.
-constexpr guint notice_seconds = 12;
 
 // A label the feedback shows over the picture: it must not take the clicks meant for the area.
 GtkWidget* overlay_label(char const* css_class) {
@@ -92,11 +90,11 @@ media_feedback::~media_feedback() {
     stop_notice_timer();
 }
 
-void media_feedback::notice(std::string const& text) {
+void media_feedback::notice(std::string const& text, unsigned seconds) {
     stop_notice_timer();
     gtk_label_set_text(GTK_LABEL(notice_), text.c_str());
     gtk_widget_set_visible(notice_, !text.empty());
-    if (!text.empty()) noticeTimer_ = g_timeout_add_seconds(notice_seconds, &media_feedback::on_notice_read, this);
+    if (!text.empty()) noticeTimer_ = g_timeout_add_seconds(seconds, &media_feedback::on_notice_read, this);
 }
 
 gboolean media_feedback::on_notice_read(gpointer data) {

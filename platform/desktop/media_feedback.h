@@ -22,8 +22,9 @@ public:
     void state_changed(media::MediaElementState state, media::MediaDescription const& description);
     // The first picture of the media was drawn.
     void first_picture(media::MediaElementState state, media::MediaDescription const& description);
-    // Shows the source's notice for a while; an empty one takes it away.
-    void notice(std::string const& text);
+    // Shows the source's notice for a while (12 s unless told); an empty one takes it away.
+    void notice(std::string const& text, unsigned seconds = notice_seconds);
+    static constexpr unsigned notice_seconds = 12;  // long enough to read a sentence twice
 
 private:
     void show_status(media::MediaElementState state);

@@ -1,7 +1,13 @@
 #include "platform/desktop/playback_actions.h"
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
+
+#include "platform/desktop/track_labels.h"
 
 namespace platform::desktop {
 
@@ -28,6 +34,74 @@ void volume_by(media::MediaElement& element, double step) {
 }
 
 void toggle_mute(media::MediaElement& element) { element.IsMuted(!element.IsMuted()); }
+
+void speed_by(media::MediaElement& element, int steps) {
+    auto const* begin = std::begin(playback_speeds);
+    auto const* end = std::end(playback_speeds);
+    // From the speed offered nearest to the one playing.
+    auto const* at = std::min_element(begin, end, [&](double a, double b) {
+        return std::abs(a - element.PlaybackRate()) < std::abs(b - element.PlaybackRate());
+    });
+    std::ptrdiff_t index = std::clamp<std::ptrdiff_t>((at - begin) + steps, 0, (end - begin) - 1);
+    element.PlaybackRate(playback_speeds[index]);
+}
+
+namespace {
+
+// The element refuses only a track it does not have: nothing is chosen then.
+bool chosen(media::MediaElement& element, media::SampleKind kind, int index) {
+    try {
+        if (kind == media::SampleKind::Audio)
+            element.AudioTrackIndex(index);
+        else
+            element.SubtitleTrackIndex(index);
+        return true;
+    } catch (foundation::hresult_error const& error) {
+        g_warning("The track was not chosen: %s", error.message().to_utf8().c_str());
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string choose_audio(media::MediaElement& element, int index) {
+    auto const& tracks = element.AudioTracks();
+    if (index < 0 || static_cast<std::size_t>(index) >= tracks.size()) return {};
+    if (!chosen(element, media::SampleKind::Audio, index)) return {};
+    return "Audio: " + track_label(tracks[static_cast<std::size_t>(index)], index);
+}
+
+std::string choose_subtitles(media::MediaElement& element, int index) {
+    auto const& tracks = element.SubtitleTracks();
+    if (index < -1 || index >= static_cast<int>(tracks.size())) return {};
+    if (!chosen(element, media::SampleKind::Subtitle, index)) return {};
+    if (index < 0) return "Subtitles: Off";
+    return "Subtitles: " + track_label(tracks[static_cast<std::size_t>(index)], index);
+}
+
+std::string cycle_audio(media::MediaElement& element) {
+    auto count = static_cast<int>(element.AudioTracks().size());
+    if (count < 2) return count == 1 ? "Audio: " + track_label(element.AudioTracks().front(), 0) : std::string{};
+    return choose_audio(element, (element.AudioTrackIndex() + 1) % count);
+}
+
+std::string cycle_subtitles(media::MediaElement& element) {
+    auto count = static_cast<int>(element.SubtitleTracks().size());
+    if (count == 0) return "No subtitles";
+    int next = element.SubtitleTrackIndex() + 1;
+    return choose_subtitles(element, next >= count ? -1 : next);
+}
+
+std::string toggle_subtitles(media::MediaElement& element, int& last) {
+    auto count = static_cast<int>(element.SubtitleTracks().size());
+    if (count == 0) return "No subtitles";
+    int shown = element.SubtitleTrackIndex();
+    if (shown >= 0) {
+        last = shown;
+        return choose_subtitles(element, -1);
+    }
+    return choose_subtitles(element, last >= 0 && last < count ? last : 0);
+}
 
 std::string clock_text(std::int64_t microseconds) {
     long long seconds = std::max<std::int64_t>(microseconds, 0) / 1000000;

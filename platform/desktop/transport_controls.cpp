@@ -62,6 +62,7 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
       elapsed_{time_label()},
       seek_{bar_scale(1, 1)},
       length_{time_label()},
+      tracks_{element_},
       mute_{bar_button("audio-volume-medium-symbolic")},
       volume_{bar_scale(1, 0.05)},
       fullscreen_{bar_button("view-fullscreen-symbolic")},
@@ -72,7 +73,8 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
     gtk_widget_set_valign(bar_, GTK_ALIGN_END);
     gtk_widget_set_hexpand(seek_, TRUE);
     gtk_widget_set_size_request(volume_, 90, -1);
-    for (GtkWidget* part : {play_, elapsed_, seek_, length_, mute_, volume_, fullscreen_}) gtk_box_append(GTK_BOX(bar_), part);
+    for (GtkWidget* part : {play_, elapsed_, seek_, length_, tracks_.widget(), mute_, volume_, fullscreen_})
+        gtk_box_append(GTK_BOX(bar_), part);
     name_control(seek_, "Seek");
     name_control(volume_, "Volume");
     gtk_widget_set_tooltip_text(elapsed_, "Time played");
@@ -101,6 +103,7 @@ transport_controls::~transport_controls() {
 }
 
 void transport_controls::changed(std::u16string_view property) {
+    tracks_.changed(property);
     if (property == u"CurrentState") {
         show_state();
         // Closed, the frames are no longer followed: nothing would bring a hidden pointer back.

@@ -5,15 +5,16 @@
 #include <string_view>
 
 #include "platform/desktop/gtk_ptr.h"
+#include "platform/desktop/tracks_menu.h"
 #include "platform/media/media_element.h"
 
 namespace platform::desktop {
 
 // The bar of transport controls along the bottom of a media element's area: play or pause, the time
-// played, a seek bar, the length, mute, volume and full screen, each with a tooltip and an accessible
-// name. It shows while the element has media and its AreTransportControlsEnabled is set. In full
-// screen the bar and the pointer hide once the pointer has rested over the area for three seconds
-// (not while it rests on the bar itself), and come back as soon as it moves.
+// played, a seek bar, the length, the tracks and speed, mute, volume and full screen, each with a tooltip and an
+// accessible name. It shows while the element has media and its AreTransportControlsEnabled is set. In full screen the
+// bar and the pointer hide once the pointer has rested over the area for three seconds (not while it rests on the bar
+// itself), and come back as soon as it moves.
 //
 // None of the controls takes the focus when clicked: the keys go on acting on playback.
 class transport_controls {
@@ -53,6 +54,7 @@ private:
     GtkWidget* elapsed_;
     GtkWidget* seek_;
     GtkWidget* length_;
+    tracks_menu tracks_;
     GtkWidget* mute_;
     GtkWidget* volume_;
     GtkWidget* fullscreen_;

@@ -13,6 +13,7 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     engine_.reset();  // the old source's playback ends here, before the new one starts
     source_ = com_ptr<IMediaSource>{source};
     description_ = {};
+    forget_tracks();
     if (!notice_.empty()) {
         notice_ = {};
         property_changed(u"Notice");
@@ -27,6 +28,7 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     playback_events events;
     events.opened = [this](MediaDescription const& description) {
         description_ = description;
+        learn_tracks();
         raise(mediaOpened_);
     };
     events.ended = [this] { raise(mediaEnded_); };
@@ -37,6 +39,57 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
         property_changed(u"Notice");
     };
     engine_ = std::make_unique<playback_engine>(streams, output_, std::move(events), autoPlay_, gain());
+    if (rate_ != 1) engine_->rate(rate_);
+}
+
+void MediaElement::PlaybackRate(double value) {
+    value = std::clamp(value, 0.5, 2.0);
+    set(rate_, value, u"PlaybackRate");
+    if (engine_) engine_->rate(rate_);
+}
+
+void MediaElement::forget_tracks() {
+    if (audioTracks_.empty() && subtitleTracks_.empty() && audioTrack_ < 0 && subtitleTrack_ < 0) return;
+    audioTracks_.clear();
+    subtitleTracks_.clear();
+    audioTrack_ = subtitleTrack_ = -1;
+    property_changed(u"Tracks");
+}
+
+// What the source offers, asked once it opened; a source that cannot say offers no choice.
+void MediaElement::learn_tracks() {
+    auto tracks = source_.try_as<IMediaSourceTracks>();
+    if (!tracks) return;
+    auto list = [&](SampleKind kind, std::vector<TrackInfo>& into, std::int32_t& selected) {
+        std::int32_t count = 0;
+        if (failed(tracks->GetTrackCount(kind, &count)) || failed(tracks->GetSelectedTrack(kind, &selected))) {
+            (void)GetRestrictedErrorInfo();
+            into.clear();
+            selected = -1;
+            return;
+        }
+        for (std::int32_t i = 0; i < count; ++i) {
+            TrackInfo info;
+            if (failed(tracks->GetTrack(kind, i, &info))) {
+                (void)GetRestrictedErrorInfo();
+                info = {};
+            }
+            into.push_back(std::move(info));
+        }
+    };
+    list(SampleKind::Audio, audioTracks_, audioTrack_);
+    list(SampleKind::Subtitle, subtitleTracks_, subtitleTrack_);
+    property_changed(u"Tracks");
+}
+
+void MediaElement::choose_track(SampleKind kind, std::int32_t index) {
+    auto tracks = source_.try_as<IMediaSourceTracks>();
+    std::int32_t& selected = kind == SampleKind::Audio ? audioTrack_ : subtitleTrack_;
+    if (!tracks || !engine_ || index == selected) return;
+    check_hresult(tracks->SelectTrack(kind, index));
+    selected = index;
+    engine_->track_changed();
+    property_changed(u"Tracks");
 }
 
 void MediaElement::Play() {

@@ -48,6 +48,19 @@ public:
     void Volume(double value);
     bool IsMuted() const noexcept { return muted_; }
     void IsMuted(bool value);
+    // How fast the media plays: 0.5 to 2, the sound at its own pitch. Kept for the next source.
+    double PlaybackRate() const noexcept { return rate_; }
+    void PlaybackRate(double value);
+
+    // The audio and subtitle tracks of the media, once it opened (empty before and for a source
+    // without tracks to choose), and the one playing of each (-1: none). A change is told as
+    // "Tracks". Choosing another keeps the position.
+    std::vector<TrackInfo> const& AudioTracks() const noexcept { return audioTracks_; }
+    std::vector<TrackInfo> const& SubtitleTracks() const noexcept { return subtitleTracks_; }
+    std::int32_t AudioTrackIndex() const noexcept { return audioTrack_; }
+    std::int32_t SubtitleTrackIndex() const noexcept { return subtitleTrack_; }
+    void AudioTrackIndex(std::int32_t index) { choose_track(SampleKind::Audio, index); }
+    void SubtitleTrackIndex(std::int32_t index) { choose_track(SampleKind::Subtitle, index); }
 
     event_token MediaOpened(com_ptr<RoutedEventHandler> const& handler) { return mediaOpened_.add(handler); }
     void MediaOpened(event_token token) noexcept { mediaOpened_.remove(token); }
@@ -75,6 +88,9 @@ private:
     void state(MediaElementState value);
     double gain() const noexcept { return muted_ ? 0.0 : volume_; }
     void raise(event<RoutedEventHandler>& which);
+    void learn_tracks();
+    void forget_tracks();
+    void choose_track(SampleKind kind, std::int32_t index);
 
     com_ptr<IMediaSource> source_;
     std::shared_ptr<media_output> output_;
@@ -86,6 +102,9 @@ private:
     bool transportControls_ = false;
     double volume_ = 0.5;
     bool muted_ = false;
+    double rate_ = 1;
+    std::vector<TrackInfo> audioTracks_, subtitleTracks_;
+    std::int32_t audioTrack_ = -1, subtitleTrack_ = -1;
     event<RoutedEventHandler> mediaOpened_;
     event<RoutedEventHandler> mediaEnded_;
     event<RoutedEventHandler> stateChanged_;

@@ -5,6 +5,7 @@
 
 #include "platform/media/media_stream_source.h"
 #include "platform/media/picture_queue.h"
+#include "platform/media/subtitle_board.h"
 #include "platform/media/time_source.h"
 
 // Where a media element's playback goes: the window's area and sound device on the desktop, or
@@ -47,6 +48,11 @@ public:
     virtual std::shared_ptr<time_source> time() { return steady_time(); }
     // Whether playback runs as fast as decoding allows instead of in real time (tests, benchmarks).
     virtual bool fast() { return false; }
+    // The subtitles to show over the pictures, with them.
+    std::shared_ptr<subtitle_board> const& subtitles() const noexcept { return subtitles_; }
+
+private:
+    std::shared_ptr<subtitle_board> subtitles_ = std::make_shared<subtitle_board>();
 };
 
 // Plays to nowhere at the pace of real time: sound unheard, pictures taken as they are due and

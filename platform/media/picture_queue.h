@@ -17,8 +17,12 @@ struct clock_reading {
     std::int64_t media = 0;
     std::int64_t at = 0;
     bool running = false;
+    double rate = 1;  // media time per time of the source: the playback speed
 
-    std::int64_t at_time(std::int64_t time) const noexcept { return running ? media + (time - at) : media; }
+    std::int64_t at_time(std::int64_t time) const noexcept {
+        if (!running) return media;
+        return media + (rate == 1 ? time - at : static_cast<std::int64_t>(static_cast<double>(time - at) * rate));
+    }
 };
 
 struct timed_sample {

@@ -74,10 +74,12 @@ playback_engine::playback_engine(com_ptr<IMediaStreamSource> source, std::shared
                                  playback_events events, bool autoPlay, double gain)
     : source_{std::move(source)},
       notices_{source_.try_as<IMediaSourceNotices>()},
+      tracks_{source_.try_as<IMediaSourceTracks>()},
       output_{output ? std::move(output) : unseen_output()},
       events_{std::move(events)},
       audio_{output_->create_audio_sink()},
       pictures_{output_->pictures()},
+      subtitles_{output_->subtitles()},
       time_{output_->time()},
       fast_{output_->fast()},
       signal_{std::make_shared<wake_signal>()},
@@ -104,6 +106,7 @@ playback_engine::~playback_engine() {
     pictures_->on_room(nullptr);
     audio_->close();
     pictures_->clear();
+    subtitles_->clear();
 }
 
 void playback_engine::play() {
@@ -145,6 +148,24 @@ void playback_engine::seek(std::int64_t positionMicroseconds) {
 }
 
 void playback_engine::volume(double gain) { audio_->volume(std::clamp(gain, 0.0, 1.0)); }
+
+void playback_engine::rate(double speed) {
+    {
+        std::lock_guard lock{signal_->mutex};
+        rate_request_ = std::clamp(speed, 0.5, 2.0);
+        signal_->woken = true;
+    }
+    signal_->wake.notify_all();
+}
+
+void playback_engine::track_changed() {
+    {
+        std::lock_guard lock{signal_->mutex};
+        track_change_ = true;
+        signal_->woken = true;
+    }
+    signal_->wake.notify_all();
+}
 
 playback_engine::statistics playback_engine::counts() const noexcept {
     return {pictures_->shown(), pictures_->dropped(), audioFramesWritten_.load(), caughtUpTo_.load()};
@@ -192,7 +213,7 @@ void playback_engine::run() {
     if (events_.opened) post([callback = events_.opened, description = description_] { callback(description); });
     std::int64_t now = time_->now();
     prerollSince_ = now;
-    reading_ = {0, now, false};
+    reading_ = {0, now, false, rate_};
     loop();
 }
 
@@ -224,6 +245,12 @@ bool playback_engine::open(MediaDescription& description) {
         outputFormat_.audioSampleRate = audioFormat_.sampleRate;
         outputFormat_.audioChannels = audioFormat_.channels;
     }
+    {
+        std::lock_guard lock{signal_->mutex};
+        rate_ = rate_request_;
+    }
+    outputFormat_.playbackRate = rate_;
+    subtitlesOn_ = subtitles_chosen();
     hresult result = source_->SetOutputFormat(outputFormat_);
     if (failed(result)) {
         fail_with(result);
@@ -234,22 +261,32 @@ bool playback_engine::open(MediaDescription& description) {
 
 void playback_engine::loop() {
     for (;;) {
-        bool playing = false, stopped = false;
+        bool playing = false, stopped = false, retrack = false;
         std::optional<std::int64_t> seekTo;
+        double speed = 1;
         {
             std::lock_guard lock{signal_->mutex};
             if (signal_->quit) return;
             playing = playing_;
             seekTo = std::exchange(seek_request_, std::nullopt);
             stopped = std::exchange(stop_requested_, false);
+            retrack = std::exchange(track_change_, false);
+            speed = rate_request_;
         }
         std::int64_t now = time_->now();
+        if (speed != rate_) follow_rate(speed, now);
+        if (retrack) {
+            subtitlesOn_ = subtitles_chosen();
+            // What was read ahead came from the old track: read again from here, unless a seek goes elsewhere.
+            if (!seekTo && phase_ != phase::ended) seekTo = media_now(now);
+        }
         if (stopped) {
             // Nothing shown and nothing heard until play starts from the beginning again.
             audio_->flush();
             pictures_->clear();
+            subtitles_->clear();
             stop_clock(now);
-            reading_ = {0, now, false};
+            reading_ = {0, now, false, rate_};
             phase_ = phase::ended;
             playingNow_ = false;
             report(MediaElementState::Stopped);
@@ -268,7 +305,7 @@ void playback_engine::loop() {
         if (phase_ != phase::ended && !held) {
             std::int64_t heard = audioFramesWritten_.load();
             std::uint64_t shown = pushes_;
-            if (!feed_audio(now) || !feed_video(now)) return;  // failed
+            if (!feed_audio(now) || !feed_video(now) || !feed_subtitles(now)) return;  // failed
             progressed = pushes_ != shown || audioFramesWritten_.load() != heard;
             if (phase_ == phase::prerolling) finish_preroll(now);
             follow_clock(now);
@@ -286,8 +323,9 @@ void playback_engine::loop() {
                 playingNow_ = false;
                 stop_clock(now);
                 phase_ = phase::ended;
-                reading_ = {0, now, false};
+                reading_ = {0, now, false, rate_};
                 position_.store(0);
+                subtitles_->clear();
                 // At the end playback rests paused at the start: the element is paused when it hears of it.
                 report(MediaElementState::Paused);
                 if (events_.ended) post([callback = events_.ended] { callback(); });
@@ -313,15 +351,18 @@ void playback_engine::begin_seek(std::int64_t position, std::int64_t now) {
     }
     audio_->flush();
     pictures_->flush(true);
+    subtitles_->clear();
     heldAudio_.reset();
     heldPicture_.reset();
+    heldSubtitle_.reset();
+    subtitlesEnded_ = subtitlesWaiting_ = false;
     audioEnded_ = audioWaiting_ = audioWritten_ = false;
     videoEnded_ = videoWaiting_ = pushed_ = false;
     audioEnd_ = picturesEnd_ = position;
     starvingSince_.reset();
     redrawAt_.reset();
     stop_clock(now);
-    reading_ = {position, now, false};
+    reading_ = {position, now, false, rate_};
     position_.store(position);
     phase_ = phase::prerolling;
     prerollSince_ = now;
@@ -344,12 +385,12 @@ void playback_engine::playing_changed(std::int64_t now) {
 }
 
 void playback_engine::start_clock(std::int64_t now) {
-    if (!reading_.running) reading_ = {reading_.media, now, true};
+    if (!reading_.running) reading_ = {reading_.media, now, true, rate_};
     audio_->pause(false);
 }
 
 void playback_engine::stop_clock(std::int64_t now) {
-    reading_ = {reading_.at_time(now), now, false};
+    reading_ = {reading_.at_time(now), now, false, rate_};
     audio_->pause(true);
     pictures_->set_clock(reading_);
 }
@@ -362,7 +403,7 @@ std::int64_t playback_engine::audio_buffered_time() {
 std::int64_t playback_engine::audio_written_until(std::int64_t now) {
     if (audioWritten_ && audio_->buffered_frames() > 0) return audioEnd_;
     // A dry sink: what is written now is heard after the device's delay, while the clock runs on.
-    if (reading_.running) return media_now(now) + audio_->delay();
+    if (reading_.running) return media_now(now) + media_span(audio_->delay());
     return reading_.media;
 }
 
@@ -415,8 +456,14 @@ bool playback_engine::write_audio(timed_sample const& sample, std::int64_t now) 
         std::min<std::int64_t>(info.frames, static_cast<std::int64_t>(size / sizeof(float) / channels));
     if (rate <= 0 || frames <= 0) return true;
     auto const* samples = reinterpret_cast<float const*>(data);
-    auto frames_in = [rate](std::int64_t time) { return time * rate / 1'000'000; };
-    auto time_of = [rate](std::int64_t count) { return count * 1'000'000 / rate; };
+    // At another speed a frame stands for more or less of the media.
+    double const speed = rate_;
+    auto frames_in = [rate, speed](std::int64_t time) {
+        return static_cast<std::int64_t>(static_cast<double>(time) * rate / (1'000'000 * speed));
+    };
+    auto time_of = [rate, speed](std::int64_t count) {
+        return static_cast<std::int64_t>(static_cast<double>(count) * 1'000'000 * speed / rate);
+    };
 
     std::int64_t start = info.timeMicroseconds;
     if (!fast_) {
@@ -471,6 +518,54 @@ bool playback_engine::feed_video(std::int64_t now) {
     }
 }
 
+bool playback_engine::subtitles_chosen() {
+    if (!tracks_) return false;
+    std::int32_t selected = -1;
+    if (failed(tracks_->GetSelectedTrack(SampleKind::Subtitle, &selected))) {
+        (void)GetRestrictedErrorInfo();  // a source that cannot say plays none
+        return false;
+    }
+    return selected >= 0;
+}
+
+// Reads subtitles ahead onto the board as far as it takes them; they are few and small, and one may
+// be due long after the next picture.
+bool playback_engine::feed_subtitles(std::int64_t now) {
+    if (!subtitlesOn_) return true;
+    subtitles_->drop_ended(media_now(now));
+    for (;;) {
+        if (!heldSubtitle_) {
+            if (subtitlesEnded_) return true;
+            if (!read_next(SampleKind::Subtitle, heldSubtitle_, subtitlesWaiting_, subtitlesEnded_)) return false;
+            if (subtitlesWaiting_ || subtitlesEnded_) return true;
+            if (!heldSubtitle_) continue;
+        }
+        if (!subtitles_->has_room()) return true;
+        subtitles_->put(std::move(*heldSubtitle_));
+        heldSubtitle_.reset();
+    }
+}
+
+// Sound already decoded has the old speed: it is decoded again from where playback is.
+void playback_engine::follow_rate(double speed, std::int64_t now) {
+    std::int64_t here = media_now(now);
+    OutputFormat format = outputFormat_;
+    format.playbackRate = speed;
+    if (failed(source_->SetOutputFormat(format))) {
+        (void)GetRestrictedErrorInfo();  // a source that cannot goes on as it was
+        std::lock_guard lock{signal_->mutex};
+        rate_request_ = rate_;
+        return;
+    }
+    outputFormat_ = format;
+    bool running = reading_.running;
+    reading_ = {here, now, false, rate_};
+    rate_ = speed;
+    reading_ = {here, now, running, rate_};
+    pictures_->set_clock(reading_);
+    if (description_.hasAudio && phase_ != phase::ended) begin_seek(here, now);
+}
+
 // A start or a seek plays once there is something to show and to hear.
 void playback_engine::finish_preroll(std::int64_t now) {
     bool pictureReady = !description_.hasVideo || videoEnded_ || pushed_;
@@ -484,7 +579,7 @@ void playback_engine::finish_preroll(std::int64_t now) {
         return;
     }
     phase_ = phase::playing;
-    reading_ = {prerollPosition_, now, false};
+    reading_ = {prerollPosition_, now, false, rate_};
     if (playingNow_) start_clock(now);
     report(playingNow_ ? MediaElementState::Playing : MediaElementState::Paused);
 }
@@ -492,7 +587,7 @@ void playback_engine::finish_preroll(std::int64_t now) {
 // While sound is being heard, the clock is where the sound is.
 void playback_engine::follow_clock(std::int64_t now) {
     if (reading_.running && audioWritten_ && audio_->buffered_frames() > 0)
-        reading_ = {audioEnd_ - audio_->delay(), now, true};
+        reading_ = {audioEnd_ - media_span(audio_->delay()), now, true, rate_};
     pictures_->set_clock(reading_);
 }
 
@@ -555,12 +650,12 @@ std::int64_t playback_engine::next_wake(std::int64_t now, bool progressed) {
     if (fast_ || phase_ != phase::playing || !reading_.running) return wake;
     if (description_.hasAudio && !audioEnded_) {
         if (heldAudio_)
-            by(now + (heldAudio_->info.timeMicroseconds - audio_gap) - audio_written_until(now));
+            by(now + real_span(heldAudio_->info.timeMicroseconds - audio_gap - audio_written_until(now)));
         else if (!audioWaiting_)
             by(now + audio_buffered_time() - audio_low);
     }
     // The end of the last picture, or a picture to drop when nobody takes them.
-    if (description_.hasVideo) by(now + picturesEnd_ - media_now(now));
+    if (description_.hasVideo) by(now + real_span(picturesEnd_ - media_now(now)));
     return wake;
 }
 

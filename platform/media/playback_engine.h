@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/media/media_output.h"
+#include "platform/media/subtitle_board.h"
 
 namespace platform::media {
 
@@ -49,6 +50,11 @@ public:
     // To the position, precisely; while paused, the picture there is shown.
     void seek(std::int64_t positionMicroseconds);
     void volume(double gain);
+    // How fast playback goes, 0.5 to 2; the sound keeps its pitch. Kept from where playback is.
+    void rate(double speed);
+    // The source plays another track from now on: what was read ahead is read again from where
+    // playback is.
+    void track_changed();
 
     std::int64_t position() const noexcept { return position_.load(std::memory_order_relaxed); }
 
@@ -80,6 +86,10 @@ private:
     bool read_next(SampleKind kind, std::optional<timed_sample>& held, bool& waiting, bool& ended);
     bool write_audio(timed_sample const& sample, std::int64_t now);
     bool feed_video(std::int64_t now);
+    bool feed_subtitles(std::int64_t now);
+    void follow_rate(double speed, std::int64_t now);
+    // Whether the source plays a subtitle track now.
+    bool subtitles_chosen();
     void finish_preroll(std::int64_t now);
     void follow_clock(std::int64_t now);
     void watch_for_buffering(std::int64_t now);
@@ -88,6 +98,13 @@ private:
     void follow_video_size(std::int64_t now);
 
     std::int64_t media_now(std::int64_t now) const noexcept { return reading_.at_time(now); }
+    // Media time that passes in a time of the source at the playback speed, and the other way.
+    std::int64_t media_span(std::int64_t real) const noexcept {
+        return static_cast<std::int64_t>(static_cast<double>(real) * rate_);
+    }
+    std::int64_t real_span(std::int64_t media) const noexcept {
+        return static_cast<std::int64_t>(static_cast<double>(media) / rate_);
+    }
     std::int64_t audio_buffered_time();
     // Where the next frame written to the sink is heard, in media time.
     std::int64_t audio_written_until(std::int64_t now);
@@ -101,10 +118,12 @@ private:
 
     com_ptr<IMediaStreamSource> source_;
     com_ptr<IMediaSourceNotices> notices_;  // null when the source tells none
+    com_ptr<IMediaSourceTracks> tracks_;    // null when the source has no tracks to choose
     std::shared_ptr<media_output> output_;
     playback_events events_;
     std::unique_ptr<audio_sink> audio_;
     std::shared_ptr<picture_queue> pictures_;
+    std::shared_ptr<subtitle_board> subtitles_;
     std::shared_ptr<time_source> time_;
     bool const fast_;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
@@ -114,6 +133,8 @@ private:
     bool playing_;
     bool stop_requested_ = false;
     std::optional<std::int64_t> seek_request_;
+    double rate_request_ = 1;
+    bool track_change_ = false;
 
     // Owned by the playback thread.
     MediaDescription description_;
@@ -134,6 +155,10 @@ private:
     bool audioEnded_ = false, audioWaiting_ = false, audioWritten_ = false;
     std::int64_t audioEnd_ = 0;              // media time at the end of what was written
     std::optional<timed_sample> heldAudio_;  // a sample after a gap, written when its time comes near
+    double rate_ = 1;                        // the playback speed the source was last asked for
+    // Subtitles.
+    bool subtitlesOn_ = false, subtitlesEnded_ = false, subtitlesWaiting_ = false;
+    std::optional<timed_sample> heldSubtitle_;  // read, waiting for room on the board
     // Pictures.
     bool videoEnded_ = false, videoWaiting_ = false, pushed_ = false;
     std::optional<timed_sample> heldPicture_;  // read, waiting for room in the queue

@@ -18,6 +18,7 @@
 #include "platform/desktop/playback_actions.h"
 #include "platform/desktop/player_state.h"
 #include "platform/desktop/renderer_choice.h"
+#include "platform/desktop/track_labels.h"
 #include "platform/desktop/window_title.h"
 
 namespace {
@@ -204,9 +205,13 @@ TEST(DesktopPlayerState, ABrokenFileGivesTheDefaultsAndAFailedWriteKeepsTheLastS
     std::filesystem::permissions(folder.path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     player_state other;
     other.volume = 0.9;
-    if (::geteuid() != 0) EXPECT_FALSE(other.write(folder.path / "state"));  // root writes anyway
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(other.write(folder.path / "state"));  // root writes anyway
+    }
     std::filesystem::permissions(folder.path, std::filesystem::perms::owner_all);
-    if (::geteuid() != 0) EXPECT_DOUBLE_EQ(player_state::read(folder.path / "state").volume, 0.1);
+    if (::geteuid() != 0) {
+        EXPECT_DOUBLE_EQ(player_state::read(folder.path / "state").volume, 0.1);
+    }
 }
 
 TEST(DesktopPlayerState, LivesUnderTheStateHome) {
@@ -316,3 +321,34 @@ TEST(DesktopRenderer, WithoutAGraphicsDeviceCairoDrawsAndGlStaysOff) {
 }
 
 }  // namespace
+
+// A track as its menu names it, from whatever its tags say.
+TEST(DesktopTrackLabels, NameTheTrackByItsTagsAndItsPlace) {
+    using platform::foundation::hstring;
+    using platform::media::TrackInfo;
+    auto track = [](char16_t const* language, char16_t const* title, char16_t const* format) {
+        TrackInfo info;
+        info.language = hstring{language};
+        info.title = hstring{title};
+        info.format = hstring{format};
+        return info;
+    };
+    TrackInfo beside = track(u"", u"movie.srt", u"SubRip");
+    beside.isExternal = beside.isForced = true;
+    struct labelled {
+        TrackInfo track;
+        int index;
+        char const* label;
+    };
+    for (auto const& [info, index, label] : std::vector<labelled>{
+             {track(u"eng", u"Commentary", u"AAC stereo"), 1, "Commentary (English, AAC stereo)"},
+             {track(u"ger", u"", u"SubRip"), 0, "Track 1 (German, SubRip)"},
+             {track(u"pt-BR", u"", u""), 2, "Track 3 (Portuguese)"},
+             {track(u"tlh", u"", u""), 0, "Track 1 (tlh)"},
+             {track(u"", u"", u""), 4, "Track 5"},
+             {beside, 0, "movie.srt (SubRip, file, forced)"},
+         })
+        EXPECT_EQ(platform::desktop::track_label(info, index), label);
+    EXPECT_EQ(platform::desktop::speed_text(1), "1\u00D7");
+    EXPECT_EQ(platform::desktop::speed_text(0.75), "0.75\u00D7");
+}

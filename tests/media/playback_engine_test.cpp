@@ -472,3 +472,24 @@ TEST_F(PlaybackOnATestClock, PicturesASlowScreenSkippedCountAsDropped) {
 }
 
 }  // namespace
+
+// At twice the speed the clock runs twice as fast: a second of pictures takes half a second, each
+// shown at half its time, and the source is asked for sound at that speed.
+TEST_F(PlaybackOnATestClock, AtTwiceTheSpeedPicturesComeInHalfTheirTime) {
+    element->PlaybackRate(2);
+    playOnClock({.videoFrames = 25});
+    ASSERT_TRUE(advanceUntil([&] { return ended > 0; })) << headless::media().read().pictures << " pictures shown";
+    auto shown = headless::media().read().shown;
+    ASSERT_EQ(shown.size(), 25u);
+    std::int64_t start = shown.front().shownAt;
+    for (auto const& picture : shown) {
+        EXPECT_GE(picture.shownAt - start, picture.time / 2) << "picture " << picture.time;
+        EXPECT_LE(picture.shownAt - start, picture.time / 2 + step.count()) << "picture " << picture.time;
+    }
+    EXPECT_LE(now() - start, 25 * 20'000 + 2 * step.count());
+    auto formats = source->formats();
+    ASSERT_FALSE(formats.empty());
+    EXPECT_EQ(formats.back().playbackRate, 2);
+    element->PlaybackRate(7);  // held to what the player plays at
+    EXPECT_EQ(element->PlaybackRate(), 2);
+}

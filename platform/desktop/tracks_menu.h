@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/desktop/gtk_ptr.h"
+#include "platform/media/media_element.h"
+
+namespace platform::desktop {
+
+// The transport bar's menu of the media's sound and subtitle tracks and of the playback speed: a
+// button that opens a popover with a choice in each section. The speed shows on the button when it
+// is not the usual one.
+class tracks_menu {
+public:
+    explicit tracks_menu(com_ptr<media::MediaElement> element);
+    tracks_menu(tracks_menu const&) = delete;
+    tracks_menu& operator=(tracks_menu const&) = delete;
+
+    GtkWidget* widget() const noexcept { return button_; }
+    // A property of the element changed.
+    void changed(std::u16string_view property);
+
+private:
+    void rebuild();
+    void show_choices();
+    GtkWidget* section(char const* heading);
+    GtkWidget* choice(GtkWidget* box, GtkWidget* group, std::string const& label);
+    static void on_toggled(GtkCheckButton* button, gpointer self);
+
+    com_ptr<media::MediaElement> element_;
+    GtkWidget* button_;
+    GtkWidget* popover_;
+    GtkWidget* label_;                                    // the speed on the button
+    std::vector<GtkWidget*> audio_, subtitles_, speeds_;  // the choices, in their order; subtitles start with Off
+    std::vector<std::string> shown_;                      // the labels the choices were made for
+    bool updating_ = false;                               // choices being set to what the element plays
+};
+
+}  // namespace platform::desktop

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/media/picture_queue.h"
+
+namespace platform::media {
+
+// The subtitles read ahead of the clock, for whoever shows the pictures: the playback thread puts up
+// what it reads, the one showing the pictures asks what stands at the media time it shows. A
+// subtitle whose duration is 0 stands until a later one of its track starts; an empty text shows
+// nothing and only ends what stood before it.
+class subtitle_board {
+public:
+    static constexpr std::size_t capacity = 64;
+
+    // The playback thread's side.
+    bool has_room() const;
+    void put(timed_sample subtitle);
+    // Forgets what ended before the media time.
+    void drop_ended(std::int64_t media_time);
+    // Takes everything down: a seek, another track, the end.
+    void clear();
+
+    // The shower's side: what stands at the media time, in the order it was put up.
+    std::vector<timed_sample> at(std::int64_t media_time) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<timed_sample> cues_;
+};
+
+}  // namespace platform::media

@@ -1,0 +1,222 @@
+// Subtitles, sound tracks and speed in the real window: what is shown and heard.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/clips.h"
+#include "tests/e2e/player_window.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Fourteen seconds with a 440 Hz track ("Low", English), an 880 Hz track ("High", German) and
+// English SubRip: "Quillmark subtitle" from 1 s to 10 s, "Second subtitle" from 11 s to 12 s.
+std::filesystem::path const& tracks_clip() {
+    static std::filesystem::path const made = [] {
+        auto srt = clip_folder() / "tracks-source.srt";
+        std::string command =
+            "printf '1\\n00:00:01,000 --> 00:00:10,000\\nQuillmark subtitle\\n\\n2\\n"
+            "00:00:11,000 --> 00:00:12,000\\nSecond subtitle\\n' > '" +
+            srt.string() + "'";
+        if (std::system(command.c_str()) != 0) return std::filesystem::path{};
+        return make_clip("tracks.mkv",
+                         "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 "
+                         "-f lavfi -i sine=frequency=880:sample_rate=48000 -i '" +
+                             srt.string() +
+                             "' -t 14 -map 0:v -map 1:a -map 2:a -map 3:s -c:v libx264 -preset veryfast "
+                             "-pix_fmt yuv420p -c:a aac -ac 2 -c:s srt -metadata:s:a:0 language=eng "
+                             "-metadata:s:a:0 title=Low -metadata:s:a:1 language=deu -metadata:s:a:1 title=High "
+                             "-metadata:s:s:0 language=eng -disposition:a:0 default -disposition:a:1 0 "
+                             "-disposition:s:0 default -default_mode passthrough");
+    }();
+    return made;
+}
+
+// Ten seconds of moving pictures and a 440 Hz tone.
+std::filesystem::path const& ten_seconds_clip() {
+    static std::filesystem::path const made =
+        make_clip("ten.mkv",
+                  "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 "
+                  "-t 10 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a flac -ac 2");
+    return made;
+}
+
+class PlayerTracks : public PlayerWindow {
+protected:
+    void open(std::filesystem::path const& clip) {
+        ASSERT_FALSE(clip.empty()) << "the clip could not be made";
+        type(clip.string());
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
+    }
+    // The text is not on screen: the window's tree was read, and it is not in it. (A tree that could
+    // not be read on a busy machine says nothing either way.)
+    bool gone(std::string const& text) const {
+        auto nodes = tree();
+        bool area = false, found = false;
+        for (auto const& node : nodes) {
+            area = area || node.name == "Media";
+            found = found || node.name.find(text) != std::string::npos || node.text.find(text) != std::string::npos;
+        }
+        return area && !found;
+    }
+    std::optional<accessible> choice(std::string const& label) const {
+        for (auto const& node : tree())
+            if (node.role == "check box" && node.name.find(label) != std::string::npos) return node;
+        return std::nullopt;
+    }
+    // Where the open popover's window lies on the screen: the visible window that is neither the
+    // screen's root, the player's window nor a 1x1 helper.
+    std::optional<std::pair<int, int>> popover_origin() const {
+        auto ids = desktop->run("xdotool search --onlyvisible --name ''", 5s);
+        if (!ids) return std::nullopt;
+        std::istringstream in{*ids};
+        for (std::string id; std::getline(in, id);) {
+            auto geometry = desktop->run("xdotool getwindowgeometry --shell " + id, 5s);
+            if (!geometry) continue;
+            int x = 0, y = 0, width = 0, height = 0;
+            std::istringstream lines{*geometry};
+            for (std::string line; std::getline(lines, line);) {
+                std::sscanf(line.c_str(), "X=%d", &x);
+                std::sscanf(line.c_str(), "Y=%d", &y);
+                std::sscanf(line.c_str(), "WIDTH=%d", &width);
+                std::sscanf(line.c_str(), "HEIGHT=%d", &height);
+            }
+            if (width > 1 && height > 1 && width < 600 && height < 600) return std::pair{x, y};
+        }
+        return std::nullopt;
+    }
+    // Opens the bar's menu and clicks the choice there, which closes the menu. GTK places a popover's
+    // nodes from the widget it points from, while the popover is a window of its own: the click goes
+    // to the popover's window at the node's place in it.
+    void choose(std::string const& label) {
+        auto menu = find_text("Tracks and speed");
+        ASSERT_TRUE(menu) << "the bar has no tracks menu";
+        click(*menu);
+        std::optional<accessible> item;
+        ASSERT_TRUE(eventually([&] { return (item = choice(label)).has_value(); })) << "no choice " << label;
+        std::optional<std::pair<int, int>> origin;
+        ASSERT_TRUE(eventually([&] { return (origin = popover_origin()).has_value(); })) << "no menu window";
+        accessible target = *item;
+        target.x = origin->first + item->x - menu->x;
+        target.y = origin->second + item->y - menu->y;
+        click(target);
+        ASSERT_TRUE(eventually([&] {
+            auto nodes = tree();
+            return std::any_of(nodes.begin(), nodes.end(), [](auto const& node) { return node.name == "Media"; }) &&
+                   std::none_of(nodes.begin(), nodes.end(), [](auto const& node) { return node.role == "check box"; });
+        })) << "the menu stayed open";
+    }
+};
+
+TEST_F(PlayerTracks, ASubtitleShowsAtItsTimeClearOfTheBarAndFollowsTheChoice) {
+    open(tracks_clip());
+    std::optional<accessible> shown;
+    ASSERT_TRUE(eventually([&] { return (shown = find_text("Quillmark subtitle")).has_value(); }, 20s))
+        << "the subtitle never showed";
+    EXPECT_GE(time_played(), 0);
+    EXPECT_LT(time_played(), 10) << "shown after its end";
+    auto area = media_area();
+    auto seek = find_text("Seek");
+    ASSERT_TRUE(area && seek);
+    EXPECT_GE(shown->y, area->y);
+    EXPECT_LE(shown->y + shown->height, seek->y) << "the subtitle runs under the bar";
+    // The text is drawn where the label lies: white there that goes with it.
+    auto white_under_label = [&] {
+        auto screen = desktop->screenshot();
+        int count = 0;
+        for (int y = shown->y; y < shown->y + shown->height && y < screen.height; ++y)
+            for (int x = shown->x; x < shown->x + shown->width && x < screen.width; ++x) {
+                auto const* pixel = screen.at(x, y);
+                count += pixel[0] > 230 && pixel[1] > 230 && pixel[2] > 230;
+            }
+        return count;
+    };
+    int with_text = white_under_label();
+
+    choose("Off");
+    EXPECT_TRUE(eventually([&] { return gone("Quillmark subtitle"); })) << "Off left the subtitle up";
+    EXPECT_GT(with_text, white_under_label() + 30) << "no text was drawn where the subtitle's label lay";
+    key("v");  // back on with the same track
+    EXPECT_TRUE(eventually([&] { return find_text("Quillmark subtitle").has_value(); }, 20s))
+        << "v did not bring the subtitle back";
+
+    // Gone once its time is over, and the next one follows.
+    ASSERT_TRUE(eventually([&] { return gone("Quillmark subtitle"); }, 30s)) << "the subtitle never went";
+    EXPECT_GE(time_played(), 9);
+    EXPECT_TRUE(eventually([&] { return find_text("Second subtitle").has_value(); }, 20s));
+}
+
+class HearingTracks : public PlayerTracks {
+protected:
+    void SetUp() override {
+        PlayerTracks::SetUp();
+        if (HasFatalFailure()) return;
+        played = desktop->folder() / "played.raw";
+        restart_hearing(played);
+    }
+    // The pitch of the last half second played, in zero crossings a second.
+    double pitch_now() const {
+        auto samples = samples_in(played);
+        std::size_t half_second = 48000;  // stereo frames of a quarter second each: half a second of samples
+        if (samples.size() < 2 * half_second) return 0;
+        std::vector<float> last(samples.end() - static_cast<std::ptrdiff_t>(half_second), samples.end());
+        return zero_crossings_per_second(last, 48000);
+    }
+    std::filesystem::path played;
+};
+
+TEST_F(HearingTracks, TheOtherSoundTrackIsHeardOnceChosen) {
+    open(tracks_clip());
+    double low = 0;
+    ASSERT_TRUE(eventually([&] { return (low = pitch_now()) > 100; }, 30s)) << "no sound was heard";
+    std::this_thread::sleep_for(500ms);
+    low = pitch_now();
+    key("numbersign");
+    EXPECT_TRUE(eventually([&] { return find_text("Audio: High").has_value(); })) << "the choice was not told";
+    double high = 0;
+    EXPECT_TRUE(eventually([&] { return (high = pitch_now()) > 1.8 * low; }, 20s))
+        << "after # the tone went from " << low << " to " << high;
+    EXPECT_LT(high, 2.2 * low);
+    choose("Low");
+    EXPECT_TRUE(eventually(
+        [&] {
+            double pitch = pitch_now();
+            return pitch > 0.8 * low && pitch < 1.2 * low;
+        },
+        20s))
+        << "the menu did not bring the low tone back";
+}
+
+TEST_F(HearingTracks, AtTwiceTheSpeedTenSecondsEndInFiveAtTheSamePitch) {
+    open(ten_seconds_clip());
+    double usual = 0;
+    ASSERT_TRUE(eventually([&] { return (usual = pitch_now()) > 100; }, 30s)) << "no sound was heard";
+    key("bracketright bracketright bracketright");  // 1.25, 1.5, 2
+    ASSERT_TRUE(eventually([&] { return find_text("Speed: 2×").has_value(); })) << "the speed was not told";
+    // From the start again at twice the speed: the sound heard from here to the end is half the clip's.
+    auto started = std::chrono::steady_clock::now();
+    key("Left Left");
+    std::size_t before = samples_in(played).size();
+    // Halfway, the tone heard is the clip's own.
+    double sped = 0;
+    EXPECT_TRUE(eventually([&] { return time_played() >= 4 && (sped = pitch_now()) > 0; }, 30s));
+    EXPECT_NEAR(sped / usual, 1.0, 0.1) << "the pitch changed with the speed";
+    ASSERT_TRUE(eventually([&] { return find_text("Play").has_value() && time_played() == 0; }, 30s))
+        << "the clip never ended";
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    double heard_seconds = static_cast<double>(samples_in(played).size() - before) / (2 * 48000);
+    EXPECT_GT(took, 3.5);
+    EXPECT_LT(took, 8.0) << "at 1x it takes 10 s";
+    EXPECT_NEAR(heard_seconds, 5.0, 1.2);
+}
+
+}  // namespace
+}  // namespace e2e
