@@ -284,13 +284,15 @@ private:
 
     // A flag tag without a value is the style's again.
     void set_flag(char name, std::string_view value) {
-        std::optional<long> number = trimmed(value).empty() ? std::nullopt : number_of(value);
-        if (!trimmed(value).empty() && !number) return;
+        bool given = !trimmed(value).empty();
+        std::optional<long> read = given ? number_of(value) : std::nullopt;
+        if (given && !read) return;
+        long number = read.value_or(0);
         switch (name) {
-            case 'b': format_.bold = number ? weight_is_bold(*number) : style_->bold; break;
-            case 'i': format_.italic = number ? *number != 0 : style_->italic; break;
-            case 'u': format_.underline = number ? *number != 0 : style_->underline; break;
-            case 's': format_.strike_out = number ? *number != 0 : style_->strike_out; break;
+            case 'b': format_.bold = given ? weight_is_bold(number) : style_->bold; break;
+            case 'i': format_.italic = given ? number != 0 : style_->italic; break;
+            case 'u': format_.underline = given ? number != 0 : style_->underline; break;
+            case 's': format_.strike_out = given ? number != 0 : style_->strike_out; break;
         }
     }
 
