@@ -194,9 +194,9 @@ com_ptr<media_sample> decoding_pipeline::take_front(track& stream) {
 }
 
 com_ptr<media_sample> decoding_pipeline::read(SampleKind kind) {
+    std::unique_lock lock{mutex_};
     track* stream = track_for(kind);
     if (!stream) return nullptr;
-    std::unique_lock lock{mutex_};
     start(lock);
     stream->samples_changed.wait(lock, [&] { return closed_ || !stream->samples.empty(); });
     if (closed_) return nullptr;
@@ -205,9 +205,9 @@ com_ptr<media_sample> decoding_pipeline::read(SampleKind kind) {
 
 com_ptr<media_sample> decoding_pipeline::try_read(SampleKind kind, bool& ready) {
     ready = true;
+    std::unique_lock lock{mutex_};
     track* stream = track_for(kind);
     if (!stream) return nullptr;
-    std::unique_lock lock{mutex_};
     start(lock);
     if (closed_) return nullptr;
     if (stream->samples.empty()) {
@@ -276,7 +276,11 @@ void decoding_pipeline::demux_loop() {
                 end_streams(input_->failure_at_end(code));
                 continue;
             }
-            track* stream = track_for_stream(packet->stream_index);
+            track* stream = nullptr;
+            {
+                std::lock_guard lock{mutex_};  // the tracks chosen may change meanwhile
+                stream = track_for_stream(packet->stream_index);
+            }
             if (!stream) {
                 av_packet_unref(packet.get());
                 continue;
@@ -298,8 +302,8 @@ void decoding_pipeline::push_packet(track& stream, packet_entry entry) {
     demux_wake_.wait(lock, [&] {
         return closed_ || pending_seek_ || stream.stopped || !packets_full(stream) || another_starving(stream);
     });
-    // A packet read before a seek belongs to the old position.
-    if (closed_ || stream.stopped || demux_generation_ != generation_) return;
+    // A packet read before a seek belongs to the old position; one of a track no longer chosen, to nobody.
+    if (closed_ || stream.stopped || !stream.selected || demux_generation_ != generation_) return;
     while (stream.packets.bytes() >= packet_bytes_ceiling && !stream.packets.empty()) stream.packets.pop();
     entry.generation = demux_generation_;
     stream.packets.push(std::move(entry));
