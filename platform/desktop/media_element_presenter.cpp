@@ -15,6 +15,8 @@ constexpr char presenter_key[] = "tavolinquester-media-element-presenter";
 constexpr std::int64_t resumable_length = 120'000'000;  // microseconds
 constexpr std::int64_t resume_margin = 10'000'000;
 constexpr guint start_over_seconds = 8;
+// How long frames are followed after a seek while paused: the engine is there well before.
+constexpr std::int64_t brief_follow_us = 1'000'000;
 
 }  // namespace
 
@@ -34,13 +36,17 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
     gtk_widget_set_hexpand(overlay, TRUE);
     gtk_widget_set_vexpand(overlay, TRUE);
     g_object_set_data(G_OBJECT(overlay), presenter_key, this);
+    g_signal_connect(overlay, "get-child-position", G_CALLBACK(&media_element_presenter::on_layout), this);
     // The first picture after an open or a seek is shown as soon as it is there, not at the next frame.
     media_->pictures()->on_push([alive = std::weak_ptr<media_element_presenter*>{alive_}](bool at_once) {
         if (!at_once) return;
         ui_dispatcher::main().post([alive] {
             auto self = alive.lock();
-            if (!self || !(*self)->tick_) return;
-            if (auto change = (*self)->media_->pictures()->take(g_get_monotonic_time())) (*self)->show(*change);
+            // Also while paused, when no frames are followed: the picture a seek went to.
+            if (!self || (*self)->element_->CurrentState() == media::MediaElementState::Closed) return;
+            std::int64_t now = g_get_monotonic_time();
+            if (auto change = (*self)->media_->pictures()->take(now)) (*self)->show(*change);
+            if (!(*self)->tick_) (*self)->between_frames(now);
         });
     });
     // "Start over" sits over the bar's right end, above it.
@@ -68,6 +74,8 @@ media_element_presenter::~media_element_presenter() {
     offer_start_over(false);
     media_->pictures()->on_push(nullptr);
     if (tick_) gtk_widget_remove_tick_callback(picture_.widget(), tick_);
+    if (layoutIdle_) g_source_remove(layoutIdle_);
+    g_signal_handlers_disconnect_by_data(widget(), this);
     // The widget may outlive the presenter for a moment inside its parent: it must not lead back here.
     g_object_set_data(G_OBJECT(widget()), presenter_key, nullptr);
 }
@@ -109,6 +117,12 @@ bool media_element_presenter::abandon_open() {
 void media_element_presenter::changed(std::u16string_view property) {
     controls_.changed(property);
     if (property == u"Notice") feedback_.notice(utf8(element_->notice()));
+    // A seek while paused: frames are followed for a moment, until the engine got there.
+    if (property == u"Position" && !tick_ && element_->CurrentState() != media::MediaElementState::Closed) {
+        briefly_ = true;
+        follow_frames(true, false);
+        briefUntil_ = g_get_monotonic_time() + brief_follow_us;
+    }
     // Subtitles turned off by hand come back with the same track.
     if (property == u"Tracks" && element_->SubtitleTrackIndex() >= 0) lastSubtitles_ = element_->SubtitleTrackIndex();
     if (property == u"Volume" || property == u"IsMuted") {
@@ -128,7 +142,12 @@ void media_element_presenter::changed(std::u16string_view property) {
         resumeChecked_ = true;
         resume_where_left();
     }
-    follow_frames(state != media::MediaElementState::Closed);
+    // Paused or stopped, nothing moves: no frame is followed (what a seek shows comes by itself).
+    bool moving = state == media::MediaElementState::Opening || state == media::MediaElementState::Buffering ||
+                  state == media::MediaElementState::Playing;
+    briefly_ = false;
+    follow_frames(moving, state == media::MediaElementState::Closed);
+    if (!moving) between_frames(g_get_monotonic_time());
     // Once a new source opened and plays, the keys belong to it: the page's pane is closed by then.
     if (state == media::MediaElementState::Opening) {
         focusOnPlay_ = true;
@@ -146,7 +165,7 @@ void media_element_presenter::changed(std::u16string_view property) {
 }
 
 // Frames are followed only while the element has a source: an idle player costs nothing a frame.
-void media_element_presenter::follow_frames(bool on) {
+void media_element_presenter::follow_frames(bool on, bool closed) {
     GtkWidget* area = picture_.widget();
     if (on && !tick_) {
         // The engine asks for the area's size as it opens, possibly before the first frame ticks.
@@ -155,9 +174,34 @@ void media_element_presenter::follow_frames(bool on) {
     } else if (!on && tick_) {
         gtk_widget_remove_tick_callback(area, tick_);
         tick_ = 0;
-        // What the closing left (black, after a failure) is still to be shown.
-        if (auto change = media_->pictures()->take_next()) show(*change);
     }
+    // What the closing left (black, after a failure) is still to be shown.
+    if (closed)
+        if (auto change = media_->pictures()->take_next()) show(*change);
+}
+
+// What the frames keep up to date, brought up to date once when no frames are followed.
+void media_element_presenter::between_frames(std::int64_t now) {
+    if (!playing_.empty()) lastPosition_ = element_->Position();
+    report_area_size();
+    controls_.tick(now);
+    controls_.refresh();
+    show_subtitles(now);
+}
+
+// The area was laid out again (a new window size, full screen): while no frames are followed, what
+// depends on its size is brought up to date once the layout is done.
+gboolean media_element_presenter::on_layout(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer data) {
+    auto* self = static_cast<media_element_presenter*>(data);
+    if (!self->tick_ && !self->layoutIdle_) self->layoutIdle_ = g_idle_add(&media_element_presenter::on_laid_out, self);
+    return FALSE;  // placed as usual
+}
+
+gboolean media_element_presenter::on_laid_out(gpointer data) {
+    auto* self = static_cast<media_element_presenter*>(data);
+    self->layoutIdle_ = 0;
+    if (!self->tick_) self->between_frames(g_get_monotonic_time());
+    return G_SOURCE_REMOVE;
 }
 
 void media_element_presenter::report_area_size() {
@@ -186,6 +230,12 @@ gboolean media_element_presenter::on_tick(GtkWidget*, GdkFrameClock* clock, gpoi
     self->report_area_size();
     if (auto change = self->media_->pictures()->take(frameTime + refresh / 2)) self->show(*change);
     self->show_subtitles(frameTime + refresh / 2);
+    if (self->briefly_ && frameTime >= self->briefUntil_) {
+        self->briefly_ = false;
+        self->tick_ = 0;
+        self->between_frames(frameTime);
+        return G_SOURCE_REMOVE;
+    }
     return G_SOURCE_CONTINUE;
 }
 

@@ -43,7 +43,10 @@ public:
 private:
     void changed(std::u16string_view property) override;
     static gboolean on_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
-    void follow_frames(bool on);
+    void follow_frames(bool on, bool closed);
+    void between_frames(std::int64_t now);
+    static gboolean on_layout(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* place, gpointer self);
+    static gboolean on_laid_out(gpointer self);
     void report_area_size();
     void show(media::picture_queue::change const& change);
     void show_subtitles(std::int64_t frameTime);
@@ -63,6 +66,9 @@ private:
     int lastSubtitles_ = -1;       // the subtitle track shown before they were turned off
     watching_screen screen_;
     guint tick_ = 0;
+    guint layoutIdle_ = 0;
+    bool briefly_ = false;  // frames followed for a moment only, after a seek while paused
+    std::int64_t briefUntil_ = 0;
     bool focusOnPlay_ = false;
     // Where long media was left is kept with the player's state; playing it again starts there.
     GtkWidget* startOver_;  // "Start over", over the bar for a while after such a start

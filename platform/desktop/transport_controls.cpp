@@ -107,7 +107,9 @@ void transport_controls::changed(std::u16string_view property) {
     if (property == u"CurrentState") {
         show_state();
         // Closed, the frames are no longer followed: nothing would bring a hidden pointer back.
-        show_bar(!hidden_ || element_->CurrentState() == MediaElementState::Closed);
+        // Paused, the controls stay up, as they do in a web page's player.
+        auto state = element_->CurrentState();
+        show_bar(!hidden_ || state == MediaElementState::Closed || state == MediaElementState::Paused);
     } else if (property == u"Volume" || property == u"IsMuted") {
         show_volume();
     } else if (property == u"AreTransportControlsEnabled") {
@@ -200,7 +202,8 @@ void transport_controls::tick(std::int64_t now_us) {
     }
     bool resting = now_us - lastMotion_us_ >= hide_after_us;
     bool onBar = gtk_event_controller_motion_contains_pointer(GTK_EVENT_CONTROLLER_MOTION(barMotion_));
-    if (fullscreen && resting && !hidden_ && !onBar) show_bar(false);
+    bool playing = element_->CurrentState() == MediaElementState::Playing;
+    if (fullscreen && resting && playing && !hidden_ && !onBar) show_bar(false);
 }
 
 GtkWindow* transport_controls::window() const {

@@ -31,6 +31,8 @@ public:
     void changed(std::u16string_view property);
     // Once a frame: the time played, and the window's full screen with the bar's hiding.
     void tick(std::int64_t now_us);
+    // The time played shown as it is now (frames are not followed while paused).
+    void refresh() { show_position(false); }
 
 private:
     void show_state();

@@ -113,7 +113,9 @@ void MediaElement::Stop() {
 std::int64_t MediaElement::Position() const noexcept { return engine_ ? engine_->position() : 0; }
 
 void MediaElement::Position(std::int64_t value) {
-    if (engine_) engine_->seek(value);
+    if (!engine_) return;
+    engine_->seek(value);
+    property_changed(u"Position");  // moved by hand: whoever shows it looks again
 }
 
 void MediaElement::Volume(double value) {

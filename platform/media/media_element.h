@@ -30,7 +30,7 @@ public:
     // Back to the start, paused. A source still opening is given up: the element is closed.
     void Stop();
 
-    // In microseconds from the start.
+    // In microseconds from the start. Moving it is told as "Position"; playing on is not.
     std::int64_t Position() const noexcept;
     void Position(std::int64_t value);
     std::int64_t NaturalDuration() const noexcept { return description_.durationMicroseconds; }

@@ -47,6 +47,8 @@ void paced_audio_sink::write(float const* samples, std::int32_t frames) {
     if (buffered_ == 0) carry_ = 0;  // the device had run dry: these begin afresh
     buffered_ += frames;
     if (listening_.heard) buffer_.insert(buffer_.end(), samples, samples + static_cast<std::size_t>(frames) * channels());
+    lock.unlock();
+    tick_.notify_all();  // a pacer asleep on a dry buffer plays again
 }
 
 std::int32_t paced_audio_sink::buffered_frames() {
@@ -67,6 +69,8 @@ void paced_audio_sink::pause(bool paused) {
     std::unique_lock lock{mutex_};
     play_until_now(lock);
     paused_ = paused;
+    lock.unlock();
+    tick_.notify_all();
 }
 
 void paced_audio_sink::flush() {
@@ -112,10 +116,17 @@ void paced_audio_sink::play_until_now(std::unique_lock<std::mutex>&) {
     listening_.heard(chunk_.data(), frames, static_cast<std::int32_t>(channels()), gain_);
 }
 
+// Plays what is buffered at the pace of real time; paused or run dry it sleeps until told otherwise,
+// so that a paused player costs nothing.
 void paced_audio_sink::pace() {
     auto next = std::chrono::steady_clock::now();
     std::unique_lock lock{mutex_};
     while (!closing_) {
+        if (paused_ || buffered_ == 0) {
+            tick_.wait(lock, [&] { return closing_ || (!paused_ && buffered_ > 0); });
+            next = std::chrono::steady_clock::now();
+            continue;
+        }
         next += step;
         tick_.wait_until(lock, next, [&] { return closing_; });
         if (closing_) break;
