@@ -1,6 +1,7 @@
 #include "platform/desktop/sdl_audio_sink.h"
 
 #include <SDL.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -73,6 +74,9 @@ public:
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
                                       SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
         if (device_ == 0) return false;
+        spec_ = want;
+        spec_.freq = have.freq;
+        spec_.channels = have.channels;
         {
             std::lock_guard lock{mutex_};
             channels_ = have.channels;
@@ -108,6 +112,7 @@ public:
         buffered_ += frames;
     }
     std::int32_t buffered_frames() override {
+        rest_if_paused_long();
         std::lock_guard lock{mutex_};
         return buffered_;
     }
@@ -115,6 +120,7 @@ public:
     // buffer after the pull (as mpv's SDL output reckons), and what the ring holds after that.
     // Before the first pull, a period is reckoned.
     std::int64_t delay() override {
+        rest_if_paused_long();
         std::lock_guard lock{mutex_};
         if (rate_ <= 0) return 0;
         std::int64_t now = paused_ ? pausedAt_ : steady_now();
@@ -137,6 +143,7 @@ public:
                 pulledAt_ += now - pausedAt_;
             paused_ = paused;
         }
+        if (!paused && resting_) wake();
         if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
     }
     void flush() override {
@@ -151,6 +158,26 @@ public:
     }
 
 private:
+    // SDL's thread goes on handing a paused device silence. Paused for a while, the device is closed
+    // (at the engine's next look) so that a paused player costs nothing, and opened again to play.
+    void rest_if_paused_long() {
+        {
+            std::lock_guard lock{mutex_};
+            if (!paused_ || resting_ || !device_ || steady_now() - pausedAt_ < rest_after_us) return;
+            resting_ = true;
+            // What the device held is not heard: the next pull starts afresh.
+            pulledAt_ = 0;
+        }
+        SDL_CloseAudioDevice(std::exchange(device_, 0));  // waits for a running callback
+    }
+    void wake() {
+        resting_ = false;
+        SDL_AudioSpec want = spec_;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);  // SDL converts to what it has now
+        if (device_ == 0) g_warning("The sound device did not open again: %s", SDL_GetError());
+    }
+    static constexpr std::int64_t rest_after_us = 1'000'000;
+
     std::int32_t capacity() const { return static_cast<std::int32_t>(ring_.size() / std::max(1, channels_)); }
 
     static void SDLCALL pull(void* self, Uint8* stream, int length) {
@@ -185,6 +212,8 @@ private:
     std::int64_t pulledFrames_ = 0;
     bool paused_ = false;
     std::int64_t pausedAt_ = 0;
+    SDL_AudioSpec spec_{};  // what the device was opened with, to open it again alike
+    bool resting_ = false;  // closed while paused; only the engine's thread changes it
 };
 
 }  // namespace

@@ -265,6 +265,26 @@ TEST_F(HearingClip, VolumeAndMuteChangeWhatIsHeard) {
     EXPECT_NEAR(back / quieter, 1.0, 0.1) << "after unmuting " << back << ", before muting " << quieter;
 }
 
+// Paused a while, the sound device is let go, so that a paused player costs nothing: SDL's disk
+// device stops being written. Play takes it again, and the sound goes on.
+TEST_F(HearingClip, PausedAWhileTheDeviceRestsAndPlayBringsTheSoundBack) {
+    ASSERT_TRUE(eventually([&] { return loudness_after_a_moment() > 0.02f; }, 30s)) << "no sound was heard";
+    key("space");
+    ASSERT_TRUE(eventually([&] { return find_text("Play").has_value() && !find_text("Pause"); }))
+        << "space did not pause";
+    auto written = [&] { return std::filesystem::exists(played) ? std::filesystem::file_size(played) : 0; };
+    EXPECT_TRUE(eventually(
+        [&] {
+            auto before = written();
+            std::this_thread::sleep_for(500ms);
+            return written() == before;
+        },
+        15s))
+        << "the paused device went on being fed";
+    key("space");
+    EXPECT_TRUE(eventually([&] { return loudness_after_a_moment() > 0.02f; }, 30s)) << "no sound after play";
+}
+
 // The server goes silent halfway: what has arrived plays, then the area says it waits for more.
 TEST_F(PlayerWindow, AStreamThatStallsMidwaySaysItIsBuffering) {
     ASSERT_FALSE(long_clip().empty());
