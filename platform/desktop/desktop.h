@@ -9,6 +9,11 @@ namespace platform::desktop {
 // The application's window while it exists, or null.
 GtkWindow* main_window() noexcept;
 
+// The components load, on an idle moment, once the user sets about opening something (types an
+// address, opens the file chooser, drags something over the window): the window waiting for its user
+// needs none of them, and by the time the media is asked for they are there. Once.
+void load_components_soon() noexcept;
+
 // The application ends: dialogs and pickers still open go, unanswered.
 void close_dialogs() noexcept;
 void close_pickers() noexcept;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/desktop.h"
@@ -143,20 +144,10 @@ private:
             settings->on_frame_rate_counter_changed([this](bool on) {
                 if (window_) window_->counter().enable(on);
             });
-            // Components load while the window waits for its user, not when the first media opens.
-            g_idle_add_full(G_PRIORITY_LOW, &desktop_session::preload_modules, nullptr, nullptr);
+
         } catch (...) {
             fail();
         }
-    }
-
-    static gboolean preload_modules(gpointer) {
-        try {
-            package_modules::preload();
-        } catch (...) {
-            report_current_exception();
-        }
-        return G_SOURCE_REMOVE;
     }
 
     // Ctrl+Q, and "app.quit" over the session bus, end the player as closing its window does.
@@ -270,6 +261,25 @@ public:
 };
 
 }  // namespace
+
+namespace {
+
+gboolean load_components(gpointer) {
+    try {
+        package_modules::preload();
+    } catch (...) {
+        report_current_exception();
+    }
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void load_components_soon() noexcept {
+    static bool asked = false;
+    if (std::exchange(asked, true)) return;
+    g_idle_add_full(G_PRIORITY_LOW, &load_components, nullptr, nullptr);
+}
 
 GtkWindow* main_window() noexcept {
     auto* session = current_session();

@@ -38,6 +38,7 @@ public:
 
         pick.response = connect<&pending_pick::on_response>(pick.chooser.get(), "response", &pick);
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(pick.chooser.get()));
+        load_components_soon();  // while the user looks for the file
     }
 
     void close_all() noexcept {

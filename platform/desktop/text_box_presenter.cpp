@@ -1,5 +1,7 @@
 #include "platform/desktop/text_box_presenter.h"
 
+#include "platform/desktop/desktop.h"
+
 #include "platform/desktop/key_mapping.h"
 #include "platform/desktop/state_store.h"
 
@@ -40,6 +42,7 @@ void text_box_presenter::show_placeholder() {
 }
 
 void text_box_presenter::on_changed() {
+    load_components_soon();  // an address is on its way
     control_->Text(hstring::from_utf8(gtk_editable_get_text(GTK_EDITABLE(widget()))));
     suggestions_->text_changed();
 }

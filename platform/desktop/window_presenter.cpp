@@ -4,6 +4,7 @@
 #include <gdk/x11/gdkx.h>
 #endif
 
+#include "platform/desktop/desktop.h"
 #include "platform/desktop/dropped_address.h"
 #include "platform/desktop/media_element_presenter.h"
 #include "platform/desktop/state_store.h"
@@ -128,6 +129,9 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     gtk_drop_target_set_gtypes(drop, const_cast<GType*>(types), count);
     gtk_widget_add_controller(window_.get(), GTK_EVENT_CONTROLLER(drop));
     dropped_ = connect<&window_presenter::on_drop>(drop, "drop", this);
+    // Something dragged over the window may be dropped: the components load meanwhile.
+    g_signal_connect(drop, "notify::current-drop",
+                     G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { load_components_soon(); }), nullptr);
     closing_ = connect<&window_presenter::on_close_request>(window_.get(), "close-request", this);
 
     element_->set_presenter({

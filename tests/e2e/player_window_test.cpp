@@ -463,3 +463,26 @@ INSTANTIATE_TEST_SUITE_P(BothWays, OpenedClip, ::testing::Values(opened_by::addr
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Whether the player's process has mapped the media-source component.
+bool component_loaded(int pid) {
+    std::ifstream maps{"/proc/" + std::to_string(pid) + "/maps"};
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("quillmark.so") != std::string::npos) return true;
+    return false;
+}
+
+// The window waiting for its user costs only itself: the component and its libraries load once an
+// address is being typed, before it is entered.
+TEST_F(PlayerWindow, TheComponentLoadsOnceAnAddressIsTypedNotBefore) {
+    // The window is ready for keys: start-up and its idle moments are over.
+    EXPECT_FALSE(component_loaded(player.pid())) << "the waiting window loaded the component";
+    type("/no");
+    EXPECT_TRUE(eventually([&] { return component_loaded(player.pid()); })) << "typing did not load the component";
+}
+
+}  // namespace
+}  // namespace e2e
