@@ -1,7 +1,11 @@
 // Decode throughput of the media-source component and the playback engine in fast mode, side by side
-// with `ffmpeg -threads 0 -i CLIP -f null -` on the same clip, and peak memory while playing it.
+// with ffmpeg on the same clip at the same number of decoder threads, and peak memory while playing it.
+// ffmpeg runs twice: decoding only (`-f null`), and converting the pictures to BGRA as the component
+// does (`-pix_fmt bgra -f null`), which is the same work.
 //
-//   decode_throughput [CLIP]    without a clip, a 10 s 1080p30 H.264 + AAC clip is made with ffmpeg
+//   decode_throughput [CLIP] [THREADS]   without a clip, a 10 s 1080p30 H.264 + AAC clip is made with
+//                                        ffmpeg; THREADS (default 4, the component's own choice for
+//                                        1080p30) goes to both as -threads and QUILLMARK_DECODER_THREADS
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,13 +50,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no clip to play\n");
         return 1;
     }
+    int threads = argc > 2 ? std::atoi(argv[2]) : 4;
+    if (threads < 1 || threads > 64) {
+        std::fprintf(stderr, "threads: 1 to 64\n");
+        return 1;
+    }
+    ::setenv("QUILLMARK_DECODER_THREADS", std::to_string(threads).c_str(), 1);
     package_folder::set(TAVOLINQUESTER_PACKAGE_DIR);
     platform::headless::media().fast(true);
 
-    auto ffmpegStart = Clock::now();
-    std::string ffmpeg = "ffmpeg -nostdin -v error -threads 0 -i '" + clip.string() + "' -f null -";
-    if (std::system(ffmpeg.c_str()) != 0) std::fprintf(stderr, "ffmpeg failed\n");
-    double ffmpegSeconds = seconds_since(ffmpegStart);
+    auto run_ffmpeg = [&](char const* output) {
+        auto ffmpegStart = Clock::now();
+        std::string ffmpeg = "ffmpeg -nostdin -v error -threads " + std::to_string(threads) + " -i '" + clip.string() +
+                             "' " + output + " -f null -";
+        if (std::system(ffmpeg.c_str()) != 0) std::fprintf(stderr, "ffmpeg failed\n");
+        return seconds_since(ffmpegStart);
+    };
+    double ffmpegSeconds = run_ffmpeg("");
+    double convertingSeconds = run_ffmpeg("-pix_fmt bgra");
 
     auto start = Clock::now();
     auto statics = get_activation_factory<platform::quillmark::IQuillmarkMSSStatics>(platform::quillmark::class_name);
@@ -75,12 +90,15 @@ int main(int argc, char** argv) {
     double ourSeconds = seconds_since(start);
     auto output = platform::headless::media().read();
 
-    std::printf("clip: %s\n", clip.string().c_str());
-    std::printf("%-34s %10s %14s\n", "", "seconds", "pictures");
-    std::printf("%-34s %10.3f %14s\n", "ffmpeg -threads 0 -f null", ffmpegSeconds, "-");
-    std::printf("%-34s %10.3f %14llu\n", "component + engine (fast mode)", ourSeconds,
+    std::printf("clip: %s, %d decoder threads\n", clip.string().c_str(), threads);
+    std::printf("%-40s %10s %14s\n", "", "seconds", "pictures");
+    std::printf("%-40s %10.3f %14s\n", "ffmpeg -f null (decoding only)", ffmpegSeconds, "-");
+    std::printf("%-40s %10.3f %14s\n", "ffmpeg -pix_fmt bgra -f null", convertingSeconds, "-");
+    std::printf("%-40s %10.3f %14llu\n", "component + engine (fast mode)", ourSeconds,
                 static_cast<unsigned long long>(output.pictures));
-    std::printf("throughput against ffmpeg: %.2f (goal: at least 0.90)\n", ffmpegSeconds / ourSeconds);
+    std::printf("throughput against ffmpeg decoding only: %.2f\n", ffmpegSeconds / ourSeconds);
+    std::printf("throughput against ffmpeg doing the same (BGRA): %.2f (goal: at least 0.95)\n",
+                convertingSeconds / ourSeconds);
     std::printf("peak resident memory: %.1f MiB\n", static_cast<double>(peak_resident_kib()) / 1024.0);
     return 0;
 }

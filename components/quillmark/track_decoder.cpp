@@ -1,16 +1,13 @@
 #include "components/quillmark/track_decoder.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "components/quillmark/av_error.h"
+#include "components/quillmark/usable_cores.h"
 
 namespace quillmark {
 
@@ -29,28 +26,15 @@ constexpr double threads_for_1080p30 = 4;
 // thread holds pictures in flight (1080p: 8 threads keep about 28 MiB more than 4), holds the first
 // picture back by a frame, and adds its share of synchronisation (8 threads: about an eighth more CPU
 // than 4 for the same pictures).
-// The cores this process may really use: its affinity mask, and a cgroup's CPU quota where one is
-// set. (hardware_concurrency counts the machine's, whatever the mask.)
-unsigned usable_cores() {
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    cpu_set_t mask;
-    CPU_ZERO(&mask);
-    if (sched_getaffinity(0, sizeof mask, &mask) == 0) cores = std::max(1, CPU_COUNT(&mask));
-    std::ifstream quota{"/sys/fs/cgroup/cpu.max"};
-    std::string limit;
-    double period = 0;
-    if (quota >> limit >> period && limit != "max" && period > 0) {
-        double allowed = std::atof(limit.c_str()) / period;
-        if (allowed > 0) cores = std::min(cores, std::max(1u, static_cast<unsigned>(std::ceil(allowed))));
-    }
-    return cores;
-}
-
 unsigned decoder_threads(AVStream const* stream) {
-    static unsigned const cores = usable_cores();
-    unsigned most = std::max(1u, std::min(most_decoder_threads, cores));
+    unsigned most = std::max(1u, std::min(most_decoder_threads, usable_cores()));
     AVCodecParameters const* parameters = stream->codecpar;
     if (parameters->codec_type != AVMEDIA_TYPE_VIDEO || parameters->width <= 0 || parameters->height <= 0) return most;
+    // Asked for by name (a benchmark comparing at equal threads, a user who wants fewer).
+    if (char const* asked = std::getenv("QUILLMARK_DECODER_THREADS")) {
+        long threads = std::strtol(asked, nullptr, 10);
+        if (threads >= 1 && threads <= 64) return static_cast<unsigned>(threads);
+    }
     AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0 ? stream->avg_frame_rate
                                                                                         : stream->r_frame_rate;
     double per_second = rate.num > 0 && rate.den > 0 ? std::clamp(av_q2d(rate), 1.0, 240.0) : 30.0;

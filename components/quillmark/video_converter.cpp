@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "components/quillmark/libav.h"
+#include "components/quillmark/usable_cores.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -15,6 +18,7 @@ namespace quillmark {
 namespace {
 
 constexpr int largest_side = 16384;
+constexpr unsigned most_scaling_threads = 4;
 
 int clamp_side(long long side) { return static_cast<int>(std::clamp<long long>(side, 1, largest_side)); }
 
@@ -57,6 +61,36 @@ void display_size(int coded_width, int coded_height, AVRational sample_aspect, i
 
 video_converter::~video_converter() { sws_freeContext(scaler_); }
 
+// swscale cuts a picture into slices for threads of its own, as many as the cores the process may use
+// (up to four: a 1080p picture takes them about a millisecond each).
+SwsContext* video_converter::scaler_for(int in_width, int in_height, int in_format, int out_width, int out_height) {
+    if (scaler_ && in_width == scaler_in_width_ && in_height == scaler_in_height_ && in_format == scaler_in_format_ &&
+        out_width == scaler_out_width_ && out_height == scaler_out_height_)
+        return scaler_;
+    sws_freeContext(std::exchange(scaler_, nullptr));
+    SwsContext* scaler = sws_alloc_context();
+    if (!scaler) throw std::bad_alloc{};
+    av_opt_set_int(scaler, "srcw", in_width, 0);
+    av_opt_set_int(scaler, "srch", in_height, 0);
+    av_opt_set_int(scaler, "src_format", in_format, 0);
+    av_opt_set_int(scaler, "dstw", out_width, 0);
+    av_opt_set_int(scaler, "dsth", out_height, 0);
+    av_opt_set_int(scaler, "dst_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(scaler, "threads", static_cast<int>(std::min(usable_cores(), most_scaling_threads)), 0);
+    if (sws_init_context(scaler, nullptr, nullptr) < 0) {
+        sws_freeContext(scaler);
+        return nullptr;
+    }
+    scaler_ = scaler;
+    scaler_in_width_ = in_width;
+    scaler_in_height_ = in_height;
+    scaler_in_format_ = in_format;
+    scaler_out_width_ = out_width;
+    scaler_out_height_ = out_height;
+    return scaler_;
+}
+
 com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational sample_aspect, std::int32_t width,
                                                std::int32_t height, std::int64_t time, std::int64_t duration) {
     if (frame.width <= 0 || frame.height <= 0) return nullptr;
@@ -77,9 +111,8 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
     int swscale_w = scaled_w % 2 == 1 && scaled_w >= widen_odd_from ? scaled_w + 1 : scaled_w;
 
     auto format = static_cast<AVPixelFormat>(frame.format);
-    scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, format, swscale_w, scaled_h, AV_PIX_FMT_BGRA,
-                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler_) return nullptr;
+    SwsContext* scaler = scaler_for(frame.width, frame.height, format, swscale_w, scaled_h);
+    if (!scaler) return nullptr;
 
     std::size_t scaled_stride = static_cast<std::size_t>(swscale_w) * 4;
     std::size_t scaled_size = scaled_stride * static_cast<std::size_t>(scaled_h);
@@ -101,9 +134,17 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
         }
         target = turning_.get();
     }
-    std::uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
-    int strides[4] = {static_cast<int>(scaled_stride), 0, 0, 0};
-    if (sws_scale(scaler_, frame.data, frame.linesize, 0, frame.height, planes, strides) <= 0) return nullptr;
+    // The scaler's threads write into the sample's own bytes, lent to a frame that does not free them.
+    frame_ptr scaled = make_frame();
+    scaled->format = AV_PIX_FMT_BGRA;
+    scaled->width = swscale_w;
+    scaled->height = scaled_h;
+    scaled->data[0] = target;
+    scaled->linesize[0] = static_cast<int>(scaled_stride);
+    scaled->buf[0] = av_buffer_create(
+        target, scaled_size, [](void*, std::uint8_t*) {}, nullptr, 0);
+    if (!scaled->buf[0]) throw std::bad_alloc{};
+    if (sws_scale_frame(scaler, scaled.get(), &frame) < 0) return nullptr;
 
     // Pictures are opaque: a stream's own alpha is not shown.
     AVPixFmtDescriptor const* described = av_pix_fmt_desc_get(format);

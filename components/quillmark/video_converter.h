@@ -31,8 +31,13 @@ public:
                                   std::int32_t height, std::int64_t time, std::int64_t duration);
 
 private:
+    // The scaler for these sizes and formats, made again when they change; null when swscale cannot.
+    SwsContext* scaler_for(int in_width, int in_height, int in_format, int out_width, int out_height);
+
     int rotation_;
     SwsContext* scaler_ = nullptr;
+    int scaler_in_width_ = 0, scaler_in_height_ = 0, scaler_in_format_ = -1, scaler_out_width_ = 0,
+        scaler_out_height_ = 0;
     std::unique_ptr<std::uint8_t[]> turning_;  // the scaled picture before its turn
     std::size_t turning_size_ = 0;
 };
