@@ -9,12 +9,7 @@
 
 #include "components/quillmark/av_error.h"
 #include "components/quillmark/libav.h"
-
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-}
+#include "components/quillmark/libavfilter_api.h"
 
 namespace quillmark {
 
@@ -27,7 +22,9 @@ constexpr double slowest = 0.5;
 constexpr double fastest = 2.0;
 
 struct graph_free {
-    void operator()(AVFilterGraph* graph) const noexcept { avfilter_graph_free(&graph); }
+    void operator()(AVFilterGraph* graph) const noexcept {
+        if (graph) libavfilter().graph_free(&graph);
+    }
 };
 using graph_ptr = std::unique_ptr<AVFilterGraph, graph_free>;
 
@@ -38,30 +35,30 @@ void check(int result) {
 double clamped(double speed) { return std::isnan(speed) ? 1.0 : std::clamp(speed, slowest, fastest); }
 
 AVFilter const* filter_named(char const* name) {
-    AVFilter const* filter = avfilter_get_by_name(name);
+    AVFilter const* filter = libavfilter().get_by_name(name);
     if (!filter) throw av_failure(AVERROR_FILTER_NOT_FOUND, failure_stage::playing);
     return filter;
 }
 
 AVFilterContext* add_filter(AVFilterGraph* graph, char const* filter, char const* name) {
-    AVFilterContext* context = avfilter_graph_alloc_filter(graph, filter_named(filter), name);
+    AVFilterContext* context = libavfilter().graph_alloc_filter(graph, filter_named(filter), name);
     if (!context) throw std::bad_alloc{};
     return context;
 }
 
 }  // namespace
 
-tempo_filter::~tempo_filter() { avfilter_graph_free(&graph_); }
+tempo_filter::~tempo_filter() { reset(); }
 
 void tempo_filter::reset() noexcept {
-    avfilter_graph_free(&graph_);
+    if (graph_) libavfilter().graph_free(&graph_);
     source_ = nullptr;
     sink_ = nullptr;
     next_pts_ = 0;
 }
 
 void tempo_filter::build(int rate, int channels, double speed) {
-    graph_ptr graph{avfilter_graph_alloc()};
+    graph_ptr graph{libavfilter().graph_alloc()};
     if (!graph) throw std::bad_alloc{};
     // The graph is three small filters on the caller's thread: a pool of slice threads would only cost.
     graph->nb_threads = 1;
@@ -76,23 +73,23 @@ void tempo_filter::build(int rate, int channels, double speed) {
     std::snprintf(args, sizeof args, "time_base=1/%d:sample_rate=%d:sample_fmt=flt:channel_layout=%s", rate, rate,
                   layout_name);
     AVFilterContext* source = nullptr;
-    check(avfilter_graph_create_filter(&source, filter_named("abuffer"), "in", args, nullptr, graph.get()));
+    check(libavfilter().graph_create_filter(&source, filter_named("abuffer"), "in", args, nullptr, graph.get()));
 
     // The speed goes in as a number, not as text that the locale could write with a comma.
     AVFilterContext* tempo = add_filter(graph.get(), "atempo", "tempo");
     check(av_opt_set_double(tempo, "tempo", speed, AV_OPT_SEARCH_CHILDREN));
-    check(avfilter_init_str(tempo, nullptr));
+    check(libavfilter().init_str(tempo, nullptr));
 
     AVFilterContext* sink = add_filter(graph.get(), "abuffersink", "out");
     AVSampleFormat const formats[] = {AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_NONE};
     check(av_opt_set_int_list(sink, "sample_fmts", formats, AV_SAMPLE_FMT_NONE, AV_OPT_SEARCH_CHILDREN));
     // Counts with no named layout (9, 12, ...) have an unknown one, which the sink refuses unless told.
     check(av_opt_set_int(sink, "all_channel_counts", 1, AV_OPT_SEARCH_CHILDREN));
-    check(avfilter_init_str(sink, nullptr));
+    check(libavfilter().init_str(sink, nullptr));
 
-    check(avfilter_link(source, 0, tempo, 0));
-    check(avfilter_link(tempo, 0, sink, 0));
-    check(avfilter_graph_config(graph.get(), nullptr));
+    check(libavfilter().link(source, 0, tempo, 0));
+    check(libavfilter().link(tempo, 0, sink, 0));
+    check(libavfilter().graph_config(graph.get(), nullptr));
 
     reset();
     graph_ = graph.release();
@@ -123,7 +120,7 @@ void tempo_filter::push(float const* samples, int frames, int rate, int channels
         check(av_frame_get_buffer(frame.get(), 0));
         std::memcpy(frame->data[0], samples,
                     sizeof(float) * static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
-        check(av_buffersrc_add_frame_flags(source_, frame.get(), 0));
+        check(libavfilter().buffersrc_add_frame_flags(source_, frame.get(), 0));
         next_pts_ += frames;
         take(out);
     } catch (...) {
@@ -136,7 +133,7 @@ void tempo_filter::push(float const* samples, int frames, int rate, int channels
 void tempo_filter::drain(std::vector<float>& out) {
     if (!graph_) return;
     try {
-        check(av_buffersrc_add_frame_flags(source_, nullptr, 0));
+        check(libavfilter().buffersrc_add_frame_flags(source_, nullptr, 0));
         take(out);
     } catch (...) {
         reset();
@@ -148,7 +145,7 @@ void tempo_filter::drain(std::vector<float>& out) {
 void tempo_filter::take(std::vector<float>& out) {
     frame_ptr frame = make_frame();
     for (;;) {
-        int result = av_buffersink_get_frame(sink_, frame.get());
+        int result = libavfilter().buffersink_get_frame(sink_, frame.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
         check(result);
         auto const* data = reinterpret_cast<float const*>(frame->data[0]);

@@ -1,0 +1,65 @@
+#include "components/quillmark/libavfilter_api.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "components/quillmark/sample.h"
+
+extern "C" {
+#include <libavfilter/version.h>
+}
+
+namespace quillmark {
+
+namespace {
+
+// The library of the version the component was built with; it stays open for the process.
+std::optional<libavfilter_api> open_libavfilter(std::string& failure) {
+    std::string name = "libavfilter.so." + std::to_string(LIBAVFILTER_VERSION_MAJOR);
+    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        char const* why = dlerror();
+        failure = why ? why : name;
+        return std::nullopt;
+    }
+    libavfilter_api api{};
+    bool complete = true;
+    auto find = [&](auto& function, char const* symbol) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, symbol));
+        if (!function) {
+            complete = false;
+            failure = symbol;
+        }
+    };
+    find(api.get_by_name, "avfilter_get_by_name");
+    find(api.graph_alloc, "avfilter_graph_alloc");
+    find(api.graph_alloc_filter, "avfilter_graph_alloc_filter");
+    find(api.graph_config, "avfilter_graph_config");
+    find(api.graph_create_filter, "avfilter_graph_create_filter");
+    find(api.graph_free, "avfilter_graph_free");
+    find(api.init_str, "avfilter_init_str");
+    find(api.link, "avfilter_link");
+    find(api.buffersrc_add_frame_flags, "av_buffersrc_add_frame_flags");
+    find(api.buffersink_get_frame, "av_buffersink_get_frame");
+    if (!complete) return std::nullopt;
+    return api;
+}
+
+}  // namespace
+
+libavfilter_api const& libavfilter() {
+    static std::once_flag opening;
+    static std::optional<libavfilter_api> api;
+    static std::string failure;
+    std::call_once(opening, [] { api = open_libavfilter(failure); });
+    if (!api)
+        throw hresult_error{E_FAIL, hstring::from_utf8("The player cannot play at another speed: libavfilter could "
+                                                       "not be loaded (" +
+                                                       failure + ").")};
+    return *api;
+}
+
+}  // namespace quillmark

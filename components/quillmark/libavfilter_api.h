@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>  // libav's headers take INT64_C and the like from it
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+}
+
+namespace quillmark {
+
+// The few functions of libavfilter the component calls (for sound at another speed), from the library
+// opened when they are first needed: it and what it brings (speech synthesis among them) take about
+// 11 MiB and 14 ms to load, which media played at its own speed never needs.
+struct libavfilter_api {
+    decltype(&::avfilter_get_by_name) get_by_name;
+    decltype(&::avfilter_graph_alloc) graph_alloc;
+    decltype(&::avfilter_graph_alloc_filter) graph_alloc_filter;
+    decltype(&::avfilter_graph_config) graph_config;
+    decltype(&::avfilter_graph_create_filter) graph_create_filter;
+    decltype(&::avfilter_graph_free) graph_free;
+    decltype(&::avfilter_init_str) init_str;
+    decltype(&::avfilter_link) link;
+    decltype(&::av_buffersrc_add_frame_flags) buffersrc_add_frame_flags;
+    decltype(&::av_buffersink_get_frame) buffersink_get_frame;
+};
+
+// Opened on the first call; raises an error a person can read when it cannot be.
+libavfilter_api const& libavfilter();
+
+}  // namespace quillmark
