@@ -17,6 +17,10 @@ constexpr std::int64_t resume_margin = 10'000'000;
 constexpr guint start_over_seconds = 8;
 // How long frames are followed after a seek while paused: the engine is there well before.
 constexpr std::int64_t brief_follow_us = 1'000'000;
+// Without a picture due, frames are looked at again this soon (video) or at the pace of the time
+// played (sound only).
+constexpr std::int64_t look_again_us = 50'000;
+constexpr std::int64_t time_played_us = 200'000;
 
 }  // namespace
 
@@ -39,14 +43,18 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
     g_signal_connect(overlay, "get-child-position", G_CALLBACK(&media_element_presenter::on_layout), this);
     // The first picture after an open or a seek is shown as soon as it is there, not at the next frame.
     media_->pictures()->on_push([alive = std::weak_ptr<media_element_presenter*>{alive_}](bool at_once) {
-        if (!at_once) return;
-        ui_dispatcher::main().post([alive] {
+        ui_dispatcher::main().post([alive, at_once] {
             auto self = alive.lock();
-            // Also while paused, when no frames are followed: the picture a seek went to.
             if (!self || (*self)->element_->CurrentState() == media::MediaElementState::Closed) return;
+            // A picture to show at once (also while paused, when no frames are followed: the picture a
+            // seek went to); another may be due before the time the frames were followed to.
             std::int64_t now = g_get_monotonic_time();
-            if (auto change = (*self)->media_->pictures()->take(now)) (*self)->show(*change);
-            if (!(*self)->tick_) (*self)->between_frames(now);
+            if (at_once)
+                if (auto change = (*self)->media_->pictures()->take(now)) (*self)->show(*change);
+            if (!(*self)->tick_)
+                (*self)->between_frames(now);
+            else
+                (*self)->follow_next();
         });
     });
     // "Start over" sits over the bar's right end, above it.
@@ -73,7 +81,7 @@ media_element_presenter::~media_element_presenter() {
     remember_place();
     offer_start_over(false);
     media_->pictures()->on_push(nullptr);
-    if (tick_) gtk_widget_remove_tick_callback(picture_.widget(), tick_);
+    frames_.stop();
     if (layoutIdle_) g_source_remove(layoutIdle_);
     g_signal_handlers_disconnect_by_data(widget(), this);
     // The widget may outlive the presenter for a moment inside its parent: it must not lead back here.
@@ -166,14 +174,14 @@ void media_element_presenter::changed(std::u16string_view property) {
 
 // Frames are followed only while the element has a source: an idle player costs nothing a frame.
 void media_element_presenter::follow_frames(bool on, bool closed) {
-    GtkWidget* area = picture_.widget();
     if (on && !tick_) {
-        // The engine asks for the area's size as it opens, possibly before the first frame ticks.
+        // The engine asks for the area's size as it opens, possibly before the first frame is due.
         report_area_size();
-        tick_ = gtk_widget_add_tick_callback(area, &media_element_presenter::on_tick, this, nullptr);
+        tick_ = true;
+        follow_next();
     } else if (!on && tick_) {
-        gtk_widget_remove_tick_callback(area, tick_);
-        tick_ = 0;
+        frames_.stop();
+        tick_ = false;
     }
     // What the closing left (black, after a failure) is still to be shown.
     if (closed)
@@ -216,27 +224,30 @@ void media_element_presenter::show(media::picture_queue::change const& change) {
     if (!change.cleared) feedback_.first_picture(element_->CurrentState(), element_->description());
 }
 
-// The picture due at this frame: GTK's frame time and the playback clock both count the monotonic
-// clock. A picture due before the middle of the time to the next frame is shown now: frames that
-// come a little early or late then still show every picture of media at the screen's own rate.
-gboolean media_element_presenter::on_tick(GtkWidget*, GdkFrameClock* clock, gpointer data) {
-    auto* self = static_cast<media_element_presenter*>(data);
-    gint64 frameTime = gdk_frame_clock_get_frame_time(clock);
-    gint64 refresh = 0, presented = 0;
-    gdk_frame_clock_get_refresh_info(clock, frameTime, &refresh, &presented);
-    if (refresh <= 0) refresh = 16'667;
-    self->controls_.tick(frameTime);
-    if (!self->playing_.empty()) self->lastPosition_ = self->element_->Position();
-    self->report_area_size();
-    if (auto change = self->media_->pictures()->take(frameTime + refresh / 2)) self->show(*change);
-    self->show_subtitles(frameTime + refresh / 2);
-    if (self->briefly_ && frameTime >= self->briefUntil_) {
-        self->briefly_ = false;
-        self->tick_ = 0;
-        self->between_frames(frameTime);
-        return G_SOURCE_REMOVE;
+// The picture due now: the frame timer and the playback clock both count the monotonic clock.
+void media_element_presenter::on_frame(std::int64_t now) {
+    if (!tick_) return;
+    controls_.tick(now);
+    if (!playing_.empty()) lastPosition_ = element_->Position();
+    report_area_size();
+    if (auto change = media_->pictures()->take(now)) show(*change);
+    show_subtitles(now);
+    if (briefly_ && now >= briefUntil_) {
+        briefly_ = false;
+        tick_ = false;
+        between_frames(now);
+        return;
     }
-    return G_SOURCE_CONTINUE;
+    follow_next();
+}
+
+void media_element_presenter::follow_next() {
+    std::int64_t now = g_get_monotonic_time();
+    // Without a picture due, a look soon: the clock may start, a picture come, the time played move on.
+    bool pictures = element_->description().hasVideo || element_->CurrentState() == media::MediaElementState::Opening;
+    std::int64_t when = now + (pictures ? look_again_us : time_played_us);
+    if (auto due = media_->pictures()->next_due()) when = std::clamp(*due, now, when);
+    frames_.at(when);
 }
 
 // What stands at the clock's time of this frame, over where the picture lies.

@@ -6,6 +6,7 @@
 
 #include "platform/desktop/area_picture.h"
 #include "platform/desktop/desktop_media.h"
+#include "platform/desktop/frame_timer.h"
 #include "platform/desktop/media_feedback.h"
 #include "platform/desktop/presenter.h"
 #include "platform/desktop/subtitle_view.h"
@@ -42,7 +43,9 @@ public:
 
 private:
     void changed(std::u16string_view property) override;
-    static gboolean on_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
+    void on_frame(std::int64_t now);
+    // Sets the frame timer for the next picture due (or a look a little later when none is known yet).
+    void follow_next();
     void follow_frames(bool on, bool closed);
     void between_frames(std::int64_t now);
     static gboolean on_layout(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* place, gpointer self);
@@ -65,7 +68,8 @@ private:
     transport_controls controls_;  // over the bottom of the area
     int lastSubtitles_ = -1;       // the subtitle track shown before they were turned off
     watching_screen screen_;
-    guint tick_ = 0;
+    bool tick_ = false;  // frames are followed
+    frame_timer frames_{[this](std::int64_t now) { on_frame(now); }};
     guint layoutIdle_ = 0;
     bool briefly_ = false;  // frames followed for a moment only, after a seek while paused
     std::int64_t briefUntil_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/media/picture_queue.h"
 
+#include <limits>
 #include <utility>
 
 namespace platform::media {
@@ -109,6 +110,15 @@ clock_reading picture_queue::clock() const {
 bool picture_queue::empty() const {
     std::lock_guard lock{mutex_};
     return waiting_.empty();
+}
+
+std::optional<std::int64_t> picture_queue::next_due() const {
+    std::lock_guard lock{mutex_};
+    if (waiting_.empty()) return std::nullopt;
+    if (show_next_) return std::numeric_limits<std::int64_t>::min();
+    if (!clock_.running || clock_.rate <= 0) return std::nullopt;
+    std::int64_t ahead = waiting_.front().info.timeMicroseconds - clock_.media;
+    return clock_.at + static_cast<std::int64_t>(static_cast<double>(ahead) / clock_.rate);
 }
 
 }  // namespace platform::media

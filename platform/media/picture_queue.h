@@ -68,6 +68,9 @@ public:
     std::optional<change> take_next();
     clock_reading clock() const;
     bool empty() const;
+    // The instant of the clock's time source at which the next waiting picture is due: the smallest
+    // value when it is to be shown at once; none when none waits or the clock stands still.
+    std::optional<std::int64_t> next_due() const;
 
     std::uint64_t shown() const noexcept { return shown_.load(); }
     std::uint64_t dropped() const noexcept { return dropped_.load(); }

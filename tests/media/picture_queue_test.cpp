@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/media/picture_queue.h"
 
 namespace {
@@ -84,6 +86,25 @@ TEST(PictureQueue, OvertakenPicturesGoWhenNobodyTakes) {
     running.queue.drop_overtaken(90'000);
     EXPECT_EQ(running.queue.dropped(), 1u);
     EXPECT_EQ(time_of(running.queue.take(1'000 + 90'000)), 80'000);
+}
+
+}  // namespace
+
+namespace {
+
+// When the next picture is due, for whoever shows the pictures to wake then: on the clock at its
+// speed, at once after a flush, never while the clock stands still or nothing waits.
+TEST(PictureQueue, SaysWhenTheNextPictureIsDue) {
+    Running running{0, 40'000, 80'000};
+    EXPECT_EQ(running.queue.next_due(), 1'000 + 40'000);
+    running.queue.set_clock({0, 1'000, true, 2.0});  // twice as fast
+    EXPECT_EQ(running.queue.next_due(), 1'000 + 20'000);
+    running.queue.set_clock({0, 1'000, false});
+    EXPECT_FALSE(running.queue.next_due()) << "a stopped clock brings nothing";
+    running.queue.flush(true);
+    EXPECT_FALSE(running.queue.next_due()) << "nothing waits";
+    running.queue.push(at(500'000));
+    EXPECT_EQ(running.queue.next_due(), std::numeric_limits<std::int64_t>::min()) << "after a flush: at once";
 }
 
 }  // namespace
