@@ -16,8 +16,8 @@
 
 namespace platform::desktop {
 
-// MediaElement: its area of the page. The presenter gives the element its output and shows, on each
-// of GTK's frames, the picture due then; over it lie the feedback and, along the bottom, the
+// MediaElement: its area of the page. The presenter gives the element its output and shows each
+// picture when it is due (a frame timer set to the next one); over it lie the feedback and, along the bottom, the
 // transport controls. The area takes the focus, so keys typed while media plays have somewhere to
 // go; it takes it itself when media starts playing.
 class media_element_presenter final : public presenter {
