@@ -154,6 +154,20 @@ TEST_F(PlayerTracks, ASubtitleShowsAtItsTimeClearOfTheBarAndFollowsTheChoice) {
     EXPECT_TRUE(eventually([&] { return find_text("Second subtitle").has_value(); }, 20s));
 }
 
+// J steps through the subtitle tracks and then to none, as in mpv; with one track: off, then on.
+TEST_F(PlayerTracks, JStepsThroughTheSubtitleTracksAndOff) {
+    open(tracks_clip());
+    ASSERT_TRUE(eventually([&] { return find_text("Quillmark subtitle").has_value(); }, 20s))
+        << "the subtitle never showed";
+    key("j");
+    EXPECT_TRUE(eventually([&] { return find_text("Subtitles: Off").has_value(); })) << "the step was not told";
+    EXPECT_TRUE(eventually([&] { return gone("Quillmark subtitle"); })) << "J left the subtitle up";
+    key("j");
+    EXPECT_TRUE(eventually([&] { return find_text("Subtitles: Track 1").has_value(); })) << "the step was not told";
+    EXPECT_TRUE(eventually([&] { return find_text("Quillmark subtitle").has_value(); }, 20s))
+        << "J did not bring the track back";
+}
+
 class HearingTracks : public PlayerTracks {
 protected:
     void SetUp() override {
