@@ -1,6 +1,7 @@
 #include "components/quillmark/stream_source.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -33,14 +34,16 @@ std::vector<AVStream*> candidates(AVFormatContext* format, AVMediaType type) {
     return streams;
 }
 
-// Every stream of the kind whose decoder opens, libav's best first; empty when none does. A stream that
-// is refused (no decoder, pictures too large to show) leaves its reason in `refused`, for when nothing
-// else plays.
+// The streams of the kind whose decoder opens, libav's best first, up to `most`; empty when none does.
+// A stream that is refused (no decoder, pictures too large to show) leaves its reason in `refused`,
+// for when nothing else plays.
 std::vector<std::unique_ptr<track_decoder>> decodable(media_input& input, AVMediaType type, SampleKind kind,
                                                       track_decoder::options const& how,
-                                                      std::optional<hresult_error>& refused) {
+                                                      std::optional<hresult_error>& refused,
+                                                      std::size_t most = SIZE_MAX) {
     std::vector<std::unique_ptr<track_decoder>> found;
     for (AVStream* stream : candidates(input.format(), type)) {
+        if (found.size() == most) break;
         try {
             found.push_back(std::make_unique<track_decoder>(input.format(), stream, kind, how, input.start_time()));
         } catch (hresult_error const& error) {
@@ -142,11 +145,10 @@ std::optional<std::filesystem::path> local_file(open_request const& request) {
 
 hstring title_of(AVFormatContext* format, std::vector<track_decoder const*> const& decoders) {
     AVDictionaryEntry const* title = av_dict_get(format->metadata, "title", nullptr, 0);
-    // Some containers (Ogg) keep their tags with the streams (a track's own title names only the track).
-    for (auto it = decoders.begin(); !title && it != decoders.end(); ++it)
-        if ((*it)->kind() != SampleKind::Subtitle && format->iformat &&
-            std::string_view{format->iformat->name} == "ogg")
-            title = av_dict_get((*it)->stream()->metadata, "title", nullptr, 0);
+    // Ogg keeps its tags with the streams; elsewhere a track's own title names only the track.
+    bool per_stream = format->iformat && std::string_view{format->iformat->name} == "ogg";
+    for (auto it = decoders.begin(); per_stream && !title && it != decoders.end(); ++it)
+        title = av_dict_get((*it)->stream()->metadata, "title", nullptr, 0);
     return title && title->value ? hstring::from_utf8(title->value) : hstring{};
 }
 
@@ -216,8 +218,7 @@ void stream_source::open(open_request request, bool audio_only) {
         auto audio = decodable(*input, AVMEDIA_TYPE_AUDIO, SampleKind::Audio, how, refused);
         std::vector<std::unique_ptr<track_decoder>> video;
         if (!audio_only) {
-            video = decodable(*input, AVMEDIA_TYPE_VIDEO, SampleKind::Video, how, refused);
-            video.resize(std::min<std::size_t>(video.size(), 1));  // the best picture stream plays
+            video = decodable(*input, AVMEDIA_TYPE_VIDEO, SampleKind::Video, how, refused, 1);  // the best plays
         }
         std::unique_ptr<decoding_pipeline> pipeline;
         MediaDescription description;
@@ -234,15 +235,13 @@ void stream_source::open(open_request request, bool audio_only) {
                 subtitles = decodable(*input, AVMEDIA_TYPE_SUBTITLE, SampleKind::Subtitle, how, ignored);
                 if (auto file = local_file(request)) sidecars = sidecar_subtitles(*file, how);
             }
-            // libav's best sound plays unless the media flags another as its default.
+            // libav's best sound (the first decodable one) plays unless the media flags another as its default.
+            int best = audio.empty() ? -1 : audio.front()->stream_index();
             in_stream_order(audio);
             int best_audio = 0;
-            if (!audio.empty()) {
-                int best = av_find_best_stream(input->format(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-                for (std::size_t i = 0; i < audio.size(); ++i)
-                    if (audio[i]->stream_index() == best) best_audio = static_cast<int>(i);
-                best_audio = flagged_default(audio, best_audio);
-            }
+            for (std::size_t i = 0; i < audio.size(); ++i)
+                if (audio[i]->stream_index() == best) best_audio = static_cast<int>(i);
+            best_audio = flagged_default(audio, best_audio);
             // Subtitles: the track flagged default, else a file beside the media, else the only
             // track when it is forced (what must be read, such as a foreign line); else none.
             in_stream_order(subtitles);

@@ -3,6 +3,7 @@
 #include "platform/desktop/playback_actions.h"
 #include "platform/desktop/state_store.h"
 #include "platform/desktop/track_labels.h"
+#include "platform/desktop/video_paintable.h"
 #include "platform/desktop/window_title.h"
 
 namespace platform::desktop {
@@ -51,7 +52,7 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
             std::int64_t now = g_get_monotonic_time();
             if (at_once)
                 if (auto change = (*self)->media_->pictures()->take(now)) (*self)->show(*change);
-            if (!(*self)->tick_)
+            if (!(*self)->following_)
                 (*self)->between_frames(now);
             else
                 (*self)->follow_next();
@@ -126,7 +127,7 @@ void media_element_presenter::changed(std::u16string_view property) {
     controls_.changed(property);
     if (property == u"Notice") feedback_.notice(utf8(element_->notice()));
     // A seek while paused: frames are followed for a moment, until the engine got there.
-    if (property == u"Position" && !tick_ && element_->CurrentState() != media::MediaElementState::Closed) {
+    if (property == u"Position" && !following_ && element_->CurrentState() != media::MediaElementState::Closed) {
         briefly_ = true;
         follow_frames(true, false);
         briefUntil_ = g_get_monotonic_time() + brief_follow_us;
@@ -174,41 +175,47 @@ void media_element_presenter::changed(std::u16string_view property) {
 
 // Frames are followed only while the element has a source: an idle player costs nothing a frame.
 void media_element_presenter::follow_frames(bool on, bool closed) {
-    if (on && !tick_) {
+    if (on && !following_) {
         // The engine asks for the area's size as it opens, possibly before the first frame is due.
         report_area_size();
-        tick_ = true;
+        following_ = true;
         follow_next();
-    } else if (!on && tick_) {
+    } else if (!on && following_) {
         frames_.stop();
-        tick_ = false;
+        following_ = false;
     }
     // What the closing left (black, after a failure) is still to be shown.
     if (closed)
         if (auto change = media_->pictures()->take_next()) show(*change);
 }
 
-// What the frames keep up to date, brought up to date once when no frames are followed.
-void media_element_presenter::between_frames(std::int64_t now) {
+// What follows the frames besides the picture: the place kept, the area's size, the bar, the subtitles.
+void media_element_presenter::keep_up(std::int64_t now) {
     if (!playing_.empty()) lastPosition_ = element_->Position();
     report_area_size();
     controls_.tick(now);
-    controls_.refresh();
     show_subtitles(now);
+}
+
+// What the frames keep up to date, brought up to date once when no frames are followed.
+void media_element_presenter::between_frames(std::int64_t now) {
+    keep_up(now);
+    controls_.refresh();
 }
 
 // The area was laid out again (a new window size, full screen): while no frames are followed, what
 // depends on its size is brought up to date once the layout is done.
 gboolean media_element_presenter::on_layout(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer data) {
     auto* self = static_cast<media_element_presenter*>(data);
-    if (!self->tick_ && !self->layoutIdle_) self->layoutIdle_ = g_idle_add(&media_element_presenter::on_laid_out, self);
+    if (!self->following_ && !self->layoutIdle_)
+        self->layoutIdle_ = g_idle_add(&media_element_presenter::on_laid_out, self);
     return FALSE;  // placed as usual
 }
 
 gboolean media_element_presenter::on_laid_out(gpointer data) {
     auto* self = static_cast<media_element_presenter*>(data);
     self->layoutIdle_ = 0;
-    if (!self->tick_) self->between_frames(g_get_monotonic_time());
+    if (!self->following_) self->between_frames(g_get_monotonic_time());
     return G_SOURCE_REMOVE;
 }
 
@@ -220,21 +227,20 @@ void media_element_presenter::report_area_size() {
 
 void media_element_presenter::show(media::picture_queue::change const& change) {
     picture_.show(change.cleared ? screen_picture{} : screen_picture{change.picture.sample, change.picture.info});
+    shownWidth_ = change.cleared ? 0 : change.picture.info.width;
+    shownHeight_ = change.cleared ? 0 : change.picture.info.height;
     // Taking away the last source's picture is no first picture.
     if (!change.cleared) feedback_.first_picture(element_->CurrentState(), element_->description());
 }
 
 // The picture due now: the frame timer and the playback clock both count the monotonic clock.
 void media_element_presenter::on_frame(std::int64_t now) {
-    if (!tick_) return;
-    controls_.tick(now);
-    if (!playing_.empty()) lastPosition_ = element_->Position();
-    report_area_size();
+    if (!following_) return;
     if (auto change = media_->pictures()->take(now)) show(*change);
-    show_subtitles(now);
+    keep_up(now);
     if (briefly_ && now >= briefUntil_) {
         briefly_ = false;
-        tick_ = false;
+        following_ = false;
         between_frames(now);
         return;
     }
@@ -250,24 +256,15 @@ void media_element_presenter::follow_next() {
     frames_.at(when);
 }
 
-// What stands at the clock's time of this frame, over where the picture lies.
+// What stands at the clock's time of this frame, over where the picture lies (the whole area for sound).
 void media_element_presenter::show_subtitles(std::int64_t frameTime) {
     GtkWidget* area = picture_.widget();
-    subtitle_view::geometry where;
     double areaWidth = gtk_widget_get_width(area), areaHeight = gtk_widget_get_height(area);
-    where.width = areaWidth;
-    where.height = areaHeight;
-    auto const& video = element_->description().video;
-    if (element_->description().hasVideo && video.width > 0 && video.height > 0 && areaWidth > 0 && areaHeight > 0) {
-        double shownWidth = video.width, shownHeight = video.height;
-        if (video.aspectNumerator > 0 && video.aspectDenominator > 0)
-            shownWidth = shownWidth * video.aspectNumerator / video.aspectDenominator;
-        if (video.rotation == 90 || video.rotation == 270) std::swap(shownWidth, shownHeight);
-        double scale = std::min(areaWidth / shownWidth, areaHeight / shownHeight);
-        where.width = shownWidth * scale;
-        where.height = shownHeight * scale;
-        where.x = (areaWidth - where.width) / 2;
-        where.y = (areaHeight - where.height) / 2;
+    subtitle_view::geometry where{0, 0, areaWidth, areaHeight};
+    if (shownWidth_ > 0 && shownHeight_ > 0 && areaWidth > 0 && areaHeight > 0) {
+        graphene_rect_t bounds =
+            picture_bounds(areaWidth, areaHeight, shownWidth_, shownHeight_, gtk_widget_get_scale_factor(area));
+        where = {bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
     }
     GtkWidget* bar = controls_.widget();
     where.bar = gtk_widget_get_visible(bar) ? gtk_widget_get_height(bar) : 0;

@@ -47,6 +47,7 @@ private:
     // Sets the frame timer for the next picture due (or a look a little later when none is known yet).
     void follow_next();
     void follow_frames(bool on, bool closed);
+    void keep_up(std::int64_t now);
     void between_frames(std::int64_t now);
     static gboolean on_layout(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* place, gpointer self);
     static gboolean on_laid_out(gpointer self);
@@ -67,8 +68,9 @@ private:
     subtitle_view subtitles_;      // over the picture, under the bar
     transport_controls controls_;  // over the bottom of the area
     int lastSubtitles_ = -1;       // the subtitle track shown before they were turned off
+    int shownWidth_ = 0, shownHeight_ = 0;  // the picture on screen, in device pixels; 0 for none
     watching_screen screen_;
-    bool tick_ = false;  // frames are followed
+    bool following_ = false;  // frames are followed
     frame_timer frames_{[this](std::int64_t now) { on_frame(now); }};
     guint layoutIdle_ = 0;
     bool briefly_ = false;  // frames followed for a moment only, after a seek while paused

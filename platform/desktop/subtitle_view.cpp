@@ -106,8 +106,6 @@ void subtitle_view::lay_out_text(std::vector<media::timed_sample> const& standin
         gtk_widget_set_halign(line, side_of(alignments[row]));
         gtk_widget_set_margin_start(line, left);
         gtk_widget_set_margin_end(line, std::max(0, gtk_widget_get_width(GTK_WIDGET(area_)) - left - width));
-        gtk_widget_set_size_request(line, -1, -1);
-        gtk_label_set_max_width_chars(GTK_LABEL(line), -1);
         double bottom_gap = gtk_widget_get_height(GTK_WIDGET(area_)) - (where.y + where.height);
         int above_bottom = std::max(where.bar + edge / 2, static_cast<int>(std::lround(bottom_gap)) + edge);
         int below_top = static_cast<int>(std::lround(where.y)) + edge;

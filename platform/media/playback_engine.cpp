@@ -558,10 +558,8 @@ void playback_engine::follow_rate(double speed, std::int64_t now) {
         return;
     }
     outputFormat_ = format;
-    bool running = reading_.running;
-    reading_ = {here, now, false, rate_};
     rate_ = speed;
-    reading_ = {here, now, running, rate_};
+    reading_ = {here, now, reading_.running, rate_};
     pictures_->set_clock(reading_);
     if (description_.hasAudio && phase_ != phase::ended) begin_seek(here, now);
 }

@@ -1,7 +1,5 @@
 #include "platform/media/subtitle_board.h"
 
-#include <algorithm>
-
 namespace platform::media {
 
 namespace {
@@ -25,22 +23,29 @@ void subtitle_board::put(timed_sample subtitle) {
     cues_.push_back(std::move(subtitle));
 }
 
+// When the cue at `i` stops standing: its time and duration, or, without a duration, when a later one
+// of its track starts; none while no later one came.
+std::optional<std::int64_t> subtitle_board::end_of(std::size_t i) const {
+    auto const& info = cues_[i].info;
+    if (info.durationMicroseconds > 0) return info.timeMicroseconds + info.durationMicroseconds;
+    for (std::size_t later = i + 1; later < cues_.size(); ++later)
+        if (cues_[later].info.timeMicroseconds > info.timeMicroseconds) return cues_[later].info.timeMicroseconds;
+    return std::nullopt;
+}
+
 void subtitle_board::drop_ended(std::int64_t media_time) {
     std::lock_guard lock{mutex_};
-    // One that stands until the next has ended once a later one started by then.
-    auto ended = [&](std::size_t i) {
-        auto const& info = cues_[i].info;
-        if (info.durationMicroseconds > 0) return info.timeMicroseconds + info.durationMicroseconds <= media_time;
-        for (std::size_t later = i + 1; later < cues_.size(); ++later) {
-            auto const& next = cues_[later].info;
-            if (next.timeMicroseconds > info.timeMicroseconds) return next.timeMicroseconds <= media_time;
-        }
-        return false;
-    };
-    std::deque<timed_sample> kept;
+    std::vector<bool> ended(cues_.size());
+    bool any = false;
+    for (std::size_t i = 0; i < cues_.size(); ++i) {
+        auto end = end_of(i);
+        any |= ended[i] = end && *end <= media_time;
+    }
+    if (!any) return;
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < cues_.size(); ++i)
-        if (!ended(i)) kept.push_back(cues_[i]);
-    if (kept.size() != cues_.size()) cues_ = std::move(kept);
+        if (!ended[i]) cues_[kept++] = std::move(cues_[i]);
+    cues_.erase(cues_.begin() + static_cast<std::ptrdiff_t>(kept), cues_.end());
 }
 
 void subtitle_board::clear() {
@@ -52,19 +57,10 @@ std::vector<timed_sample> subtitle_board::at(std::int64_t media_time) const {
     std::lock_guard lock{mutex_};
     std::vector<timed_sample> standing;
     for (std::size_t i = 0; i < cues_.size(); ++i) {
-        auto const& info = cues_[i].info;
-        if (info.timeMicroseconds > media_time) continue;
-        bool stands =
-            info.durationMicroseconds > 0 ? media_time < info.timeMicroseconds + info.durationMicroseconds : true;
-        if (info.durationMicroseconds <= 0)
-            for (std::size_t later = i + 1; later < cues_.size(); ++later) {
-                auto const& next = cues_[later].info;
-                if (next.timeMicroseconds > info.timeMicroseconds && next.timeMicroseconds <= media_time) {
-                    stands = false;
-                    break;
-                }
-            }
-        if (stands && !shows_nothing(info, cues_[i].sample.get())) standing.push_back(cues_[i]);
+        if (cues_[i].info.timeMicroseconds > media_time) continue;
+        auto end = end_of(i);
+        if ((!end || media_time < *end) && !shows_nothing(cues_[i].info, cues_[i].sample.get()))
+            standing.push_back(cues_[i]);
     }
     return standing;
 }

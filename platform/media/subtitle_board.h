@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/media/picture_queue.h"
@@ -29,6 +30,8 @@ public:
     std::vector<timed_sample> at(std::int64_t media_time) const;
 
 private:
+    std::optional<std::int64_t> end_of(std::size_t i) const;
+
     mutable std::mutex mutex_;
     std::deque<timed_sample> cues_;
 };
