@@ -28,6 +28,11 @@ int clamp_side(long long side) { return static_cast<int>(std::clamp<long long>(s
 // a third of a percent at the right edge.
 constexpr int widen_odd_from = 320;
 
+// swscale's SIMD conversion from 4:2:0 to BGRA writes eight pixels at a time, and leaves a row's last
+// width % 8 pixels unwritten when the stride has no room for the eighth: a stripe of stale bytes at
+// the right edge of an 854-wide picture. Rows are spaced by whole eights of pixels.
+std::size_t bgra_stride(int width) { return (static_cast<std::size_t>(width) + 7) / 8 * 8 * 4; }
+
 // Copies the w x h BGRA picture `from` (rows `from_stride` bytes apart) into `to`, turned clockwise by
 // a quarter, a half or three quarters. The turned rows are packed (stride = 4 x width).
 void turn(std::uint8_t const* from, int w, int h, std::size_t from_stride, int rotation, std::uint8_t* to) {
@@ -59,36 +64,77 @@ void display_size(int coded_width, int coded_height, AVRational sample_aspect, i
     if (rotation == 90 || rotation == 270) std::swap(width, height);
 }
 
-video_converter::~video_converter() { sws_freeContext(scaler_); }
+video_converter::~video_converter() = default;
+
+video_converter::scaler::~scaler() { sws_freeContext(context_); }
 
 // swscale cuts a picture into slices for threads of its own, as many as the cores the process may use
 // (up to four: a 1080p picture takes them about a millisecond each).
-SwsContext* video_converter::scaler_for(int in_width, int in_height, int in_format, int out_width, int out_height) {
-    if (scaler_ && in_width == scaler_in_width_ && in_height == scaler_in_height_ && in_format == scaler_in_format_ &&
-        out_width == scaler_out_width_ && out_height == scaler_out_height_)
-        return scaler_;
-    sws_freeContext(std::exchange(scaler_, nullptr));
-    SwsContext* scaler = sws_alloc_context();
-    if (!scaler) throw std::bad_alloc{};
-    av_opt_set_int(scaler, "srcw", in_width, 0);
-    av_opt_set_int(scaler, "srch", in_height, 0);
-    av_opt_set_int(scaler, "src_format", in_format, 0);
-    av_opt_set_int(scaler, "dstw", out_width, 0);
-    av_opt_set_int(scaler, "dsth", out_height, 0);
-    av_opt_set_int(scaler, "dst_format", AV_PIX_FMT_BGRA, 0);
-    av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
-    av_opt_set_int(scaler, "threads", static_cast<int>(std::min(usable_cores(), most_scaling_threads)), 0);
-    if (sws_init_context(scaler, nullptr, nullptr) < 0) {
-        sws_freeContext(scaler);
+SwsContext* video_converter::scaler::get(int in_width, int in_height, int in_format, int out_width, int out_height,
+                                         int out_format) {
+    if (context_ && in_width == in_width_ && in_height == in_height_ && in_format == in_format_ &&
+        out_width == out_width_ && out_height == out_height_ && out_format == out_format_)
+        return context_;
+    sws_freeContext(std::exchange(context_, nullptr));
+    SwsContext* context = sws_alloc_context();
+    if (!context) throw std::bad_alloc{};
+    av_opt_set_int(context, "srcw", in_width, 0);
+    av_opt_set_int(context, "srch", in_height, 0);
+    av_opt_set_int(context, "src_format", in_format, 0);
+    av_opt_set_int(context, "dstw", out_width, 0);
+    av_opt_set_int(context, "dsth", out_height, 0);
+    av_opt_set_int(context, "dst_format", out_format, 0);
+    av_opt_set_int(context, "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(context, "threads", static_cast<int>(std::min(usable_cores(), most_scaling_threads)), 0);
+    if (sws_init_context(context, nullptr, nullptr) < 0) {
+        sws_freeContext(context);
         return nullptr;
     }
-    scaler_ = scaler;
-    scaler_in_width_ = in_width;
-    scaler_in_height_ = in_height;
-    scaler_in_format_ = in_format;
-    scaler_out_width_ = out_width;
-    scaler_out_height_ = out_height;
-    return scaler_;
+    context_ = context;
+    in_width_ = in_width;
+    in_height_ = in_height;
+    in_format_ = in_format;
+    out_width_ = out_width;
+    out_height_ = out_height;
+    out_format_ = out_format;
+    return context_;
+}
+
+bool video_converter::resized_first(AVFrame const& frame, int width, int height) noexcept {
+    bool planar_420 = frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUVJ420P;
+    return planar_420 && (frame.width != width || frame.height != height);
+}
+
+bool video_converter::scale_into(AVFrame const& frame, int width, int height, std::uint8_t* target,
+                                 std::size_t stride) {
+    auto format = static_cast<AVPixelFormat>(frame.format);
+    AVFrame const* source = &frame;
+    if (resized_first(frame, width, height)) {
+        SwsContext* resizer = resizer_.get(frame.width, frame.height, format, width, height, format);
+        if (!resizer) return false;
+        if (!resized_ || resized_->width != width || resized_->height != height || resized_->format != format) {
+            resized_ = make_frame();
+            resized_->width = width;
+            resized_->height = height;
+            resized_->format = format;
+            if (av_frame_get_buffer(resized_.get(), 0) < 0) throw std::bad_alloc{};
+        }
+        if (sws_scale_frame(resizer, resized_.get(), &frame) < 0) return false;
+        source = resized_.get();
+    }
+    SwsContext* converter = to_bgra_.get(source->width, source->height, source->format, width, height, AV_PIX_FMT_BGRA);
+    if (!converter) return false;
+    // The scaler's threads write into the caller's bytes, lent to a frame that does not free them.
+    frame_ptr scaled = make_frame();
+    scaled->format = AV_PIX_FMT_BGRA;
+    scaled->width = width;
+    scaled->height = height;
+    scaled->data[0] = target;
+    scaled->linesize[0] = static_cast<int>(stride);
+    scaled->buf[0] = av_buffer_create(
+        target, stride * static_cast<std::size_t>(height), [](void*, std::uint8_t*) {}, nullptr, 0);
+    if (!scaled->buf[0]) throw std::bad_alloc{};
+    return sws_scale_frame(converter, scaled.get(), source) >= 0;
 }
 
 com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational sample_aspect, std::int32_t width,
@@ -109,13 +155,14 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
     int scaled_w = quarter ? out_h : out_w;
     int scaled_h = quarter ? out_w : out_h;
     int swscale_w = scaled_w % 2 == 1 && scaled_w >= widen_odd_from ? scaled_w + 1 : scaled_w;
+    // The same holds for an odd height once resized: swscale converts 4:2:0 to BGRA two rows at a time
+    // with SIMD, else in C. The row scaled beyond the picture is left out.
+    int swscale_h = scaled_h % 2 == 1 && scaled_h >= widen_odd_from && resized_first(frame, swscale_w, scaled_h)
+                        ? scaled_h + 1
+                        : scaled_h;
 
-    auto format = static_cast<AVPixelFormat>(frame.format);
-    SwsContext* scaler = scaler_for(frame.width, frame.height, format, swscale_w, scaled_h);
-    if (!scaler) return nullptr;
-
-    std::size_t scaled_stride = static_cast<std::size_t>(swscale_w) * 4;
-    std::size_t scaled_size = scaled_stride * static_cast<std::size_t>(scaled_h);
+    std::size_t scaled_stride = bgra_stride(swscale_w);
+    std::size_t scaled_size = scaled_stride * static_cast<std::size_t>(swscale_h);
     SampleInfo info;
     info.kind = SampleKind::Video;
     info.timeMicroseconds = time;
@@ -124,7 +171,8 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
     info.height = out_h;
     info.stride = rotation_ == 0 ? static_cast<std::int32_t>(scaled_stride) : out_w * 4;
     std::size_t size = static_cast<std::size_t>(info.stride) * out_h;
-    auto sample = make<media_sample>(info, size);
+    auto sample = make<media_sample>(info, rotation_ == 0 ? scaled_size : size);
+    sample->filled(info, size);
 
     std::uint8_t* target = sample->bytes();
     if (rotation_ != 0) {
@@ -134,20 +182,10 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
         }
         target = turning_.get();
     }
-    // The scaler's threads write into the sample's own bytes, lent to a frame that does not free them.
-    frame_ptr scaled = make_frame();
-    scaled->format = AV_PIX_FMT_BGRA;
-    scaled->width = swscale_w;
-    scaled->height = scaled_h;
-    scaled->data[0] = target;
-    scaled->linesize[0] = static_cast<int>(scaled_stride);
-    scaled->buf[0] = av_buffer_create(
-        target, scaled_size, [](void*, std::uint8_t*) {}, nullptr, 0);
-    if (!scaled->buf[0]) throw std::bad_alloc{};
-    if (sws_scale_frame(scaler, scaled.get(), &frame) < 0) return nullptr;
+    if (!scale_into(frame, swscale_w, swscale_h, target, scaled_stride)) return nullptr;
 
     // Pictures are opaque: a stream's own alpha is not shown.
-    AVPixFmtDescriptor const* described = av_pix_fmt_desc_get(format);
+    AVPixFmtDescriptor const* described = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
     if (described && (described->flags & AV_PIX_FMT_FLAG_ALPHA))
         for (std::size_t alpha = 3; alpha < scaled_size; alpha += 4) target[alpha] = 255;
 

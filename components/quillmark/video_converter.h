@@ -3,11 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "components/quillmark/libav.h"
 #include "components/quillmark/sample.h"
-
-struct AVFrame;
-struct SwsContext;
-struct AVRational;
 
 namespace quillmark {
 
@@ -18,6 +15,11 @@ void display_size(int coded_width, int coded_height, AVRational sample_aspect, i
 
 // Turns decoded pictures into upright BGRA pictures of the size asked: swscale for the pixel format
 // and the size, then a quarter or half turn of the BGRA picture for a rotated stream.
+//
+// An 8-bit 4:2:0 picture of another size is scaled in its own format first and then converted at its
+// new size: swscale scales planar YUV and converts same-sized 4:2:0 to BGRA with SIMD, but scales
+// straight into BGRA through plain C. 1080p to 720p costs half as much that way (1.2 against 2.6 ms
+// of CPU a picture on two threads), for chroma halved vertically at the new size as at the old.
 class video_converter {
 public:
     explicit video_converter(int rotation) noexcept : rotation_{rotation} {}
@@ -31,13 +33,30 @@ public:
                                   std::int32_t height, std::int64_t time, std::int64_t duration);
 
 private:
-    // The scaler for these sizes and formats, made again when they change; null when swscale cannot.
-    SwsContext* scaler_for(int in_width, int in_height, int in_format, int out_width, int out_height);
+    // One swscale context, made again when the sizes or formats asked of it change.
+    class scaler {
+    public:
+        scaler() = default;
+        scaler(scaler const&) = delete;
+        scaler& operator=(scaler const&) = delete;
+        ~scaler();
+        // Null when swscale cannot convert between these.
+        SwsContext* get(int in_width, int in_height, int in_format, int out_width, int out_height, int out_format);
+
+    private:
+        SwsContext* context_ = nullptr;
+        int in_width_ = 0, in_height_ = 0, in_format_ = -1, out_width_ = 0, out_height_ = 0, out_format_ = -1;
+    };
+
+    // Whether `frame` is scaled in its own format before it becomes BGRA of this size.
+    static bool resized_first(AVFrame const& frame, int width, int height) noexcept;
+    // Scales `frame` into the BGRA rows at `target`, `stride` bytes apart; false when swscale cannot.
+    bool scale_into(AVFrame const& frame, int width, int height, std::uint8_t* target, std::size_t stride);
 
     int rotation_;
-    SwsContext* scaler_ = nullptr;
-    int scaler_in_width_ = 0, scaler_in_height_ = 0, scaler_in_format_ = -1, scaler_out_width_ = 0,
-        scaler_out_height_ = 0;
+    scaler resizer_;  // a 4:2:0 picture to its new size, in its own format
+    scaler to_bgra_;
+    frame_ptr resized_;                        // the picture at its new size, before it becomes BGRA
     std::unique_ptr<std::uint8_t[]> turning_;  // the scaled picture before its turn
     std::size_t turning_size_ = 0;
 };

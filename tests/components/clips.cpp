@@ -51,6 +51,10 @@ std::map<std::string, recipe> const recipes = {
     {"tone.flac", {{quiet + "-f lavfi -i sine=frequency=440:sample_rate=44100 -t 2 -c:a flac {out}"}}},
     {"picture.mp4", {{quiet + "-f lavfi -i testsrc2=size=320x240:rate=25 -t 2 " + h264 + "{out}"}}},
     {"halves.mp4", {{quiet + halves_source + "-t 1 " + h264 + "{out}"}}},
+    // A width that is no multiple of eight, as 854 is.
+    {"narrow-halves.mp4",
+     {{quiet + "-f lavfi -i color=c=red:size=324x240:rate=25,drawbox=y=120:w=324:h=120:color=blue:t=fill -t 1 " + h264 +
+       "{out}"}}},
     // The muxer writes the display matrix of a "rotate" tag when it copies the stream.
     {"rotated.mp4",
      {{quiet + halves_source + "-t 1 " + h264 + "{dir}/rotated-source.mp4",

@@ -68,8 +68,9 @@ TEST_P(QuillmarkPictures, ComeAsUprightBgraOfTheSizeAsked) {
 }
 
 // Odd widths: swscale is far slower writing BGRA rows of an odd width, so wide pictures are scaled a
-// column wider and the stride leaves the extra column out. The picture is the size asked all the same,
-// and its last column is still picture.
+// column wider and the stride leaves the extra column out; tall ones of an odd height are scaled a row
+// taller and the size leaves the extra row out. The picture is the size asked all the same, and its
+// last column and last row are still picture.
 INSTANTIATE_TEST_SUITE_P(
     Generated, QuillmarkPictures,
     ::testing::Values(
@@ -80,9 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         picture_case{"RotatedDisplaySize", "rotated.mp4", 0, 0, 240, 320, 240 * 4, 0.9, 0.5, 0.1, 0.5},
         picture_case{"RotatedAskedSize", "rotated.mp4", 120, 160, 120, 160, 120 * 4, 0.9, 0.5, 0.1, 0.5},
         picture_case{"WidePixels", "wide.mp4", 0, 0, 320, 120, 320 * 4, -1, 0, 0, 0},
-        picture_case{"OddWidth", "halves.mp4", 321, 241, 321, 241, 322 * 4, 0.999, 0.1, 0.999, 0.9},
-        picture_case{"LargerOddWidth", "halves.mp4", 641, 481, 641, 481, 642 * 4, 0.999, 0.1, 0.999, 0.9},
-        picture_case{"NarrowOddWidth", "halves.mp4", 79, 59, 79, 59, 79 * 4, 0.999, 0.1, 0.999, 0.9},
+        picture_case{"WidthNoMultipleOfEight", "narrow-halves.mp4", 0, 0, 324, 240, 328 * 4, 0.999, 0.1, 0.999, 0.9},
+        picture_case{"AskedWidthNoMultipleOfEight", "halves.mp4", 330, 248, 330, 248, 336 * 4, 0.999, 0.1, 0.999, 0.9},
+        picture_case{"OddWidth", "halves.mp4", 321, 241, 321, 241, 328 * 4, 0.999, 0.1, 0.999, 0.9},
+        picture_case{"LargerOddWidth", "halves.mp4", 641, 481, 641, 481, 648 * 4, 0.999, 0.1, 0.999, 0.9},
+        picture_case{"LargerOddHeight", "halves.mp4", 640, 481, 640, 481, 640 * 4, 0.5, 0.001, 0.5, 0.999},
+        picture_case{"NarrowOddWidth", "halves.mp4", 79, 59, 79, 59, 80 * 4, 0.999, 0.1, 0.999, 0.9},
         picture_case{"RotatedOddWidth", "rotated.mp4", 241, 321, 241, 321, 241 * 4, 0.9, 0.5, 0.1, 0.5}),
     [](auto const& info) { return std::string{info.param.name}; });
 
