@@ -62,8 +62,22 @@ bool area_picture::put(screen_picture const& picture, int scale) {
             return false;
         }
     }
-    if (!output_->put(data, info.width, info.height, info.stride, placement->x, placement->y, placement->visible))
+    // What lies over the picture goes with it while its images are as GTK last drew them (at one
+    // device pixel to a logical one); GTK then has nothing to draw for this picture. Otherwise GTK
+    // draws those parts over it.
+    std::vector<x11_picture_output::overlay> overlays;
+    bool carried = scale == 1;
+    if (carried)
+        for (auto const& cover : placement->covering) {
+            overlay_image const* image = covering_.of(cover.widget);  // asks for every stale one at once
+            if (image) overlays.push_back({*image, cover.x, cover.y});
+            carried = carried && image;
+        }
+    if (!carried) overlays.clear();
+    if (!output_->put(data, info.width, info.height, info.stride, placement->x, placement->y,
+                      carried ? placement->shown : placement->visible, overlays))
         return false;
+    if (carried) placement->covered.clear();
     video_paintable_show_put(paintable_.get(), picture, scale, std::move(placement->covered));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/desktop/covering_images.h"
 #include "platform/desktop/gtk_ptr.h"
 #include "platform/desktop/screen_picture.h"
 #include "platform/desktop/x11_picture_output.h"
@@ -9,7 +10,7 @@
 namespace platform::desktop {
 
 // The media area's picture: a GtkPicture over the video paintable, black where there is no picture.
-// With the cairo renderer on X11 a picture shown 1:1 goes straight onto the window and GTK draws only
+// With the cairo renderer on X11 a picture shown 1:1 goes straight onto the window, with images of
 // what lies over it, the cheapest way to show a moving picture in software; otherwise GTK draws it.
 class area_picture {
 public:
@@ -29,6 +30,7 @@ private:
     GtkWidget* widget_;                           // owned by the area's overlay
     std::unique_ptr<x11_picture_output> output_;  // to the area's window, once it was asked for
     gobject_ptr<GdkSurface> refused_;             // a window no output could be had for
+    covering_images covering_;                    // what lies over the picture, as GTK last drew it
 };
 
 }  // namespace platform::desktop

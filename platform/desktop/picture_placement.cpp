@@ -6,10 +6,16 @@
 namespace platform::desktop {
 
 picture_placement::picture_placement(picture_placement&& other) noexcept
-    : x{other.x}, y{other.y}, covered{std::move(other.covered)}, visible{std::exchange(other.visible, nullptr)} {}
+    : x{other.x},
+      y{other.y},
+      covered{std::move(other.covered)},
+      covering{std::move(other.covering)},
+      visible{std::exchange(other.visible, nullptr)},
+      shown{std::exchange(other.shown, nullptr)} {}
 
 picture_placement::~picture_placement() {
     if (visible) cairo_region_destroy(visible);
+    if (shown) cairo_region_destroy(shown);
 }
 
 namespace {
@@ -47,6 +53,7 @@ std::optional<picture_placement> place_picture(GtkWidget* widget, graphene_rect_
     cairo_region_intersect_rectangle(placement.visible, &whole);
 
     // Up to the window: ancestors that clip, and whatever is drawn after the widget or an ancestor.
+    std::vector<cairo_rectangle_int_t> hidden;
     for (GtkWidget* level = widget; level && level != top; level = gtk_widget_get_parent(level)) {
         // See-through, the picture is blended with what lies under it: GTK's to draw.
         if (gtk_widget_get_opacity(level) < 1.0) return std::nullopt;
@@ -63,10 +70,13 @@ std::optional<picture_placement> place_picture(GtkWidget* widget, graphene_rect_
             if (!gtk_widget_compute_bounds(later, widget, &over) || !graphene_rect_intersection(&over, &bounds, &part))
                 continue;
             placement.covered.push_back(part);
-            cairo_rectangle_int_t hidden = device_rect(part, originX, originY, scale);
-            cairo_region_subtract_rectangle(placement.visible, &hidden);
+            cairo_rectangle_int_t whole_cover = device_rect(over, originX, originY, scale);
+            placement.covering.push_back({later, whole_cover.x, whole_cover.y});
+            hidden.push_back(device_rect(part, originX, originY, scale));
         }
     }
+    placement.shown = cairo_region_copy(placement.visible);
+    for (auto const& part : hidden) cairo_region_subtract_rectangle(placement.visible, &part);
     return placement;
 }
 

@@ -138,7 +138,7 @@ bool x11_picture_output::serves(GtkWidget* widget) const noexcept {
 }
 
 bool x11_picture_output::put(std::uint8_t const* data, int width, int height, int stride, int x, int y,
-                             cairo_region_t const* region) {
+                             cairo_region_t const* region, std::span<overlay const> overlays) {
     auto& c = *connection_;
     if (!data || width <= 0 || height <= 0 || stride < width * 4 || gdk_surface_is_destroyed(c.surface.get()))
         return false;
@@ -164,6 +164,10 @@ bool x11_picture_output::put(std::uint8_t const* data, int width, int height, in
             std::memcpy(c.image->data + static_cast<std::size_t>(row) * c.image->bytes_per_line + left * 4,
                         data + static_cast<std::size_t>(row) * stride + left * 4,
                         static_cast<std::size_t>(part.width) * 4);
+        cairo_rectangle_int_t within{left, top, part.width, part.height};
+        auto* image = reinterpret_cast<std::uint8_t*>(c.image->data);
+        for (auto const& over : overlays)
+            blend_over(image, c.image->bytes_per_line, width, height, over.image, over.x - x, over.y - y, within);
         XShmPutImage(c.x, c.window, c.gc, c.image, left, top, part.x, part.y, static_cast<unsigned>(part.width),
                      static_cast<unsigned>(part.height), False);
     }
@@ -180,7 +184,10 @@ struct x11_picture_output::connection {};
 
 std::unique_ptr<x11_picture_output> x11_picture_output::for_widget(GtkWidget*) { return nullptr; }
 bool x11_picture_output::serves(GtkWidget*) const noexcept { return false; }
-bool x11_picture_output::put(std::uint8_t const*, int, int, int, int, int, cairo_region_t const*) { return false; }
+bool x11_picture_output::put(std::uint8_t const*, int, int, int, int, int, cairo_region_t const*,
+                             std::span<overlay const>) {
+    return false;
+}
 
 #endif
 

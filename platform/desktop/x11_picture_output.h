@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+
+#include "platform/desktop/covering_images.h"
 
 namespace platform::desktop {
 
@@ -26,10 +29,17 @@ public:
     // Whether this output still goes to the surface `widget` lies in.
     bool serves(GtkWidget* widget) const noexcept;
 
+    // An image drawn over the picture, with its top-left corner at (x, y) of the surface.
+    struct overlay {
+        overlay_image image;
+        int x, y;
+    };
+
     // Puts the picture (BGRA rows of `stride` bytes) with its top-left corner at (x, y) of the
-    // surface, in its device pixels, writing only inside `region` (in the same pixels). False when
-    // it could not, and nothing was written.
-    bool put(std::uint8_t const* data, int width, int height, int stride, int x, int y, cairo_region_t const* region);
+    // surface, in its device pixels, writing only inside `region` (in the same pixels), with the
+    // overlays drawn over it in their order. False when it could not, and nothing was written.
+    bool put(std::uint8_t const* data, int width, int height, int stride, int x, int y, cairo_region_t const* region,
+             std::span<overlay const> overlays = {});
 
 private:
     struct connection;

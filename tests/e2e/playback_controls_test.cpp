@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <regex>
 
 #include "tests/support/loopback_http_server.h"
@@ -169,6 +170,57 @@ TEST_F(Controls, TheBarStaysOverTheMovingPictures) {
             << int{was[2]} << " to " << int{is[0]} << "," << int{is[1]} << "," << int{is[2]};
     }
     EXPECT_GT(moved, 0.005) << "the pictures did not move meanwhile";
+}
+
+// A clip of the window's own shape, 3:2: its pictures fill the media area and the whole bar lies over
+// them.
+class BarOverPictures : public Controls {
+protected:
+    std::filesystem::path const& playing() const override {
+        static std::filesystem::path const made =
+            make_clip("three-two.mp4",
+                      "-f lavfi -i testsrc2=size=360x240:rate=25 -f lavfi -i sine=frequency=440 -t 12 "
+                      "-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -movflags +faststart");
+        return made;
+    }
+};
+
+// The bar over the moving pictures is drawn with each of them, and what changes in it shows on every
+// look, not only on those that catch GTK drawing the bar anew: the time played, in white that no
+// picture under the darkened bar reaches, goes from one second to four.
+TEST_F(BarOverPictures, TheTimePlayedChangesOnScreen) {
+    auto glyphs = [&](accessible const& label) {
+        auto shot = desktop->screenshot();
+        std::vector<bool> white;
+        for (int y = label.y; y < label.y + label.height; ++y)
+            for (int x = label.x; x < label.x + label.width; ++x) {
+                auto const* p = shot.at(x, y);
+                white.push_back(p[0] > 200 && p[1] > 200 && p[2] > 200);
+            }
+        return white;
+    };
+    auto differing = [](std::vector<bool> const& one, std::vector<bool> const& other) {
+        int count = 0;
+        for (std::size_t i = 0; i < one.size() && i < other.size(); ++i) count += one[i] != other[i];
+        return count;
+    };
+    ASSERT_TRUE(eventually([&] { return time_played() == 1; }));
+    auto label = clock_beside_seek_bar(-1);
+    ASSERT_TRUE(label);
+    // The picture fills the area's height, 3:2 and centred: the clock lies on it.
+    double pictureWidth = std::min<double>(media.width, media.height * 1.5);
+    double pictureLeft = media.x + (media.width - pictureWidth) / 2;
+    ASSERT_GE(label->x, pictureLeft) << "the clock is not over the picture";
+    ASSERT_LE(label->x + label->width, pictureLeft + pictureWidth) << "the clock is not over the picture";
+    auto early = glyphs(*label);
+    ASSERT_TRUE(eventually([&] { return time_played() == 4; }));
+    auto later = label;
+    ASSERT_TRUE(later = clock_beside_seek_bar(-1));
+    ASSERT_EQ(later->x, label->x);
+    int fewest = std::numeric_limits<int>::max();
+    for (int look = 0; look < 3; ++look) fewest = std::min(fewest, differing(early, glyphs(*label)));
+    EXPECT_GT(fewest, 10) << "the clock over the picture looked the same at four seconds as at one";
+    EXPECT_FALSE(still(*desktop, media)) << "the pictures did not move meanwhile";
 }
 
 TEST_F(Controls, ThePlayButtonPausesAndPlaysAgain) {
