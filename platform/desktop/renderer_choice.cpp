@@ -20,9 +20,11 @@ bool has_render_node() {
 }  // namespace
 
 renderer_choice choose_renderer(char const* renderer, char const* gdkDebug, bool graphicsDevice) {
-    if ((renderer && *renderer) || graphicsDevice) return {};
+    // Cairo, whoever chose it, draws without GL: GDK need not set GL up, nor take its visual from it.
+    bool cairo = renderer && std::string_view{renderer} == "cairo";
+    if (((renderer && *renderer) || graphicsDevice) && !cairo) return {};
     renderer_choice choice;
-    choice.gskRenderer = "cairo";
+    if (!cairo) choice.gskRenderer = "cairo";
     std::string_view debug = gdkDebug ? gdkDebug : "";
     if (debug.find("gl-disable") == std::string_view::npos)
         choice.gdkDebug = debug.empty() ? std::string{"gl-disable"} : std::string{debug} + ",gl-disable";

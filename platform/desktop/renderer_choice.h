@@ -6,7 +6,8 @@
 // How GTK draws the window, settled before GTK starts. GTK prefers its GL renderer; on a machine with no
 // graphics device that GL is Mesa's software rasteriser, which costs about twice the CPU of GTK's cairo
 // renderer for moving pictures and brings LLVM into the process (about 50 MiB). There, unless the user
-// chose a renderer, the player draws with cairo and keeps GDK off GL altogether.
+// chose a renderer, the player draws with cairo and keeps GDK off GL altogether; so it does wherever
+// cairo draws.
 namespace platform::desktop {
 
 struct renderer_choice {

@@ -313,6 +313,8 @@ TEST(DesktopRenderer, WithoutAGraphicsDeviceCairoDrawsAndGlStaysOff) {
              decided{nullptr, "gl-disable", false, "cairo", std::nullopt},  // already off
              decided{"gl", nullptr, false, std::nullopt, std::nullopt},     // the user's choice stands
              decided{nullptr, nullptr, true, std::nullopt, std::nullopt},   // a GPU: GTK decides
+             decided{"cairo", nullptr, true, std::nullopt, "gl-disable"},   // cairo, chosen: no GL
+             decided{"cairo", "gl-disable", false, std::nullopt, std::nullopt},
          }) {
         auto choice = desktop::choose_renderer(c.renderer, c.debug, c.device);
         EXPECT_EQ(choice.gskRenderer, c.gsk) << (c.renderer ? c.renderer : "(unset)") << " " << c.device;
