@@ -4,11 +4,14 @@
 // picture, on the same monotonic clock the benchmark uses.
 //
 //   screen_watch FRAMEBUFFER [--pixels N] [--timeout SECONDS] [--save FILE.ppm] [--leaving-red yes]
+//                [--still-for SECONDS]
 //
 // Prints "ready" once it holds the screen as it was, then "seen SECONDS PIXELS" (CLOCK_MONOTONIC) when
 // at least N pixels (default 40000) turned colourful, or "timeout" when the time ran out. With
 // --leaving-red it waits instead for N colourful pixels that are not red, whatever was there before:
-// the picture after a seek out of a clip's red part.
+// the picture after a seek out of a clip's red part. With --still-for it waits instead until nothing on
+// the screen changed for that long and prints "still SECONDS", the moment of the last change: when a
+// paused picture stopped.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -93,6 +96,7 @@ int main(int argc, char** argv) {
     double timeout = 30;
     char const* save = nullptr;
     bool leavingRed = false;
+    double stillFor = 0;
     for (int i = 2; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         if (option == "--pixels") wanted = std::atol(argv[i + 1]);
@@ -100,6 +104,8 @@ int main(int argc, char** argv) {
         else if (option == "--save") save = argv[i + 1];
         else if (option == "--leaving-red")
             leavingRed = std::string{argv[i + 1]} == "yes";
+        else if (option == "--still-for")
+            stillFor = std::atof(argv[i + 1]);
     }
     int fd = ::open(argv[1], O_RDONLY);
     struct stat info{};
@@ -124,6 +130,36 @@ int main(int argc, char** argv) {
                 !leavingRed && shown.colourful_at(column * step, row * step);
     std::printf("ready\n");
     std::fflush(stdout);
+
+    if (stillFor > 0) {
+        // A sparse sum of the screen, every 8th pixel across and down: cheap to take every 2 ms, and
+        // a moving picture changes it.
+        auto sum = [&shown] {
+            std::uint64_t total = 0;
+            for (int y = 0; y < shown.height; y += 8)
+                for (int x = 0; x < shown.width; x += 8) {
+                    std::uint32_t pixel;
+                    std::memcpy(&pixel, shown.pixels + static_cast<std::size_t>(y) * shown.stride + x * 4, 4);
+                    total = total * 31 + pixel;
+                }
+            return total;
+        };
+        std::uint64_t last = sum();
+        double changed = monotonic_seconds(), deadline = changed + timeout;
+        while (monotonic_seconds() < deadline) {
+            double now = monotonic_seconds();
+            if (std::uint64_t current = sum(); current != last) {
+                last = current;
+                changed = now;
+            } else if (now - changed >= stillFor) {
+                std::printf("still %.6f\n", changed);
+                return 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds{2});
+        }
+        std::printf("timeout\n");
+        return 1;
+    }
 
     long wantedSamples = std::max(1L, wanted / (step * step));
     double deadline = monotonic_seconds() + timeout;
