@@ -2,16 +2,16 @@
 
 namespace quillmark {
 
-namespace {
-// Converters may write a little past the last row with their wide stores.
-constexpr std::size_t write_slack = 64;
-}  // namespace
-
-media_sample::media_sample(SampleInfo const& info, std::size_t size)
+media_sample::media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_rooms> rooms)
     : info_{info},
-      bytes_{std::make_unique_for_overwrite<std::uint8_t[]>(size + write_slack)},
+      rooms_{std::move(rooms)},
+      bytes_{rooms_ ? rooms_->take(size) : std::make_unique_for_overwrite<std::uint8_t[]>(size + write_slack)},
       capacity_{size},
       size_{size} {}
+
+media_sample::~media_sample() {
+    if (rooms_) rooms_->give_back(std::move(bytes_), capacity_);
+}
 
 void media_sample::filled(SampleInfo const& info, std::size_t size) noexcept {
     info_ = info;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "components/quillmark/picture_rooms.h"
 #include "platform/media/media_stream_source.h"
 
 namespace quillmark {
@@ -26,12 +27,16 @@ public:
     // the sample is handed out.
     void filled(SampleInfo const& info, std::size_t size) noexcept;
 
+    ~media_sample() override;
+
 protected:
-    // Room for `size` bytes, left for the converter to fill.
-    media_sample(SampleInfo const& info, std::size_t size);
+    // Room for `size` bytes, left for the converter to fill: from `rooms` when given, and given back
+    // to them when the sample goes.
+    media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_rooms> rooms = nullptr);
 
 private:
     SampleInfo info_;
+    std::shared_ptr<picture_rooms> rooms_;
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::size_t capacity_;
     std::size_t size_;

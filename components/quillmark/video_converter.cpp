@@ -171,7 +171,7 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
     info.height = out_h;
     info.stride = rotation_ == 0 ? static_cast<std::int32_t>(scaled_stride) : out_w * 4;
     std::size_t size = static_cast<std::size_t>(info.stride) * out_h;
-    auto sample = make<media_sample>(info, rotation_ == 0 ? scaled_size : size);
+    auto sample = make<media_sample>(info, rotation_ == 0 ? scaled_size : size, rooms_);
     sample->filled(info, size);
 
     std::uint8_t* target = sample->bytes();

@@ -57,6 +57,7 @@ private:
     scaler resizer_;  // a 4:2:0 picture to its new size, in its own format
     scaler to_bgra_;
     frame_ptr resized_;                        // the picture at its new size, before it becomes BGRA
+    std::shared_ptr<picture_rooms> rooms_ = std::make_shared<picture_rooms>();  // the pictures' bytes
     std::unique_ptr<std::uint8_t[]> turning_;  // the scaled picture before its turn
     std::size_t turning_size_ = 0;
 };

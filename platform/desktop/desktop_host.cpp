@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -96,6 +97,12 @@ hstring joined(std::vector<std::string> const& arguments) {
     }
     return hstring::from_utf8(text);
 }
+
+// Blocks of a megabyte and more (pictures, decoders' frames) are mapped on their own, and go back to
+// the system as they are freed. glibc otherwise raises that threshold to the largest block freed, then
+// keeps such blocks in its arenas: a playing player held about 20 MiB more than it used. Pictures
+// come from rooms the component keeps, so few such blocks are freed while playing.
+void return_large_blocks() { mallopt(M_MMAP_THRESHOLD, 1024 * 1024); }
 
 class desktop_session {
 public:
@@ -244,6 +251,7 @@ public:
             return;
         }
         apply_renderer_choice();  // before GTK starts
+        return_large_blocks();
         desktop_session session{callback};
         current_session() = &session;
         try {
