@@ -159,8 +159,12 @@ void transport_controls::show_position(bool always) {
         elapsedShown_ = std::move(text);
     }
     double seconds = static_cast<double>(position) / 1e6;
-    // Moving the slider by less than it can show would only cost a redraw.
-    if (always || std::abs(gtk_range_get_value(GTK_RANGE(seek_)) - seconds) >= 0.1)
+    // Moving the slider by less than it can show would only cost a redraw: a tenth of a second, or
+    // a pixel's worth of the media, which for a film is many seconds.
+    GtkAdjustment* scale = gtk_range_get_adjustment(GTK_RANGE(seek_));
+    int width = gtk_widget_get_width(seek_);
+    double pixel = width > 0 ? (gtk_adjustment_get_upper(scale) - gtk_adjustment_get_lower(scale)) / width : 0;
+    if (always || std::abs(gtk_range_get_value(GTK_RANGE(seek_)) - seconds) >= std::max(0.1, pixel))
         gtk_range_set_value(GTK_RANGE(seek_), seconds);
 }
 
