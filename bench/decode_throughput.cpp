@@ -4,7 +4,7 @@
 // does (`-pix_fmt bgra -f null`), which is the same work.
 //
 //   decode_throughput [CLIP] [THREADS]   without a clip, a 10 s 1080p30 H.264 + AAC clip is made with
-//                                        ffmpeg; THREADS (default 4, the component's own choice for
+//                                        ffmpeg; THREADS (default 2, the component's own choice for
 //                                        1080p30) goes to both as -threads and QUILLMARK_DECODER_THREADS
 #include <chrono>
 #include <cstdio>
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no clip to play\n");
         return 1;
     }
-    int threads = argc > 2 ? std::atoi(argv[2]) : 4;
+    int threads = argc > 2 ? std::atoi(argv[2]) : 2;
     if (threads < 1 || threads > 64) {
         std::fprintf(stderr, "threads: 1 to 64\n");
         return 1;

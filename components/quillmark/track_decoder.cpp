@@ -19,13 +19,14 @@ constexpr unsigned most_decoder_threads = 8;
 constexpr std::int64_t most_pixels = 8192LL * 4608;
 // A 1080p30 picture stream gets this many decoder threads; streams with more or fewer pixels a second
 // get more or fewer, from two up to the most.
-constexpr double threads_for_1080p30 = 4;
+constexpr double threads_for_1080p30 = 2;
 
 // Threads of its own, within reason: enough for the stream's pixels a second with ample room (one
 // thread decodes 1080p30 H.264 about three times faster than it plays). More cost more: each frame
-// thread holds pictures in flight (1080p: 8 threads keep about 28 MiB more than 4), holds the first
-// picture back by a frame, and adds its share of synchronisation (8 threads: about an eighth more CPU
-// than 4 for the same pictures).
+// thread holds pictures in flight, holds the first picture back by a frame, and adds its share of
+// synchronisation. Played side by side on 15 cores, 1080p60 took 0.415 s/s of CPU and 181 MiB with
+// 8 threads, 0.358 and 151 with 4, 0.367 and 133 with 2; 1080p30 the same CPU with 2 as with 4, and
+// 13 MiB less.
 unsigned decoder_threads(AVStream const* stream) {
     unsigned most = std::max(1u, std::min(most_decoder_threads, usable_cores()));
     AVCodecParameters const* parameters = stream->codecpar;
