@@ -1,5 +1,7 @@
 #include "platform/desktop/media_element_presenter.h"
 
+#include <algorithm>
+
 #include "platform/desktop/playback_actions.h"
 #include "platform/desktop/state_store.h"
 #include "platform/desktop/track_labels.h"
@@ -222,7 +224,14 @@ gboolean media_element_presenter::on_laid_out(gpointer data) {
 void media_element_presenter::report_area_size() {
     GtkWidget* area = picture_.widget();
     int scale = gtk_widget_get_scale_factor(area);
-    media_->area_size(gtk_widget_get_width(area) * scale, gtk_widget_get_height(area) * scale);
+    int width = gtk_widget_get_width(area), height = gtk_widget_get_height(area);
+    // Not laid out yet (a file from the command line opens as the window comes up): the window's size
+    // stands in until the area has its own, or the first pictures would come at the media's full size,
+    // a 4K picture taking 33 MB.
+    if (width <= 0 || height <= 0)
+        if (GtkRoot* root = gtk_widget_get_root(area); root && GTK_IS_WINDOW(root))
+            gtk_window_get_default_size(GTK_WINDOW(root), &width, &height);
+    media_->area_size(std::max(width, 0) * scale, std::max(height, 0) * scale);
 }
 
 void media_element_presenter::show(media::picture_queue::change const& change) {
