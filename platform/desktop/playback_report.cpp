@@ -118,11 +118,12 @@ private:
         media::playback_engine::statistics counts;
         if (auto element = element_.get()) counts = element->playback_counts();
         if (FILE* out = std::fopen(file_.c_str(), "a")) {
-            std::fprintf(out, "%s shown=%llu dropped=%llu painted=%llu\n", event,
+            std::fprintf(out, "%s shown=%llu dropped=%llu painted=%llu widest=%d\n", event,
                          static_cast<unsigned long long>(counts.framesShown),
                          static_cast<unsigned long long>(counts.framesDropped),
                          static_cast<unsigned long long>(
-                             painted_ + (paintable_ ? video_paintable_pictures_put(paintable_.get()) : 0)));
+                             painted_ + (paintable_ ? video_paintable_pictures_put(paintable_.get()) : 0)),
+                         paintable_ ? static_cast<int>(video_paintable_widest_picture(paintable_.get())) : 0);
             std::fclose(out);
         }
     }

@@ -55,6 +55,7 @@ struct VideoPaintable {
     graphene_rect_t keptBounds;
     live_picture const* keptLive;  // the one `kept` draws, which it holds
     std::uint64_t directPictures;
+    std::int32_t widest;  // the widest picture shown, in device pixels
 };
 
 struct VideoPaintableClass {
@@ -222,6 +223,7 @@ void video_paintable_instance_init(GTypeInstance* instance, gpointer) {
     video->keptBounds = GRAPHENE_RECT_INIT(0, 0, 0, 0);
     video->keptLive = nullptr;
     video->directPictures = 0;
+    video->widest = 0;
 }
 
 GType video_paintable_get_type() {
@@ -257,6 +259,7 @@ GdkPaintable* video_paintable_new() { return GDK_PAINTABLE(g_object_new(video_pa
 
 void video_paintable_show(GdkPaintable* paintable, screen_picture const& picture, int scale, bool texture) {
     auto* video = as_video(paintable);
+    video->widest = std::max(video->widest, picture.info.width);
     *video->current = picture;
     video->scale = scale;
     if (video->texture) g_object_unref(video->texture);
@@ -273,6 +276,7 @@ void video_paintable_show_put(GdkPaintable* paintable, screen_picture const& pic
     auto* video = as_video(paintable);
     bool sized = video->current->info.width == picture.info.width && video->current->info.height == picture.info.height;
     bool placed = video->direct && video->kept && sized && video->scale == scale && video->live;
+    video->widest = std::max(video->widest, picture.info.width);
     *video->current = picture;
     video->scale = scale;
     if (video->texture) g_object_unref(std::exchange(video->texture, nullptr));
@@ -289,5 +293,7 @@ void video_paintable_show_put(GdkPaintable* paintable, screen_picture const& pic
 bool video_paintable_puts(GdkPaintable* paintable) { return as_video(paintable)->direct; }
 
 std::uint64_t video_paintable_pictures_put(GdkPaintable* paintable) { return as_video(paintable)->directPictures; }
+
+std::int32_t video_paintable_widest_picture(GdkPaintable* paintable) { return as_video(paintable)->widest; }
 
 }  // namespace platform::desktop

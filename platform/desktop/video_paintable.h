@@ -25,6 +25,8 @@ void video_paintable_show_put(GdkPaintable* paintable, screen_picture const& pic
 // Whether the current picture was put on screen by the caller, and how many were.
 bool video_paintable_puts(GdkPaintable* paintable);
 std::uint64_t video_paintable_pictures_put(GdkPaintable* paintable);
+// The widest picture shown so far, in device pixels.
+std::int32_t video_paintable_widest_picture(GdkPaintable* paintable);
 
 // Where a picture of picture_width×picture_height device pixels lies in an area of width×height
 // logical pixels with `scale` device pixels to one: centred, 1:1 on whole pixels, shrunk if larger.

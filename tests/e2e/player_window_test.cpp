@@ -336,6 +336,40 @@ TEST_P(LaunchArgument, OpensAsIfTypedIntoTheAddressBox) {
     EXPECT_TRUE(eventually([&] { return moving_pictures(*desktop, *area); })) << "the clip does not play";
 }
 
+// A file named on the command line opens as the window comes up, before the media area has a size of
+// its own: its pictures are still made for the window, not at the media's full size (a 1080p picture
+// is 8 MB, a 4K one 33).
+TEST_F(PlayerWindow, AFileOnTheCommandLineIsPicturedForTheWindowNotAtItsFullSize) {
+    auto large = make_clip("large.mp4",
+                           "-f lavfi -i testsrc2=size=1920x1080:rate=25 -t 2 -c:v libx264 -preset ultrafast "
+                           "-pix_fmt yuv420p");
+    ASSERT_FALSE(large.empty()) << "ffmpeg could not make the clip";
+    auto report = desktop->folder() / "large-report.txt";
+    player.stop();
+    player = desktop->start({E2E_PLAYER, large.string()}, "player-with-large-file",
+                            {{"TAVOLINQUESTER_PLAYBACK_REPORT", report.string()}});
+    std::optional<std::string> id;
+    ASSERT_TRUE(eventually([&] { return (id = window_id()).has_value(); }, 20s)) << "no window appeared";
+    std::string ended;
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::ifstream lines{report};
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("ended ", 0) == 0) ended = line;
+            return !ended.empty();
+        },
+        30s))
+        << "the clip did not play to its end";
+    auto at = ended.find("widest=");
+    ASSERT_NE(at, std::string::npos) << ended;
+    int widest = std::atoi(ended.c_str() + at + 7);
+    auto info = desktop->run("xwininfo -id " + *id, 5s);
+    ASSERT_TRUE(info && info->find("Width: ") != std::string::npos);
+    int window_width = std::atoi(info->c_str() + info->find("Width: ") + 7);
+    EXPECT_GT(widest, 0) << "no picture was shown";
+    EXPECT_LE(widest, window_width) << "pictures came wider than the window (" << ended << ")";
+}
+
 // A file or a link dragged from another window onto the player opens as if typed into the address
 // box: the drop goes through GTK's own machinery (XDND between two GTK windows) as a user's does.
 TEST_F(PlayerWindow, AFileOrALinkDroppedOnTheWindowOpens) {
