@@ -5,10 +5,11 @@
 namespace quillmark {
 
 std::unique_ptr<std::uint8_t[]> picture_rooms::take(std::size_t size) {
+    std::vector<std::unique_ptr<std::uint8_t[]>> stale;  // freed outside the lock
     {
         std::lock_guard lock{mutex_};
         if (size_ != size) {
-            rooms_.clear();  // a new size: those kept fit no picture to come
+            stale.swap(rooms_);  // a new size: those kept fit no picture to come
             size_ = size;
         } else if (!rooms_.empty()) {
             auto room = std::move(rooms_.back());

@@ -161,9 +161,9 @@ void transport_controls::show_position(bool always) {
     double seconds = static_cast<double>(position) / 1e6;
     // Moving the slider by less than it can show would only cost a redraw: a tenth of a second, or
     // a pixel's worth of the media, which for a film is many seconds.
-    GtkAdjustment* scale = gtk_range_get_adjustment(GTK_RANGE(seek_));
+    GtkAdjustment* range = gtk_range_get_adjustment(GTK_RANGE(seek_));
     int width = gtk_widget_get_width(seek_);
-    double pixel = width > 0 ? (gtk_adjustment_get_upper(scale) - gtk_adjustment_get_lower(scale)) / width : 0;
+    double pixel = width > 0 ? (gtk_adjustment_get_upper(range) - gtk_adjustment_get_lower(range)) / width : 0;
     if (always || std::abs(gtk_range_get_value(GTK_RANGE(seek_)) - seconds) >= std::max(0.1, pixel))
         gtk_range_set_value(GTK_RANGE(seek_), seconds);
 }
