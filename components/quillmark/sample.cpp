@@ -9,8 +9,20 @@ media_sample::media_sample(SampleInfo const& info, std::size_t size, std::shared
       capacity_{size},
       size_{size} {}
 
+media_sample::media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_rooms> rooms, filler fill)
+    : info_{info}, rooms_{std::move(rooms)}, capacity_{size}, size_{size}, fill_{std::move(fill)} {}
+
 media_sample::~media_sample() {
-    if (rooms_) rooms_->give_back(std::move(bytes_), capacity_);
+    if (rooms_ && bytes_) rooms_->give_back(std::move(bytes_), capacity_);
+}
+
+void media_sample::finish() {
+    if (!fill_) return;
+    auto room =
+        rooms_ ? rooms_->take(capacity_) : std::make_unique_for_overwrite<std::uint8_t[]>(capacity_ + write_slack);
+    fill_(room.get());
+    bytes_ = std::move(room);
+    fill_ = nullptr;  // lets go of what it was made from
 }
 
 void media_sample::filled(SampleInfo const& info, std::size_t size) noexcept {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "components/quillmark/picture_rooms.h"
@@ -26,20 +27,30 @@ public:
     // What the converter filled: the final description and the bytes used of the room. Only before
     // the sample is handed out.
     void filled(SampleInfo const& info, std::size_t size) noexcept;
+    // Makes the bytes of a sample made to be filled once it is handed out; nothing for any other.
+    // Whoever hands samples out calls it first.
+    void finish();
 
     ~media_sample() override;
+
+    // Writes a sample's bytes into its room.
+    using filler = std::function<void(std::uint8_t* room)>;
 
 protected:
     // Room for `size` bytes, left for the converter to fill: from `rooms` when given, and given back
     // to them when the sample goes.
     media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_rooms> rooms = nullptr);
+    // Room for `size` bytes from `rooms`, taken and filled by `fill` only once the sample is finished:
+    // until then the sample holds what `fill` holds, which may be smaller than the bytes it makes.
+    media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_rooms> rooms, filler fill);
 
 private:
     SampleInfo info_;
     std::shared_ptr<picture_rooms> rooms_;
-    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::unique_ptr<std::uint8_t[]> bytes_;  // null until finished when made with a filler
     std::size_t capacity_;
     std::size_t size_;
+    filler fill_;
 };
 
 }  // namespace quillmark

@@ -52,6 +52,22 @@ void turn(std::uint8_t const* from, int w, int h, std::size_t from_stride, int r
     }
 }
 
+// Converts `source` into the BGRA rows at `target`, `stride` bytes apart, of a picture of its size.
+bool bgra_into(SwsContext* converter, AVFrame const& source, int width, int height, std::uint8_t* target,
+               std::size_t stride) {
+    // The scaler's threads write into the caller's bytes, lent to a frame that does not free them.
+    frame_ptr scaled = make_frame();
+    scaled->format = AV_PIX_FMT_BGRA;
+    scaled->width = width;
+    scaled->height = height;
+    scaled->data[0] = target;
+    scaled->linesize[0] = static_cast<int>(stride);
+    scaled->buf[0] = av_buffer_create(
+        target, stride * static_cast<std::size_t>(height), [](void*, std::uint8_t*) {}, nullptr, 0);
+    if (!scaled->buf[0]) throw std::bad_alloc{};
+    return sws_scale_frame(converter, scaled.get(), &source) >= 0;
+}
+
 }  // namespace
 
 void display_size(int coded_width, int coded_height, AVRational sample_aspect, int rotation, int& width,
@@ -105,6 +121,21 @@ bool video_converter::resized_first(AVFrame const& frame, int width, int height)
     return planar_420 && (frame.width != width || frame.height != height);
 }
 
+AVFrame* video_converter::spare_resized(int width, int height, AVPixelFormat format) {
+    // Those of another size go once their samples let go of them.
+    if (!resized_.empty() &&
+        (resized_.front()->width != width || resized_.front()->height != height || resized_.front()->format != format))
+        resized_.clear();
+    for (auto const& kept : resized_)
+        if (av_frame_is_writable(kept.get())) return kept.get();
+    frame_ptr made = make_frame();
+    made->width = width;
+    made->height = height;
+    made->format = format;
+    if (av_frame_get_buffer(made.get(), 0) < 0) throw std::bad_alloc{};
+    return resized_.emplace_back(std::move(made)).get();
+}
+
 bool video_converter::scale_into(AVFrame const& frame, int width, int height, std::uint8_t* target,
                                  std::size_t stride) {
     auto format = static_cast<AVPixelFormat>(frame.format);
@@ -112,29 +143,34 @@ bool video_converter::scale_into(AVFrame const& frame, int width, int height, st
     if (resized_first(frame, width, height)) {
         SwsContext* resizer = resizer_.get(frame.width, frame.height, format, width, height, format);
         if (!resizer) return false;
-        if (!resized_ || resized_->width != width || resized_->height != height || resized_->format != format) {
-            resized_ = make_frame();
-            resized_->width = width;
-            resized_->height = height;
-            resized_->format = format;
-            if (av_frame_get_buffer(resized_.get(), 0) < 0) throw std::bad_alloc{};
-        }
-        if (sws_scale_frame(resizer, resized_.get(), &frame) < 0) return false;
-        source = resized_.get();
+        AVFrame* resized = spare_resized(width, height, format);
+        if (sws_scale_frame(resizer, resized, &frame) < 0) return false;
+        source = resized;
     }
     SwsContext* converter = to_bgra_.get(source->width, source->height, source->format, width, height, AV_PIX_FMT_BGRA);
-    if (!converter) return false;
-    // The scaler's threads write into the caller's bytes, lent to a frame that does not free them.
-    frame_ptr scaled = make_frame();
-    scaled->format = AV_PIX_FMT_BGRA;
-    scaled->width = width;
-    scaled->height = height;
-    scaled->data[0] = target;
-    scaled->linesize[0] = static_cast<int>(stride);
-    scaled->buf[0] = av_buffer_create(
-        target, stride * static_cast<std::size_t>(height), [](void*, std::uint8_t*) {}, nullptr, 0);
-    if (!scaled->buf[0]) throw std::bad_alloc{};
-    return sws_scale_frame(converter, scaled.get(), source) >= 0;
+    return converter && bgra_into(converter, *source, width, height, target, stride);
+}
+
+com_ptr<media_sample> video_converter::resized_sample(AVFrame const& frame, SampleInfo const& info, int width,
+                                                      int height, std::size_t stride, std::size_t size) {
+    auto format = static_cast<AVPixelFormat>(frame.format);
+    SwsContext* resizer = resizer_.get(frame.width, frame.height, format, width, height, format);
+    if (!resizer) return nullptr;
+    {
+        std::lock_guard lock{stage_->mutex};
+        if (!stage_->to_bgra.get(width, height, format, width, height, AV_PIX_FMT_BGRA)) return nullptr;
+    }
+    AVFrame* resized = spare_resized(width, height, format);
+    if (sws_scale_frame(resizer, resized, &frame) < 0) return nullptr;
+    std::shared_ptr<AVFrame> waiting{av_frame_clone(resized), [](AVFrame* held) { av_frame_free(&held); }};
+    if (!waiting) throw std::bad_alloc{};
+    auto fill = [stage = stage_, waiting, width, height, stride](std::uint8_t* room) {
+        std::lock_guard lock{stage->mutex};
+        SwsContext* converter = stage->to_bgra.get(width, height, waiting->format, width, height, AV_PIX_FMT_BGRA);
+        // The same conversion was set up when the picture was resized: what fails now is memory.
+        if (!converter || !bgra_into(converter, *waiting, width, height, room, stride)) throw std::bad_alloc{};
+    };
+    return make<media_sample>(info, size, rooms_, std::move(fill));
 }
 
 com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational sample_aspect, std::int32_t width,
@@ -171,6 +207,11 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
     info.height = out_h;
     info.stride = rotation_ == 0 ? static_cast<std::int32_t>(scaled_stride) : out_w * 4;
     std::size_t size = static_cast<std::size_t>(info.stride) * out_h;
+    if (rotation_ == 0 && resized_first(frame, swscale_w, swscale_h)) {
+        auto sample = resized_sample(frame, info, swscale_w, swscale_h, scaled_stride, scaled_size);
+        if (sample) sample->filled(info, size);
+        return sample;
+    }
     auto sample = make<media_sample>(info, rotation_ == 0 ? scaled_size : size, rooms_);
     sample->filled(info, size);
 

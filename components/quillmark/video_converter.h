@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "components/quillmark/libav.h"
 #include "components/quillmark/sample.h"
@@ -20,6 +22,9 @@ void display_size(int coded_width, int coded_height, AVRational sample_aspect, i
 // new size: swscale scales planar YUV and converts same-sized 4:2:0 to BGRA with SIMD, but scales
 // straight into BGRA through plain C. 1080p to 720p costs half as much that way (1.2 against 2.6 ms
 // of CPU a picture on two threads), for chroma halved vertically at the new size as at the old.
+//
+// Such a picture waits for its reader at its new size in its own format, under half the bytes of
+// BGRA, and becomes BGRA when the sample is finished as it is handed out.
 class video_converter {
 public:
     explicit video_converter(int rotation) noexcept : rotation_{rotation} {}
@@ -52,11 +57,24 @@ private:
     static bool resized_first(AVFrame const& frame, int width, int height) noexcept;
     // Scales `frame` into the BGRA rows at `target`, `stride` bytes apart; false when swscale cannot.
     bool scale_into(AVFrame const& frame, int width, int height, std::uint8_t* target, std::size_t stride);
+    // A 4:2:0 frame of this size to be written, of those kept once their samples let go of them.
+    AVFrame* spare_resized(int width, int height, AVPixelFormat format);
+    // The picture `frame` resized in its own format, to become BGRA of `stride` bytes a row when finished.
+    com_ptr<media_sample> resized_sample(AVFrame const& frame, SampleInfo const& info, int width, int height,
+                                         std::size_t stride, std::size_t size);
+
+    // The same-sized conversion to BGRA of pictures resized ahead, done as their samples are finished
+    // on the reader's thread, and shared with the samples still waiting for it.
+    struct bgra_stage {
+        std::mutex mutex;
+        scaler to_bgra;
+    };
 
     int rotation_;
     scaler resizer_;  // a 4:2:0 picture to its new size, in its own format
     scaler to_bgra_;
-    frame_ptr resized_;                        // the picture at its new size, before it becomes BGRA
+    std::shared_ptr<bgra_stage> stage_ = std::make_shared<bgra_stage>();
+    std::vector<frame_ptr> resized_;  // pictures at their new size; those only this holds are free
     std::shared_ptr<picture_rooms> rooms_ = std::make_shared<picture_rooms>();  // the pictures' bytes
     std::unique_ptr<std::uint8_t[]> turning_;  // the scaled picture before its turn
     std::size_t turning_size_ = 0;
