@@ -2,12 +2,17 @@
 
 namespace quillmark {
 
+namespace {
+
+// A room of `size` bytes, from `rooms` when there are any.
+std::unique_ptr<std::uint8_t[]> room_for(picture_rooms* rooms, std::size_t size) {
+    return rooms ? rooms->take(size) : std::make_unique_for_overwrite<std::uint8_t[]>(size + write_slack);
+}
+
+}  // namespace
+
 media_sample::media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_rooms> rooms)
-    : info_{info},
-      rooms_{std::move(rooms)},
-      bytes_{rooms_ ? rooms_->take(size) : std::make_unique_for_overwrite<std::uint8_t[]>(size + write_slack)},
-      capacity_{size},
-      size_{size} {}
+    : info_{info}, rooms_{std::move(rooms)}, bytes_{room_for(rooms_.get(), size)}, capacity_{size}, size_{size} {}
 
 media_sample::media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_rooms> rooms, filler fill)
     : info_{info}, rooms_{std::move(rooms)}, capacity_{size}, size_{size}, fill_{std::move(fill)} {}
@@ -18,8 +23,7 @@ media_sample::~media_sample() {
 
 void media_sample::finish() {
     if (!fill_) return;
-    auto room =
-        rooms_ ? rooms_->take(capacity_) : std::make_unique_for_overwrite<std::uint8_t[]>(capacity_ + write_slack);
+    auto room = room_for(rooms_.get(), capacity_);
     fill_(room.get());
     bytes_ = std::move(room);
     fill_ = nullptr;  // lets go of what it was made from

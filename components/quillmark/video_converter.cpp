@@ -1,6 +1,7 @@
 #include "components/quillmark/video_converter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -121,48 +122,52 @@ bool video_converter::resized_first(AVFrame const& frame, int width, int height)
     return planar_420 && (frame.width != width || frame.height != height);
 }
 
-AVFrame* video_converter::spare_resized(int width, int height, AVPixelFormat format) {
+AVFrame* video_converter::resized(AVFrame const& frame, int width, int height) {
+    auto format = static_cast<AVPixelFormat>(frame.format);
+    SwsContext* resizer = resizer_.get(frame.width, frame.height, format, width, height, format);
+    if (!resizer) return nullptr;
     // Those of another size go once their samples let go of them.
     if (!resized_.empty() &&
         (resized_.front()->width != width || resized_.front()->height != height || resized_.front()->format != format))
         resized_.clear();
+    AVFrame* target = nullptr;
     for (auto const& kept : resized_)
-        if (av_frame_is_writable(kept.get())) return kept.get();
-    frame_ptr made = make_frame();
-    made->width = width;
-    made->height = height;
-    made->format = format;
-    if (av_frame_get_buffer(made.get(), 0) < 0) throw std::bad_alloc{};
-    return resized_.emplace_back(std::move(made)).get();
+        if (av_frame_is_writable(kept.get())) {
+            target = kept.get();
+            break;
+        }
+    if (!target) {
+        frame_ptr made = make_frame();
+        made->width = width;
+        made->height = height;
+        made->format = format;
+        if (av_frame_get_buffer(made.get(), 0) < 0) throw std::bad_alloc{};
+        target = resized_.emplace_back(std::move(made)).get();
+    }
+    return sws_scale_frame(resizer, target, &frame) < 0 ? nullptr : target;
 }
 
 bool video_converter::scale_into(AVFrame const& frame, int width, int height, std::uint8_t* target,
                                  std::size_t stride) {
-    auto format = static_cast<AVPixelFormat>(frame.format);
     AVFrame const* source = &frame;
-    if (resized_first(frame, width, height)) {
-        SwsContext* resizer = resizer_.get(frame.width, frame.height, format, width, height, format);
-        if (!resizer) return false;
-        AVFrame* resized = spare_resized(width, height, format);
-        if (sws_scale_frame(resizer, resized, &frame) < 0) return false;
-        source = resized;
-    }
+    if (resized_first(frame, width, height) && !(source = resized(frame, width, height))) return false;
     SwsContext* converter = to_bgra_.get(source->width, source->height, source->format, width, height, AV_PIX_FMT_BGRA);
     return converter && bgra_into(converter, *source, width, height, target, stride);
 }
 
 com_ptr<media_sample> video_converter::resized_sample(AVFrame const& frame, SampleInfo const& info, int width,
                                                       int height, std::size_t stride, std::size_t size) {
-    auto format = static_cast<AVPixelFormat>(frame.format);
-    SwsContext* resizer = resizer_.get(frame.width, frame.height, format, width, height, format);
-    if (!resizer) return nullptr;
-    {
+    // Whether swscale converts these to BGRA is asked once a size, not of every picture: the stage's
+    // lock is the reader's while it converts.
+    std::array<int, 3> staged{width, height, frame.format};
+    if (staged != staged_) {
         std::lock_guard lock{stage_->mutex};
-        if (!stage_->to_bgra.get(width, height, format, width, height, AV_PIX_FMT_BGRA)) return nullptr;
+        if (!stage_->to_bgra.get(width, height, frame.format, width, height, AV_PIX_FMT_BGRA)) return nullptr;
+        staged_ = staged;
     }
-    AVFrame* resized = spare_resized(width, height, format);
-    if (sws_scale_frame(resizer, resized, &frame) < 0) return nullptr;
-    std::shared_ptr<AVFrame> waiting{av_frame_clone(resized), [](AVFrame* held) { av_frame_free(&held); }};
+    AVFrame* resized_frame = resized(frame, width, height);
+    if (!resized_frame) return nullptr;
+    std::shared_ptr<AVFrame> waiting{av_frame_clone(resized_frame), [](AVFrame* held) { av_frame_free(&held); }};
     if (!waiting) throw std::bad_alloc{};
     auto fill = [stage = stage_, waiting, width, height, stride](std::uint8_t* room) {
         std::lock_guard lock{stage->mutex};

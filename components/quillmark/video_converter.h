@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -57,8 +58,9 @@ private:
     static bool resized_first(AVFrame const& frame, int width, int height) noexcept;
     // Scales `frame` into the BGRA rows at `target`, `stride` bytes apart; false when swscale cannot.
     bool scale_into(AVFrame const& frame, int width, int height, std::uint8_t* target, std::size_t stride);
-    // A 4:2:0 frame of this size to be written, of those kept once their samples let go of them.
-    AVFrame* spare_resized(int width, int height, AVPixelFormat format);
+    // `frame` at width x height in its own format, in one of the frames kept for that once their
+    // samples let go of them; null when swscale cannot.
+    AVFrame* resized(AVFrame const& frame, int width, int height);
     // The picture `frame` resized in its own format, to become BGRA of `stride` bytes a row when finished.
     com_ptr<media_sample> resized_sample(AVFrame const& frame, SampleInfo const& info, int width, int height,
                                          std::size_t stride, std::size_t size);
@@ -74,6 +76,7 @@ private:
     scaler resizer_;  // a 4:2:0 picture to its new size, in its own format
     scaler to_bgra_;
     std::shared_ptr<bgra_stage> stage_ = std::make_shared<bgra_stage>();
+    std::array<int, 3> staged_{};     // the width, height and format the stage was last set up for
     std::vector<frame_ptr> resized_;  // pictures at their new size; those only this holds are free
     std::shared_ptr<picture_rooms> rooms_ = std::make_shared<picture_rooms>();  // the pictures' bytes
     std::unique_ptr<std::uint8_t[]> turning_;  // the scaled picture before its turn

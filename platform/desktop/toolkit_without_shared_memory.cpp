@@ -13,6 +13,8 @@
 #include <X11/extensions/XShm.h>
 #include <dlfcn.h>
 
+#include "platform/desktop/bgra_visual.h"
+
 namespace {
 
 using query_function = Bool (*)(Display*);
@@ -22,12 +24,10 @@ query_function libxext_query() {
     return found;
 }
 
-// Whether the picture output can put pictures on the display's screen: 32-bit words of 0xRRGGBB.
+// Whether the picture output puts the pictures on the display's screen.
 bool pictures_are_put(Display* display) {
-    Visual* visual = DefaultVisual(display, DefaultScreen(display));
-    int depth = DefaultDepth(display, DefaultScreen(display));
-    return visual && visual->c_class == TrueColor && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
-           visual->blue_mask == 0xff && (depth == 24 || depth == 32);
+    int screen = DefaultScreen(display);
+    return platform::desktop::holds_bgra_pixels(DefaultVisual(display, screen), DefaultDepth(display, screen));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <gdk/x11/gdkx.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+
+#include "platform/desktop/bgra_visual.h"
 #endif
 
 #include <algorithm>
@@ -113,10 +115,7 @@ std::unique_ptr<x11_picture_output> x11_picture_output::for_widget(GtkWidget* wi
     Status got = XGetWindowAttributes(x, window, &attributes);
     if (gdk_x11_display_error_trap_pop(display) != 0 || !got) return nullptr;
     Visual* visual = attributes.visual;
-    // Our pictures are BGRA bytes: a 0xRRGGBB pixel in little-endian 32-bit words.
-    if (!visual || visual->c_class != TrueColor || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 ||
-        visual->blue_mask != 0xff || (attributes.depth != 24 && attributes.depth != 32))
-        return nullptr;
+    if (!holds_bgra_pixels(visual, attributes.depth)) return nullptr;
 
     auto connection = std::make_unique<struct connection>();
     connection->surface = gobject_ptr<GdkSurface>::retain(surface);
