@@ -33,7 +33,9 @@ struct x11_picture_output::connection {
     XImage* image = nullptr;
     XShmSegmentInfo segment{};
     bool attached = false;
-    bool sent = false;     // a put the server may still be reading from the segment
+    // The request number of the last put from the segment, until the server is known to be done
+    // with it; 0 when none is out.
+    unsigned long lastPut = 0;
     bool refused = false;  // the server cannot attach our segments: it is not asked again
 
     ~connection() {
@@ -56,7 +58,17 @@ struct x11_picture_output::connection {
         if (segment.shmaddr && segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment.shmaddr);
         segment = {};
         attached = false;
-        sent = false;
+        lastPut = 0;
+    }
+
+    // Waits, if it must, until the server has read the last put from the segment. The put asks for
+    // the server's completion event, which is there to be read long before the next picture comes,
+    // so that a round trip to the server is needed only when it has fallen behind.
+    void wait_for_last_put() {
+        if (!lastPut) return;
+        XEventsQueued(x, QueuedAfterReading);  // reads what has come, without waiting
+        if (LastKnownRequestProcessed(x) < lastPut) XSync(x, False);
+        lastPut = 0;
     }
 
     // An image of at least width×height, in a segment the server has attached.
@@ -143,10 +155,7 @@ bool x11_picture_output::put(std::uint8_t const* data, int width, int height, in
         return false;
     // The server copies from the segment when it reads the request: the last one must be done
     // before the segment is written again.
-    if (c.sent) {
-        XSync(c.x, False);
-        c.sent = false;
-    }
+    c.wait_for_last_put();
     if (!c.image_for(width, height)) return false;
 
     cairo_rectangle_int_t picture{x, y, width, height};
@@ -167,13 +176,15 @@ bool x11_picture_output::put(std::uint8_t const* data, int width, int height, in
         auto* image = reinterpret_cast<std::uint8_t*>(c.image->data);
         for (auto const& over : overlays)
             blend_over(image, c.image->bytes_per_line, width, height, over.image, over.x - x, over.y - y, within);
+        // The server reads requests in order: the last put's completion says it is done with them all.
+        bool last = i == rectangles - 1;
         XShmPutImage(c.x, c.window, c.gc, c.image, left, top, part.x, part.y, static_cast<unsigned>(part.width),
-                     static_cast<unsigned>(part.height), False);
+                     static_cast<unsigned>(part.height), last ? True : False);
+        if (last) c.lastPut = NextRequest(c.x) - 1;
     }
     XFlush(c.x);
     gdk_x11_display_error_trap_pop_ignored(c.display);
     cairo_region_destroy(shown);
-    c.sent = rectangles > 0;
     return true;
 }
 
