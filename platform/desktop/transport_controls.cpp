@@ -5,6 +5,7 @@
 
 #include "platform/desktop/playback_actions.h"
 #include "platform/desktop/presenter.h"
+#include "platform/desktop/seek_bar.h"
 #include "platform/desktop/window_presenter.h"
 
 namespace platform::desktop {
@@ -44,6 +45,19 @@ GtkWidget* time_label() {
     return label;
 }
 
+// The time played changes every second. A label would ask the whole window for a new layout each
+// time, and on X11 each such layout costs several round trips to the server for the window's
+// geometry and its monitor's work area. An inscription is sized by a count of characters, not by its
+// text, so a new time only redraws it.
+GtkWidget* clock_inscription() {
+    GtkWidget* clock = gtk_inscription_new("0:00");
+    gtk_widget_add_css_class(clock, "numeric");
+    gtk_inscription_set_min_chars(GTK_INSCRIPTION(clock), 4);
+    gtk_inscription_set_nat_chars(GTK_INSCRIPTION(clock), 4);
+    gtk_inscription_set_xalign(GTK_INSCRIPTION(clock), 1);
+    return clock;
+}
+
 // What a control is called, for its tooltip and for a screen reader alike.
 void name_control(GtkWidget* control, char const* name) {
     gtk_widget_set_tooltip_text(control, name);
@@ -59,8 +73,8 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
       area_{area},
       bar_{gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6)},
       play_{bar_button("media-playback-start-symbolic")},
-      elapsed_{time_label()},
-      seek_{bar_scale(1, 1)},
+      elapsed_{clock_inscription()},
+      seek_{seek_bar_new()},
       length_{time_label()},
       tracks_{element_},
       mute_{bar_button("audio-volume-medium-symbolic")},
@@ -72,6 +86,7 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
     gtk_widget_add_css_class(bar_, "toolbar");
     gtk_widget_set_valign(bar_, GTK_ALIGN_END);
     gtk_widget_set_hexpand(seek_, TRUE);
+    gtk_widget_set_valign(seek_, GTK_ALIGN_CENTER);
     gtk_widget_set_size_request(volume_, 90, -1);
     for (GtkWidget* part : {play_, elapsed_, seek_, length_, tracks_.widget(), mute_, volume_, fullscreen_})
         gtk_box_append(GTK_BOX(bar_), part);
@@ -129,12 +144,13 @@ void transport_controls::show_state() {
     auto const& description = element_->description();
     std::int64_t length = has_media(state) ? description.durationMicroseconds : 0;
     bool seekable = length > 0 && description.canSeek;
-    gtk_range_set_range(GTK_RANGE(seek_), 0, seekable ? static_cast<double>(length) / 1e6 : 1);
+    seek_bar_set_upper(seek_, seekable ? static_cast<double>(length) / 1e6 : 0);
     gtk_widget_set_sensitive(seek_, seekable);
     // A live stream has no length to show.
     std::string lengthText = length > 0 ? clock_text(length) : "";
     gtk_label_set_text(GTK_LABEL(length_), lengthText.c_str());
     gtk_widget_set_visible(length_, !lengthText.empty());
+    clockChars_ = static_cast<unsigned>(lengthText.size());
     show_position(true);
 }
 
@@ -155,17 +171,23 @@ void transport_controls::show_position(bool always) {
     std::int64_t position = has_media(element_->CurrentState()) ? element_->Position() : 0;
     std::string text = clock_text(position);
     if (always || text != elapsedShown_) {
-        gtk_label_set_text(GTK_LABEL(elapsed_), text.c_str());
+        // Room for as many characters as the length has, or the time once it outgrows that (a live
+        // stream's hour): only then does the bar's layout change.
+        auto chars = std::max({4u, clockChars_, static_cast<unsigned>(text.size())});
+        if (chars != gtk_inscription_get_min_chars(GTK_INSCRIPTION(elapsed_))) {
+            gtk_inscription_set_min_chars(GTK_INSCRIPTION(elapsed_), chars);
+            gtk_inscription_set_nat_chars(GTK_INSCRIPTION(elapsed_), chars);
+        }
+        gtk_inscription_set_text(GTK_INSCRIPTION(elapsed_), text.c_str());
         elapsedShown_ = std::move(text);
     }
     double seconds = static_cast<double>(position) / 1e6;
     // Moving the slider by less than it can show would only cost a redraw: a tenth of a second, or
     // a pixel's worth of the media, which for a film is many seconds.
-    GtkAdjustment* range = gtk_range_get_adjustment(GTK_RANGE(seek_));
     int width = gtk_widget_get_width(seek_);
-    double pixel = width > 0 ? (gtk_adjustment_get_upper(range) - gtk_adjustment_get_lower(range)) / width : 0;
-    if (always || std::abs(gtk_range_get_value(GTK_RANGE(seek_)) - seconds) >= std::max(0.1, pixel))
-        gtk_range_set_value(GTK_RANGE(seek_), seconds);
+    double pixel = width > 0 ? seek_bar_get_upper(seek_) / width : 0;
+    if (always || std::abs(seek_bar_get_value(seek_) - seconds) >= std::max(0.1, pixel))
+        seek_bar_set_value(seek_, seconds);
 }
 
 void transport_controls::show_fullscreen(bool on) {

@@ -65,6 +65,7 @@ private:
     signal_connection playClicked_, seekChanged_, muteClicked_, volumeChanged_, fullscreenClicked_, moved_;
 
     std::string elapsedShown_;
+    unsigned clockChars_ = 0;  // the length's characters, which the time played is given room for
     std::int64_t lastRefresh_us_ = 0;
     std::int64_t lastMotion_us_ = 0;
     double pointerX_ = -1, pointerY_ = -1;

@@ -265,14 +265,54 @@ TEST_F(Controls, TheSeekBarAndTheArrowKeysMoveThePosition) {
     int at = -1;
     EXPECT_TRUE(eventually([&] { return (at = time_played()) >= 8 && at <= 10; }))
         << "a click at three quarters of the bar went to " << at << " s of 12";
+    // The bar's coloured part runs from its start to the knob: it ends where the position is.
+    double reaches = -1;
+    auto shows = [&](int seconds) {
+        auto shot = desktop->screenshot();
+        int y = seek->y + seek->height / 2, end = -1;
+        for (int x = seek->x; x < seek->x + seek->width; ++x) {
+            auto const* p = shot.at(x, y);
+            if (p[2] > 180 && p[0] < 100) end = x;
+        }
+        reaches = static_cast<double>(end - seek->x) / seek->width;
+        return std::abs(reaches - seconds / 12.0) < 0.1;
+    };
+    EXPECT_TRUE(eventually([&] { return shows(at); })) << "at " << at << " s the bar was coloured to " << reaches;
     int clicked = at;
     key("Left");
     EXPECT_TRUE(eventually([&] { return (at = time_played()) == clicked - 5; })) << "Left went to " << at << " s";
+    EXPECT_TRUE(eventually([&] { return shows(at); })) << "at " << at << " s the bar was coloured to " << reaches;
     key("Right");
     EXPECT_TRUE(eventually([&] { return (at = time_played()) == clicked; })) << "Right went to " << at << " s";
     // Seeking past the end stops at the end, not beyond it.
     key("Right Right");
     EXPECT_TRUE(eventually([&] { return (at = time_played()) == 12; })) << "Right past the end went to " << at << " s";
+}
+
+// Each layout of the window costs the X server several round trips (the window's geometry, its
+// monitor's work area) and writes the window's size hints anew for the window manager. The clock and
+// the seek bar follow playback by being drawn anew, not laid out: while the pictures play, the hints
+// are not written again.
+TEST_F(Controls, WhileThePicturesPlayTheWindowIsNotLaidOutAgain) {
+    auto id = window_id();
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(eventually([&] { return time_played() >= 1; }));
+    auto written = [&] {
+        std::ifstream in{desktop->folder() / "size-hints.log"};
+        std::string text{std::istreambuf_iterator<char>{in}, {}};
+        int count = 0;
+        for (auto at = text.find("WM_NORMAL_HINTS("); at != std::string::npos;
+             at = text.find("WM_NORMAL_HINTS(", at + 1))
+            ++count;
+        return count;
+    };
+    auto spy = desktop->start({"xprop", "-spy", "-id", *id, "WM_NORMAL_HINTS"}, "size-hints");
+    // xprop prints the hints as they are once it is watching them, then each time they are written.
+    ASSERT_TRUE(eventually([&] { return written() >= 1; }));
+    int from = time_played();
+    ASSERT_TRUE(eventually([&] { return time_played() >= from + 3; }));
+    EXPECT_EQ(written(), 1) << "the size hints were written again while three seconds played";
+    EXPECT_FALSE(still(*desktop, media)) << "the pictures did not move meanwhile";
 }
 
 TEST_F(Controls, InFullScreenTheBarAndThePointerHideWhileThePointerRests) {
