@@ -207,8 +207,9 @@ void on_drag_end(GtkGestureDrag*, double, double, gpointer data) {
 gboolean on_scroll(GtkEventControllerScroll* scroll, double dx, double dy, gpointer data) {
     auto* bar = static_cast<SeekBar*>(data);
     if (bar->upper <= 0) return FALSE;
-    double delta = dx != 0 ? dx : dy;
-    // A notch of the wheel is ten seconds, a GtkScale's page; a touchpad scrolls by its pixels.
+    // As on a GtkScale: up and right go forward (right goes back in a right-to-left bar), a notch
+    // of the wheel is ten seconds, its page, and a touchpad moves it by its pixels.
+    double delta = dx != 0 ? (right_to_left(bar) ? -dx : dx) : -dy;
     if (gtk_event_controller_scroll_get_unit(scroll) == GDK_SCROLL_UNIT_WHEEL) delta *= 10;
     ask_for(bar, GTK_SCROLL_JUMP, bar->value + delta);
     return TRUE;

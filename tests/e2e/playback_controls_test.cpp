@@ -284,6 +284,17 @@ TEST_F(Controls, TheSeekBarAndTheArrowKeysMoveThePosition) {
     EXPECT_TRUE(eventually([&] { return shows(at); })) << "at " << at << " s the bar was coloured to " << reaches;
     key("Right");
     EXPECT_TRUE(eventually([&] { return (at = time_played()) == clicked; })) << "Right went to " << at << " s";
+    // A notch of the wheel over the bar is ten seconds: down goes back, up forward.
+    auto wheel = [&](int button) {
+        desktop->run("xdotool mousemove " + std::to_string(seek->x + seek->width / 2) + " " +
+                     std::to_string(seek->y + seek->height / 2) + " click " + std::to_string(button));
+    };
+    wheel(5);
+    EXPECT_TRUE(eventually([&] { return (at = time_played()) == std::max(0, clicked - 10); }))
+        << "the wheel down went to " << at << " s";
+    int back = at;
+    wheel(4);
+    EXPECT_TRUE(eventually([&] { return (at = time_played()) == back + 10; })) << "the wheel up went to " << at << " s";
     // Seeking past the end stops at the end, not beyond it.
     key("Right Right");
     EXPECT_TRUE(eventually([&] { return (at = time_played()) == 12; })) << "Right past the end went to " << at << " s";
