@@ -335,11 +335,4 @@ void seek_bar_set_value(GtkWidget* widget, double value) { set_value(as_bar(widg
 
 double seek_bar_get_value(GtkWidget* widget) { return as_bar(widget)->value; }
 
-double seek_bar_knob_x(GtkWidget* widget) {
-    SeekBar* bar = as_bar(widget);
-    graphene_point_t start = GRAPHENE_POINT_INIT(0, 0), inBar;
-    if (!gtk_widget_compute_point(bar->trough, widget, &start, &inBar)) return 0;
-    return inBar.x + knob_offset(bar) + slider_width(bar) / 2.0;
-}
-
 }  // namespace platform::desktop

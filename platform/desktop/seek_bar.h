@@ -22,7 +22,4 @@ double seek_bar_get_upper(GtkWidget* bar);
 void seek_bar_set_value(GtkWidget* bar, double value);  // clamped to the range
 double seek_bar_get_value(GtkWidget* bar);
 
-// Where the knob's centre is drawn, in the bar's own coordinates.
-double seek_bar_knob_x(GtkWidget* bar);
-
 }  // namespace platform::desktop
