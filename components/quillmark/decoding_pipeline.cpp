@@ -194,38 +194,27 @@ com_ptr<media_sample> decoding_pipeline::take_front(track& stream) {
 }
 
 com_ptr<media_sample> decoding_pipeline::read(SampleKind kind) {
-    com_ptr<media_sample> sample;
-    {
-        std::unique_lock lock{mutex_};
-        track* stream = track_for(kind);
-        if (!stream) return nullptr;
-        start(lock);
-        stream->samples_changed.wait(lock, [&] { return closed_ || !stream->samples.empty(); });
-        if (closed_) return nullptr;
-        sample = take_front(*stream);
-    }
-    // Outside the lock: the decoders go on meanwhile.
-    if (sample) sample->finish();
-    return sample;
+    std::unique_lock lock{mutex_};
+    track* stream = track_for(kind);
+    if (!stream) return nullptr;
+    start(lock);
+    stream->samples_changed.wait(lock, [&] { return closed_ || !stream->samples.empty(); });
+    if (closed_) return nullptr;
+    return take_front(*stream);
 }
 
 com_ptr<media_sample> decoding_pipeline::try_read(SampleKind kind, bool& ready) {
     ready = true;
-    com_ptr<media_sample> sample;
-    {
-        std::unique_lock lock{mutex_};
-        track* stream = track_for(kind);
-        if (!stream) return nullptr;
-        start(lock);
-        if (closed_) return nullptr;
-        if (stream->samples.empty()) {
-            ready = false;
-            return nullptr;
-        }
-        sample = take_front(*stream);
+    std::unique_lock lock{mutex_};
+    track* stream = track_for(kind);
+    if (!stream) return nullptr;
+    start(lock);
+    if (closed_) return nullptr;
+    if (stream->samples.empty()) {
+        ready = false;
+        return nullptr;
     }
-    if (sample) sample->finish();
-    return sample;
+    return take_front(*stream);
 }
 
 void decoding_pipeline::seek(std::int64_t position) {

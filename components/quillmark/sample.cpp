@@ -22,6 +22,7 @@ media_sample::~media_sample() {
 }
 
 void media_sample::finish() {
+    std::lock_guard lock{finishing_};
     if (!fill_) return;
     auto room = room_for(rooms_.get(), capacity_);
     fill_(room.get());
@@ -42,6 +43,11 @@ hresult media_sample::GetInfo(SampleInfo* info) noexcept {
 
 hresult media_sample::GetData(std::uint8_t const** data, std::size_t* size) noexcept {
     if (!data || !size) return E_POINTER;
+    try {
+        finish();
+    } catch (...) {
+        return to_hresult();
+    }
     *data = bytes_.get();
     *size = size_;
     return S_OK;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "components/quillmark/picture_rooms.h"
 #include "platform/media/media_stream_source.h"
@@ -27,8 +28,9 @@ public:
     // What the converter filled: the final description and the bytes used of the room. Only before
     // the sample is handed out.
     void filled(SampleInfo const& info, std::size_t size) noexcept;
-    // Makes the bytes of a sample made to be filled once it is handed out; nothing for any other.
-    // Whoever hands samples out calls it first.
+    // Makes the bytes of a sample made to be filled, once; nothing for any other. GetData calls it,
+    // so a picture waiting in a queue keeps its smaller form until it is about to be shown, and one
+    // dropped unseen is never made at all.
     void finish();
 
     ~media_sample() override;
@@ -51,6 +53,7 @@ private:
     std::size_t capacity_;
     std::size_t size_;
     filler fill_;
+    std::mutex finishing_;  // the bytes are made once, whichever thread asks for them first
 };
 
 }  // namespace quillmark

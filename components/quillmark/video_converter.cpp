@@ -158,7 +158,7 @@ bool video_converter::scale_into(AVFrame const& frame, int width, int height, st
 com_ptr<media_sample> video_converter::resized_sample(AVFrame const& frame, SampleInfo const& info, int width,
                                                       int height, std::size_t stride, std::size_t size) {
     // Whether swscale converts these to BGRA is asked once a size, not of every picture: the stage's
-    // lock is the reader's while it converts.
+    // lock is held by whoever converts a waiting picture meanwhile.
     std::array<int, 3> staged{width, height, frame.format};
     if (staged != staged_) {
         std::lock_guard lock{stage_->mutex};

@@ -24,8 +24,8 @@ void display_size(int coded_width, int coded_height, AVRational sample_aspect, i
 // straight into BGRA through plain C. 1080p to 720p costs half as much that way (1.2 against 2.6 ms
 // of CPU a picture on two threads), for chroma halved vertically at the new size as at the old.
 //
-// Such a picture waits for its reader at its new size in its own format, under half the bytes of
-// BGRA, and becomes BGRA when the sample is finished as it is handed out.
+// Such a picture waits at its new size in its own format, under half the bytes of BGRA, in the
+// component's queue and in the player's alike, and becomes BGRA when its bytes are first asked for.
 class video_converter {
 public:
     explicit video_converter(int rotation) noexcept : rotation_{rotation} {}
@@ -66,7 +66,7 @@ private:
                                          std::size_t stride, std::size_t size);
 
     // The same-sized conversion to BGRA of pictures resized ahead, done as their samples are finished
-    // on the reader's thread, and shared with the samples still waiting for it.
+    // on whichever thread asks for their bytes, and shared with the samples still waiting for it.
     struct bgra_stage {
         std::mutex mutex;
         scaler to_bgra;

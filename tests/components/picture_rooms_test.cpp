@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "components/quillmark/picture_rooms.h"
 #include "components/quillmark/sample.h"
@@ -40,37 +42,56 @@ TEST(PictureRooms, ARoomGivenBackIsTakenByTheNextPictureOfItsSize) {
     EXPECT_EQ(rooms.kept(), 1u);
 }
 
-// A picture that waits in another form is made when its sample is finished, once: it takes its room
-// only then, and lets go of what it waited with.
-TEST(PictureRooms, ASampleFilledWhenFinishedTakesItsRoomThenAndLetsGoOfWhatItWaitedWith) {
+// A picture that waits in another form is made when its bytes are first asked for, once, whichever
+// threads ask: it takes its room only then, and lets go of what it waited with.
+TEST(PictureRooms, ASampleFilledWhenItsBytesAreAskedForTakesItsRoomThenAndLetsGoOfWhatItWaitedWith) {
     auto rooms = std::make_shared<picture_rooms>();
     constexpr std::size_t size = 64 * 64 * 4;
     rooms->give_back(rooms->take(size), size);
     auto waitedWith = std::make_shared<int>(0);
-    int fills = 0;
+    std::atomic<int> fills = 0;
     platform::media::SampleInfo info{};
     info.kind = platform::media::SampleKind::Video;
     auto sample = quillmark::make<media_sample>(info, size, rooms, [waitedWith, &fills](std::uint8_t* room) {
         ++fills;
         std::memset(room, 0xab, size);
     });
-    EXPECT_EQ(rooms->kept(), 1u) << "the room was taken before the sample was finished";
+    EXPECT_EQ(rooms->kept(), 1u) << "the room was taken before the bytes were asked for";
     EXPECT_EQ(waitedWith.use_count(), 2);
 
-    sample->finish();
-    sample->finish();
+    std::uint8_t const* seen[2] = {};
+    std::size_t lengths[2] = {};
+    platform::foundation::hresult results[2] = {};
+    {
+        std::jthread other{[&] { results[1] = sample->GetData(&seen[1], &lengths[1]); }};
+        results[0] = sample->GetData(&seen[0], &lengths[0]);
+    }
     EXPECT_EQ(fills, 1);
     EXPECT_EQ(rooms->kept(), 0u);
-    EXPECT_EQ(waitedWith.use_count(), 1) << "the finished sample still holds what it waited with";
-    std::uint8_t const* data = nullptr;
-    std::size_t length = 0;
-    ASSERT_EQ(sample->GetData(&data, &length), platform::foundation::S_OK);
-    ASSERT_EQ(length, size);
-    EXPECT_EQ(data[0], 0xab);
-    EXPECT_EQ(data[size - 1], 0xab);
+    EXPECT_EQ(waitedWith.use_count(), 1) << "the filled sample still holds what it waited with";
+    for (int asker = 0; asker < 2; ++asker) {
+        ASSERT_EQ(results[asker], platform::foundation::S_OK);
+        ASSERT_EQ(lengths[asker], size);
+        EXPECT_EQ(seen[asker], seen[0]);
+        EXPECT_EQ(seen[asker][0], 0xab);
+        EXPECT_EQ(seen[asker][size - 1], 0xab);
+    }
 
     sample = nullptr;
     EXPECT_EQ(rooms->kept(), 1u) << "the room did not come back";
+}
+
+// A picture that cannot be made answers with a failure, not with bytes it does not have.
+TEST(PictureRooms, ASampleThatCannotBeFilledAnswersOutOfMemory) {
+    platform::media::SampleInfo info{};
+    info.kind = platform::media::SampleKind::Video;
+    auto sample = quillmark::make<media_sample>(info, 256, std::make_shared<picture_rooms>(),
+                                                [](std::uint8_t*) { throw std::bad_alloc{}; });
+    std::uint8_t const* data = nullptr;
+    std::size_t length = 0;
+    EXPECT_EQ(sample->GetData(&data, &length), platform::foundation::E_OUTOFMEMORY);
+    EXPECT_EQ(data, nullptr);
+    (void)platform::foundation::GetRestrictedErrorInfo();
 }
 
 }  // namespace
