@@ -28,10 +28,6 @@ public:
     // What the converter filled: the final description and the bytes used of the room. Only before
     // the sample is handed out.
     void filled(SampleInfo const& info, std::size_t size) noexcept;
-    // Makes the bytes of a sample made to be filled, once; nothing for any other. GetData calls it,
-    // so a picture waiting in a queue keeps its smaller form until it is about to be shown, and one
-    // dropped unseen is never made at all.
-    void finish();
 
     ~media_sample() override;
 
@@ -42,11 +38,16 @@ protected:
     // Room for `size` bytes, left for the converter to fill: from `rooms` when given, and given back
     // to them when the sample goes.
     media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_rooms> rooms = nullptr);
-    // Room for `size` bytes from `rooms`, taken and filled by `fill` only once the sample is finished:
+    // Room for `size` bytes from `rooms`, taken and filled by `fill` only once its bytes are asked for:
     // until then the sample holds what `fill` holds, which may be smaller than the bytes it makes.
     media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_rooms> rooms, filler fill);
 
 private:
+    // Makes the bytes of a sample made to be filled, once; nothing for any other. GetData calls it,
+    // so a picture waiting in a queue keeps its smaller form until it is about to be shown, and one
+    // dropped unseen is never made at all.
+    void finish();
+
     SampleInfo info_;
     std::shared_ptr<picture_rooms> rooms_;
     std::unique_ptr<std::uint8_t[]> bytes_;  // null until finished when made with a filler

@@ -103,7 +103,8 @@ void part_snapshot(GtkWidget* part, GtkSnapshot* snapshot) {
           height = static_cast<float>(gtk_widget_get_height(part));
     // The highlight runs from the start to the slider's centre, where the slider covers its end; the
     // theme's nodes reach a little past their allocation, so the cut is only at that end.
-    float centre = static_cast<float>(knob_offset(bar) + slider_width(bar) / 2.0);
+    float offset = static_cast<float>(knob_offset(bar));
+    float centre = offset + static_cast<float>(slider_width(bar)) / 2;
     constexpr float beyond = 16;
     graphene_rect_t shown = right_to_left(bar)
                                 ? GRAPHENE_RECT_INIT(centre, -beyond, width - centre + beyond, height + 2 * beyond)
@@ -114,7 +115,7 @@ void part_snapshot(GtkWidget* part, GtkSnapshot* snapshot) {
         gtk_snapshot_pop(snapshot);
     }
     gtk_snapshot_save(snapshot);
-    graphene_point_t along = GRAPHENE_POINT_INIT(static_cast<float>(knob_offset(bar)), 0);
+    graphene_point_t along = GRAPHENE_POINT_INIT(offset, 0);
     gtk_snapshot_translate(snapshot, &along);
     gtk_widget_snapshot_child(part, bar->slider, snapshot);
     gtk_snapshot_restore(snapshot);

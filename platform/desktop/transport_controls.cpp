@@ -18,6 +18,8 @@ constexpr int narrowest_with_volume = 560;
 using media::MediaElementState;
 
 constexpr std::int64_t hide_after_us = 3'000'000;
+// The time played has room for at least "0:00".
+constexpr unsigned clock_chars = 4;
 // The time played is read a few times a second: often enough for a clock that shows seconds.
 constexpr std::int64_t refresh_us = 200'000;
 
@@ -52,8 +54,8 @@ GtkWidget* time_label() {
 GtkWidget* clock_inscription() {
     GtkWidget* clock = gtk_inscription_new("0:00");
     gtk_widget_add_css_class(clock, "numeric");
-    gtk_inscription_set_min_chars(GTK_INSCRIPTION(clock), 4);
-    gtk_inscription_set_nat_chars(GTK_INSCRIPTION(clock), 4);
+    gtk_inscription_set_min_chars(GTK_INSCRIPTION(clock), clock_chars);
+    gtk_inscription_set_nat_chars(GTK_INSCRIPTION(clock), clock_chars);
     gtk_inscription_set_xalign(GTK_INSCRIPTION(clock), 1);
     return clock;
 }
@@ -173,7 +175,7 @@ void transport_controls::show_position(bool always) {
     if (always || text != elapsedShown_) {
         // Room for as many characters as the length has, or the time once it outgrows that (a live
         // stream's hour): only then does the bar's layout change.
-        auto chars = std::max({4u, clockChars_, static_cast<unsigned>(text.size())});
+        auto chars = std::max({clock_chars, clockChars_, static_cast<unsigned>(text.size())});
         if (chars != gtk_inscription_get_min_chars(GTK_INSCRIPTION(elapsed_))) {
             gtk_inscription_set_min_chars(GTK_INSCRIPTION(elapsed_), chars);
             gtk_inscription_set_nat_chars(GTK_INSCRIPTION(elapsed_), chars);

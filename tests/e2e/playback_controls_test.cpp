@@ -223,21 +223,13 @@ TEST_F(BarOverPictures, TheTimePlayedChangesOnScreen) {
     EXPECT_FALSE(still(*desktop, media)) << "the pictures did not move meanwhile";
 }
 
-// The segments of shared memory the player's process has mapped from the X server's side.
-int shared_segments(int pid) {
-    std::ifstream maps{"/proc/" + std::to_string(pid) + "/maps"};
-    int count = 0;
-    for (std::string line; std::getline(maps, line);) count += line.find("/SYSV") != std::string::npos;
-    return count;
-}
-
 // GTK redraws the bar and the strip of picture under it while the pictures are put past it; those
 // small images go through the connection, so the only shared memory is the one the pictures are
 // put from, not a toolkit pool that keeps megabytes touched.
 TEST_F(BarOverPictures, ThePicturesAreTheOnlySharedMemory) {
     ASSERT_TRUE(eventually([&] { return time_played() >= 3; })) << "the time played stopped at " << time_played();
     EXPECT_FALSE(still(*desktop, media)) << "the pictures do not move";
-    EXPECT_EQ(shared_segments(player.pid()), 1);
+    EXPECT_EQ(mappings_of(player.pid(), "/SYSV"), 1) << "the segments of shared memory the player has mapped";
 }
 
 TEST_F(Controls, ThePlayButtonPausesAndPlaysAgain) {

@@ -22,6 +22,14 @@ inline int seconds_of(std::string const& text) {
     return minutes * 60 + seconds;
 }
 
+// How many of the process's mappings name `what` (a library, "/SYSV" for shared memory).
+inline int mappings_of(int pid, std::string const& what) {
+    std::ifstream maps{"/proc/" + std::to_string(pid) + "/maps"};
+    int count = 0;
+    for (std::string line; std::getline(maps, line);) count += line.find(what) != std::string::npos;
+    return count;
+}
+
 // One node of the window's accessibility tree.
 struct accessible {
     int depth = 0;

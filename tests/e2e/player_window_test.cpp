@@ -502,12 +502,7 @@ namespace e2e {
 namespace {
 
 // Whether the player's process has mapped the media-source component.
-bool component_loaded(int pid) {
-    std::ifstream maps{"/proc/" + std::to_string(pid) + "/maps"};
-    for (std::string line; std::getline(maps, line);)
-        if (line.find("quillmark.so") != std::string::npos) return true;
-    return false;
-}
+bool component_loaded(int pid) { return mappings_of(pid, "quillmark.so") > 0; }
 
 // The window waiting for its user costs only itself: the component and its libraries load once an
 // address is being typed, before it is entered.
