@@ -1,6 +1,6 @@
 #include <type_traits>
 
-#include "components/quillmark/libav_log.h"
+#include "components/quillmark/libav/libav_log.h"
 #include "components/quillmark/quillmark_statics.h"
 
 // The module's entry: the factory of the one class it implements.

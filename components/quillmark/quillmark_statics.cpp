@@ -3,10 +3,10 @@
 #include <cctype>
 #include <chrono>
 
-#include "components/quillmark/open_options.h"
+#include "components/quillmark/open/open_options.h"
+#include "components/quillmark/open/typed_address.h"
 #include "components/quillmark/quillmark_object.h"
 #include "components/quillmark/stream_source.h"
-#include "components/quillmark/typed_address.h"
 
 namespace quillmark {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "components/quillmark/av_error.h"
-#include "components/quillmark/sidecar_subtitles.h"
+#include "components/quillmark/libav/av_error.h"
+#include "components/quillmark/subtitles/sidecar_subtitles.h"
 
 namespace quillmark {
 

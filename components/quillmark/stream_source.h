@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "components/quillmark/decoding_pipeline.h"
+#include "components/quillmark/decode/decoding_pipeline.h"
 #include "platform/media/media_stream_source.h"
 
 namespace quillmark {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <thread>
 
-#include "components/quillmark/picture_rooms.h"
-#include "components/quillmark/sample.h"
+#include "components/quillmark/convert/picture_rooms.h"
+#include "components/quillmark/convert/sample.h"
 
 namespace quillmark_test {
 namespace {

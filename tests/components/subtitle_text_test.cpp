@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "components/quillmark/subtitle_text.h"
+#include "components/quillmark/subtitles/subtitle_text.h"
 
 // How a decoded text subtitle (an ASS event line and its script's header) becomes the markup the desktop shows.
 namespace {

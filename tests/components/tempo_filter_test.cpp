@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "components/quillmark/tempo_filter.h"
+#include "components/quillmark/sound/tempo_filter.h"
 
 // Sound played faster or slower keeps its pitch, and the filter's state follows seeks and changes.
 namespace {

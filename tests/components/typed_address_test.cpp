@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "components/quillmark/typed_address.h"
+#include "components/quillmark/open/typed_address.h"
 
 // How a typed or pasted text is read as an address: what libav opens, what messages name.
 namespace {

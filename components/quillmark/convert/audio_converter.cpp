@@ -1,8 +1,8 @@
-#include "components/quillmark/audio_converter.h"
+#include "components/quillmark/convert/audio_converter.h"
 
 #include <new>
 
-#include "components/quillmark/libav.h"
+#include "components/quillmark/libav/libav.h"
 
 namespace quillmark {
 

@@ -1,4 +1,4 @@
-#include "components/quillmark/picture_rooms.h"
+#include "components/quillmark/convert/picture_rooms.h"
 
 #include <utility>
 

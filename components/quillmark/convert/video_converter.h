@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "components/quillmark/libav.h"
-#include "components/quillmark/sample.h"
+#include "components/quillmark/convert/sample.h"
+#include "components/quillmark/libav/libav.h"
 
 namespace quillmark {
 

@@ -1,11 +1,11 @@
-#include "components/quillmark/libav_log.h"
+#include "components/quillmark/libav/libav_log.h"
 
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-#include "components/quillmark/libav.h"
+#include "components/quillmark/libav/libav.h"
 
 namespace quillmark {
 

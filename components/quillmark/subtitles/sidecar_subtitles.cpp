@@ -1,4 +1,4 @@
-#include "components/quillmark/sidecar_subtitles.h"
+#include "components/quillmark/subtitles/sidecar_subtitles.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "components/quillmark/video_converter.h"
+#include "components/quillmark/convert/video_converter.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <new>
 #include <utility>
 
-#include "components/quillmark/libav.h"
-#include "components/quillmark/usable_cores.h"
+#include "components/quillmark/decode/usable_cores.h"
+#include "components/quillmark/libav/libav.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>

@@ -1,4 +1,4 @@
-#include "components/quillmark/track_decoder.h"
+#include "components/quillmark/decode/track_decoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "components/quillmark/av_error.h"
-#include "components/quillmark/usable_cores.h"
+#include "components/quillmark/decode/usable_cores.h"
+#include "components/quillmark/libav/av_error.h"
 
 namespace quillmark {
 

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "components/quillmark/media_input.h"
-#include "components/quillmark/queues.h"
-#include "components/quillmark/track_decoder.h"
+#include "components/quillmark/decode/queues.h"
+#include "components/quillmark/decode/track_decoder.h"
+#include "components/quillmark/open/media_input.h"
 
 namespace quillmark {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "components/quillmark/audio_converter.h"
-#include "components/quillmark/libav.h"
-#include "components/quillmark/subtitle_converter.h"
-#include "components/quillmark/tempo_filter.h"
-#include "components/quillmark/video_converter.h"
+#include "components/quillmark/convert/audio_converter.h"
+#include "components/quillmark/convert/video_converter.h"
+#include "components/quillmark/libav/libav.h"
+#include "components/quillmark/sound/tempo_filter.h"
+#include "components/quillmark/subtitles/subtitle_converter.h"
 
 namespace quillmark {
 

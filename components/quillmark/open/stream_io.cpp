@@ -1,10 +1,10 @@
-#include "components/quillmark/stream_io.h"
+#include "components/quillmark/open/stream_io.h"
 
 #include <cerrno>
 #include <new>
 
-#include "components/quillmark/interrupt.h"
-#include "components/quillmark/libav.h"
+#include "components/quillmark/libav/libav.h"
+#include "components/quillmark/open/interrupt.h"
 
 namespace quillmark {
 

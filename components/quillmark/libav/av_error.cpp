@@ -1,10 +1,10 @@
-#include "components/quillmark/av_error.h"
+#include "components/quillmark/libav/av_error.h"
 
 #include <new>
 
 #include <cerrno>
 
-#include "components/quillmark/libav.h"
+#include "components/quillmark/libav/libav.h"
 
 namespace quillmark {
 

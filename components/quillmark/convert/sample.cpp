@@ -1,4 +1,4 @@
-#include "components/quillmark/sample.h"
+#include "components/quillmark/convert/sample.h"
 
 namespace quillmark {
 

@@ -1,4 +1,4 @@
-#include "components/quillmark/tempo_filter.h"
+#include "components/quillmark/sound/tempo_filter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <memory>
 #include <new>
 
-#include "components/quillmark/av_error.h"
-#include "components/quillmark/libav.h"
-#include "components/quillmark/libavfilter_api.h"
+#include "components/quillmark/libav/av_error.h"
+#include "components/quillmark/libav/libav.h"
+#include "components/quillmark/sound/libavfilter_api.h"
 
 namespace quillmark {
 

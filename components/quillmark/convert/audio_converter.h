@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "components/quillmark/sample.h"
+#include "components/quillmark/convert/sample.h"
 
 struct AVFrame;
 struct SwrContext;

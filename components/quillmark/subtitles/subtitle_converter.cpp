@@ -1,4 +1,4 @@
-#include "components/quillmark/subtitle_converter.h"
+#include "components/quillmark/subtitles/subtitle_converter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "components/quillmark/usable_cores.h"
+#include "components/quillmark/decode/usable_cores.h"
 
 #include <sched.h>
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "components/quillmark/decoding_pipeline.h"
+#include "components/quillmark/decode/decoding_pipeline.h"
 
 namespace quillmark {
 

@@ -1,4 +1,4 @@
-#include "components/quillmark/typed_address.h"
+#include "components/quillmark/open/typed_address.h"
 
 #include <cctype>
 #include <filesystem>

@@ -1,8 +1,8 @@
-#include "components/quillmark/interrupt.h"
+#include "components/quillmark/open/interrupt.h"
 
 #include <algorithm>
 
-#include "components/quillmark/libav.h"
+#include "components/quillmark/libav/libav.h"
 
 namespace quillmark {
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "components/quillmark/av_error.h"
-#include "components/quillmark/interrupt.h"
-#include "components/quillmark/libav.h"
-#include "components/quillmark/libav_log.h"
-#include "components/quillmark/stream_io.h"
+#include "components/quillmark/libav/av_error.h"
+#include "components/quillmark/libav/libav.h"
+#include "components/quillmark/libav/libav_log.h"
+#include "components/quillmark/open/interrupt.h"
+#include "components/quillmark/open/stream_io.h"
 
 namespace quillmark {
 

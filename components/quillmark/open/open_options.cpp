@@ -1,11 +1,11 @@
-#include "components/quillmark/open_options.h"
+#include "components/quillmark/open/open_options.h"
 
 #include <charconv>
 #include <new>
 #include <optional>
 #include <string>
 
-#include "components/quillmark/libav.h"
+#include "components/quillmark/libav/libav.h"
 #include "platform/foundation/boxed_value.h"
 
 namespace quillmark {

@@ -5,8 +5,8 @@
 #include <deque>
 #include <optional>
 
-#include "components/quillmark/libav.h"
-#include "components/quillmark/sample.h"
+#include "components/quillmark/convert/sample.h"
+#include "components/quillmark/libav/libav.h"
 
 // The queues between the source's threads. They do no locking of their own: the pipeline's mutex
 // guards them.

@@ -1,4 +1,4 @@
-#include "components/quillmark/subtitle_text.h"
+#include "components/quillmark/subtitles/subtitle_text.h"
 
 #include <algorithm>
 #include <charconv>

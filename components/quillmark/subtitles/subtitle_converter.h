@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "components/quillmark/libav.h"
-#include "components/quillmark/sample.h"
-#include "components/quillmark/subtitle_text.h"
+#include "components/quillmark/convert/sample.h"
+#include "components/quillmark/libav/libav.h"
+#include "components/quillmark/subtitles/subtitle_text.h"
 
 namespace quillmark {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "components/quillmark/picture_rooms.h"
+#include "components/quillmark/convert/picture_rooms.h"
 #include "platform/media/media_stream_source.h"
 
 namespace quillmark {

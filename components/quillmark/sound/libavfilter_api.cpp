@@ -1,4 +1,4 @@
-#include "components/quillmark/libavfilter_api.h"
+#include "components/quillmark/sound/libavfilter_api.h"
 
 #include <dlfcn.h>
 
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "components/quillmark/sample.h"
+#include "components/quillmark/convert/sample.h"
 
 extern "C" {
 #include <libavfilter/version.h>

@@ -1,10 +1,10 @@
-#include "components/quillmark/decoding_pipeline.h"
+#include "components/quillmark/decode/decoding_pipeline.h"
 
 #include <algorithm>
 #include <chrono>
 #include <new>
 
-#include "components/quillmark/av_error.h"
+#include "components/quillmark/libav/av_error.h"
 
 namespace quillmark {
 

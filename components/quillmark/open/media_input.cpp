@@ -1,4 +1,4 @@
-#include "components/quillmark/media_input.h"
+#include "components/quillmark/open/media_input.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
-#include "components/quillmark/av_error.h"
-#include "components/quillmark/libav_log.h"
-#include "components/quillmark/open_options.h"
+#include "components/quillmark/libav/av_error.h"
+#include "components/quillmark/libav/libav_log.h"
+#include "components/quillmark/open/open_options.h"
 
 namespace quillmark {
 
