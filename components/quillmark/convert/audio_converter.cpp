@@ -73,17 +73,17 @@ com_ptr<media_sample> audio_converter::drain() {
 }
 
 com_ptr<media_sample> audio_converter::take(std::uint8_t const* const* input, int input_frames, std::int64_t time) {
-    int room = swr_get_out_samples(resampler_, input_frames);
-    if (room <= 0) return nullptr;
+    int most_frames = swr_get_out_samples(resampler_, input_frames);
+    if (most_frames <= 0) return nullptr;
     SampleInfo info;
     info.kind = SampleKind::Audio;
     info.timeMicroseconds = time;
     info.channels = out_channels_;
     info.sampleRate = out_rate_;
     std::size_t frame_bytes = sizeof(float) * static_cast<std::size_t>(out_channels_);
-    auto sample = make<media_sample>(info, frame_bytes * static_cast<std::size_t>(room));
+    auto sample = make<media_sample>(info, frame_bytes * static_cast<std::size_t>(most_frames));
     std::uint8_t* output[1] = {sample->bytes()};
-    int frames = swr_convert(resampler_, output, room, const_cast<std::uint8_t const**>(input), input_frames);
+    int frames = swr_convert(resampler_, output, most_frames, const_cast<std::uint8_t const**>(input), input_frames);
     if (frames <= 0) return nullptr;
     info.frames = frames;
     info.durationMicroseconds = static_cast<std::int64_t>(frames) * 1'000'000 / out_rate_;

@@ -4,29 +4,29 @@ namespace quillmark {
 
 namespace {
 
-// A room of `size` bytes, from `rooms` when there are any.
-std::unique_ptr<std::uint8_t[]> room_for(picture_rooms* rooms, std::size_t size) {
-    return rooms ? rooms->take(size) : std::make_unique_for_overwrite<std::uint8_t[]>(size + write_slack);
+// A buffer of `size` bytes, from `pool` when there is one.
+std::unique_ptr<std::uint8_t[]> buffer_for(picture_pool* pool, std::size_t size) {
+    return pool ? pool->take(size) : std::make_unique_for_overwrite<std::uint8_t[]>(size + write_slack);
 }
 
 }  // namespace
 
-media_sample::media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_rooms> rooms)
-    : info_{info}, rooms_{std::move(rooms)}, bytes_{room_for(rooms_.get(), size)}, capacity_{size}, size_{size} {}
+media_sample::media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_pool> pool)
+    : info_{info}, pool_{std::move(pool)}, bytes_{buffer_for(pool_.get(), size)}, capacity_{size}, size_{size} {}
 
-media_sample::media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_rooms> rooms, filler fill)
-    : info_{info}, rooms_{std::move(rooms)}, capacity_{size}, size_{size}, fill_{std::move(fill)} {}
+media_sample::media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_pool> pool, filler fill)
+    : info_{info}, pool_{std::move(pool)}, capacity_{size}, size_{size}, fill_{std::move(fill)} {}
 
 media_sample::~media_sample() {
-    if (rooms_ && bytes_) rooms_->give_back(std::move(bytes_), capacity_);
+    if (pool_ && bytes_) pool_->give_back(std::move(bytes_), capacity_);
 }
 
 void media_sample::finish() {
     std::lock_guard lock{finishing_};
     if (!fill_) return;
-    auto room = room_for(rooms_.get(), capacity_);
-    fill_(room.get());
-    bytes_ = std::move(room);
+    auto buffer = buffer_for(pool_.get(), capacity_);
+    fill_(buffer.get());
+    bytes_ = std::move(buffer);
     fill_ = nullptr;  // lets go of what it was made from
 }
 

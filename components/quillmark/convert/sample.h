@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "components/quillmark/convert/picture_rooms.h"
+#include "components/quillmark/convert/picture_pool.h"
 #include "platform/media/media_stream_source.h"
 
 namespace quillmark {
@@ -25,22 +25,22 @@ public:
     SampleInfo const& info() const noexcept { return info_; }
     std::uint8_t* bytes() noexcept { return bytes_.get(); }
     std::size_t size() const noexcept { return size_; }
-    // What the converter filled: the final description and the bytes used of the room. Only before
+    // What the converter filled: the final description and the bytes used of the buffer. Only before
     // the sample is handed out.
     void filled(SampleInfo const& info, std::size_t size) noexcept;
 
     ~media_sample() override;
 
-    // Writes a sample's bytes into its room.
-    using filler = std::function<void(std::uint8_t* room)>;
+    // Writes a sample's bytes into its buffer.
+    using filler = std::function<void(std::uint8_t* buffer)>;
 
 protected:
-    // Room for `size` bytes, left for the converter to fill: from `rooms` when given, and given back
+    // Buffer for `size` bytes, left for the converter to fill: from `pool` when given, and given back
     // to them when the sample goes.
-    media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_rooms> rooms = nullptr);
-    // Room for `size` bytes from `rooms`, taken and filled by `fill` only once its bytes are asked for:
+    media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_pool> pool = nullptr);
+    // Buffer for `size` bytes from `pool`, taken and filled by `fill` only once its bytes are asked for:
     // until then the sample holds what `fill` holds, which may be smaller than the bytes it makes.
-    media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_rooms> rooms, filler fill);
+    media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_pool> pool, filler fill);
 
 private:
     // Makes the bytes of a sample made to be filled, once; nothing for any other. GetData calls it,
@@ -49,7 +49,7 @@ private:
     void finish();
 
     SampleInfo info_;
-    std::shared_ptr<picture_rooms> rooms_;
+    std::shared_ptr<picture_pool> pool_;
     std::unique_ptr<std::uint8_t[]> bytes_;  // null until finished when made with a filler
     std::size_t capacity_;
     std::size_t size_;

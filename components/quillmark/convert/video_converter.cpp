@@ -169,13 +169,13 @@ com_ptr<media_sample> video_converter::resized_sample(AVFrame const& frame, Samp
     if (!resized_frame) return nullptr;
     std::shared_ptr<AVFrame> waiting{av_frame_clone(resized_frame), [](AVFrame* held) { av_frame_free(&held); }};
     if (!waiting) throw std::bad_alloc{};
-    auto fill = [stage = stage_, waiting, width, height, stride](std::uint8_t* room) {
+    auto fill = [stage = stage_, waiting, width, height, stride](std::uint8_t* buffer) {
         std::lock_guard lock{stage->mutex};
         SwsContext* converter = stage->to_bgra.get(width, height, waiting->format, width, height, AV_PIX_FMT_BGRA);
         // The same conversion was set up when the picture was resized: what fails now is memory.
-        if (!converter || !bgra_into(converter, *waiting, width, height, room, stride)) throw std::bad_alloc{};
+        if (!converter || !bgra_into(converter, *waiting, width, height, buffer, stride)) throw std::bad_alloc{};
     };
-    return make<media_sample>(info, size, rooms_, std::move(fill));
+    return make<media_sample>(info, size, pool_, std::move(fill));
 }
 
 com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational sample_aspect, std::int32_t width,
@@ -217,7 +217,7 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
         if (sample) sample->filled(info, size);
         return sample;
     }
-    auto sample = make<media_sample>(info, rotation_ == 0 ? scaled_size : size, rooms_);
+    auto sample = make<media_sample>(info, rotation_ == 0 ? scaled_size : size, pool_);
     sample->filled(info, size);
 
     std::uint8_t* target = sample->bytes();

@@ -78,7 +78,7 @@ private:
     std::shared_ptr<bgra_stage> stage_ = std::make_shared<bgra_stage>();
     std::array<int, 3> staged_{};     // the width, height and format the stage was last set up for
     std::vector<frame_ptr> resized_;  // pictures at their new size; those only this holds are free
-    std::shared_ptr<picture_rooms> rooms_ = std::make_shared<picture_rooms>();  // the pictures' bytes
+    std::shared_ptr<picture_pool> pool_ = std::make_shared<picture_pool>();  // the pictures' bytes
     std::unique_ptr<std::uint8_t[]> turning_;  // the scaled picture before its turn
     std::size_t turning_size_ = 0;
 };
