@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -12,13 +13,32 @@ namespace {
 
 using quillmark::read_typed_address;
 
+// Works in a folder of its own for as long as it lives; the working directory and the folder are put
+// back however the test ends.
+class scratch_directory {
+public:
+    explicit scratch_directory(std::filesystem::path const& path) : path_{path} {
+        std::filesystem::create_directories(path_);
+        std::filesystem::current_path(path_);
+    }
+    scratch_directory(scratch_directory const&) = delete;
+    scratch_directory& operator=(scratch_directory const&) = delete;
+    ~scratch_directory() {
+        std::error_code ignored;
+        std::filesystem::current_path(working_, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+private:
+    std::filesystem::path const working_ = std::filesystem::current_path();
+    std::filesystem::path const path_;
+};
+
 TEST(QuillmarkTypedAddress, ReadsWhatPeopleTypeAndPaste) {
     // A file named like a server and a path, beside the tests: it is that file.
-    auto here = std::filesystem::temp_directory_path() / ("typed-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(here / "example.org");
-    std::ofstream{here / "example.org" / "clip.mp4"} << "";
-    auto working = std::filesystem::current_path();
-    std::filesystem::current_path(here);
+    scratch_directory here{std::filesystem::temp_directory_path() / ("typed-" + std::to_string(::getpid()))};
+    std::filesystem::create_directories("example.org");
+    std::ofstream{"example.org/clip.mp4"} << "";
 
     struct Case {
         char const* typed;
@@ -58,8 +78,6 @@ TEST(QuillmarkTypedAddress, ReadsWhatPeopleTypeAndPaste) {
         EXPECT_EQ(read.network, network);
         EXPECT_EQ(read.guessed_from, guessed_from);
     }
-    std::filesystem::current_path(working);
-    std::filesystem::remove_all(here);
 }
 
 }  // namespace
