@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/desktop/gtk_ptr.h"
+#include "platform/foundation/text.h"
 
 namespace platform::desktop {
 
@@ -18,9 +19,7 @@ std::optional<std::string> address_of(GFile* file) {
 }
 
 std::string trimmed(std::string const& text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    return std::string{foundation::trimmed(text)};
 }
 
 }  // namespace

@@ -3,17 +3,16 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/foundation/text.h"
+
 namespace quillmark {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+// A pasted address may come with any white space around it, form feeds and vertical tabs too.
+constexpr std::string_view white_space = " \t\r\n\v\f";
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-    return text;
-}
+std::string_view trimmed(std::string_view text) { return platform::foundation::trimmed(text, white_space); }
 
 std::string_view unquoted(std::string_view text) {
     text = trimmed(text);

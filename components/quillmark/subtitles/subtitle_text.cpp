@@ -4,24 +4,21 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/foundation/text.h"
+
 namespace quillmark {
 
 namespace {
+
+using platform::foundation::trimmed;
 
 constexpr std::uint32_t white = 0xffffff;
 constexpr std::string_view no_break_space = "\xC2\xA0";
 constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::string folded(std::string_view text) {
     std::string out{text};
