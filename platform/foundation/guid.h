@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/text.h"
+
 namespace platform::foundation {
 
 // An interface identity, written in the usual 8-4-4-4-12 hexadecimal form.
@@ -21,10 +23,9 @@ struct guid {
 
 namespace detail {
 constexpr std::uint32_t hex_digit(char c) {
-    if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<std::uint32_t>(c - 'A' + 10);
-    throw "guid text holds a character that is not a hexadecimal digit";
+    int value = hex_value(c);
+    if (value < 0) throw "guid text holds a character that is not a hexadecimal digit";
+    return static_cast<std::uint32_t>(value);
 }
 constexpr std::uint32_t hex_field(std::string_view text, std::size_t first, std::size_t digits) {
     std::uint32_t value = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace platform::foundation {
@@ -12,6 +14,28 @@ constexpr std::string_view trimmed(std::string_view text, std::string_view of = 
     std::size_t first = text.find_first_not_of(of);
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(of) - first + 1);
+}
+
+// A hexadecimal digit's value, in either case; -1 for any other character.
+constexpr int hex_value(char c) noexcept {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The hexadecimal number a text starts with, and how many digits it has (0: the text starts with
+// none). Past eight digits the first ones drop out of the value.
+struct hex_prefix {
+    std::uint32_t value = 0;
+    std::size_t digits = 0;
+};
+
+constexpr hex_prefix leading_hex(std::string_view text) noexcept {
+    hex_prefix read;
+    for (; read.digits < text.size() && hex_value(text[read.digits]) >= 0; ++read.digits)
+        read.value = (read.value << 4) | static_cast<std::uint32_t>(hex_value(text[read.digits]));
+    return read;
 }
 
 }  // namespace platform::foundation

@@ -12,6 +12,8 @@ namespace {
 // A pasted address may come with any white space around it, form feeds and vertical tabs too.
 constexpr std::string_view white_space = " \t\r\n\v\f";
 
+using platform::foundation::hex_value;
+
 std::string_view trimmed(std::string_view text) { return platform::foundation::trimmed(text, white_space); }
 
 std::string_view unquoted(std::string_view text) {
@@ -36,13 +38,6 @@ std::string scheme_of(std::string_view text) {
         scheme += static_cast<char>(std::tolower(u));
     }
     return scheme;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // "%20" and its like as the bytes they stand for; a "%" that starts no escape stays.

@@ -10,6 +10,7 @@ namespace quillmark {
 
 namespace {
 
+using platform::foundation::leading_hex;
 using platform::foundation::trimmed;
 
 constexpr std::uint32_t white = 0xffffff;
@@ -51,23 +52,13 @@ bool weight_is_bold(long value) { return value == 1 || value == -1 || value >= 6
 
 std::uint32_t rgb_of_bgr(std::uint32_t bgr) { return ((bgr & 0xff) << 16) | (bgr & 0xff00) | ((bgr >> 16) & 0xff); }
 
-int hex_value(char c) {
-    if (is_digit(c)) return c - '0';
-    c = folded(c);
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // "&HAABBGGRR&", "&HBBGGRR", "H..." or a decimal number, as 0xRRGGBB: the alpha is not the text's colour.
 std::optional<std::uint32_t> script_colour(std::string_view text) {
     text = trimmed(text);
     if (!text.empty() && text.front() == '&') text.remove_prefix(1);
     if (!text.empty() && (text.front() == 'H' || text.front() == 'h')) {
         text.remove_prefix(1);
-        std::uint32_t value = 0;
-        std::size_t digits = 0;
-        for (; digits < text.size() && hex_value(text[digits]) >= 0; ++digits)
-            value = (value << 4) | static_cast<std::uint32_t>(hex_value(text[digits]));
+        auto [value, digits] = leading_hex(text);
         if (digits == 0) return std::nullopt;
         return rgb_of_bgr(value & 0xffffff);
     }
@@ -89,11 +80,8 @@ std::optional<std::uint32_t> html_colour(std::string_view text) {
         if (folded(text) == name) return rgb;
     if (!text.empty() && text.front() == '#') text.remove_prefix(1);
     if (text.size() != 6 && text.size() != 3) return std::nullopt;
-    std::uint32_t value = 0;
-    for (char c : text) {
-        if (hex_value(c) < 0) return std::nullopt;
-        value = (value << 4) | static_cast<std::uint32_t>(hex_value(c));
-    }
+    auto [value, digits] = leading_hex(text);
+    if (digits != text.size()) return std::nullopt;
     if (text.size() == 3)  // "#f80" is "#ff8800"
         value = ((value & 0xf00) << 12) | ((value & 0xf00) << 8) | ((value & 0xf0) << 8) | ((value & 0xf0) << 4) |
                 ((value & 0xf) << 4) | (value & 0xf);
