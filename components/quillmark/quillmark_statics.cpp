@@ -1,6 +1,5 @@
 #include "components/quillmark/quillmark_statics.h"
 
-#include <cctype>
 #include <chrono>
 
 #include "components/quillmark/open/open_options.h"
@@ -21,17 +20,9 @@ using namespace std::chrono_literals;
 constexpr auto network_patience = 250ms;
 constexpr auto local_patience = std::chrono::duration_cast<std::chrono::milliseconds>(interrupt_state::default_timeout);
 
-bool over_network(std::string const& address) {
-    auto scheme = address.find("://");
-    if (scheme == std::string::npos || scheme == 0) return false;
-    std::string name = address.substr(0, scheme);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name != "file";
-}
-
 // The component's object for the media, or null when the media offers nothing to play.
 com_ptr<IQuillmarkMSS> create(open_request request, bool audio_only) {
-    auto patience = over_network(request.address) ? network_patience : local_patience;
+    auto patience = request.network ? network_patience : local_patience;
     auto source = make<stream_source>(std::move(request), audio_only);
     if (source->wait_for_open(patience) == stream_source::outcome::empty) return nullptr;
     return make<quillmark_object>(com_ptr<platform::media::IMediaSource>{source});
@@ -80,7 +71,7 @@ hresult quillmark_statics::CreateFromAddress(hstring const& address, bool lowLat
         open_request request;
         request.address = read.address;
         request.subject = read.subject;
-        request.subject_is_server = read.network;
+        request.network = read.network;
         request.guessed_from = read.guessed_from;
         request.low_latency = lowLatency;
         request.options = std::make_shared<open_options>(options);

@@ -135,8 +135,8 @@ std::optional<std::filesystem::path> local_file(open_request const& request) {
         if (path.empty()) return std::nullopt;
         return std::filesystem::path{path.to_utf8()};
     }
-    // An address names a file only as a path: anything with a scheme is not looked beside.
-    if (request.address.empty() || request.address.find("://") != std::string::npos) return std::nullopt;
+    // Media over the network has no files beside it that the player could read.
+    if (request.address.empty() || request.network) return std::nullopt;
     std::error_code error;
     std::filesystem::path path{request.address};
     if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;

@@ -78,7 +78,7 @@ private:
 }  // namespace
 
 media_input::media_input(open_request const& request, std::shared_ptr<interrupt_state> interrupt)
-    : interrupt_{std::move(interrupt)}, subject_{request.subject}, subject_is_server_{request.subject_is_server} {
+    : interrupt_{std::move(interrupt)}, subject_{request.subject}, subject_is_server_{request.network} {
     open_options& options = *request.options;
     if (auto timeout = options.timeout()) interrupt_->set_timeout(*timeout);
     network_ = !request.stream &&

@@ -25,7 +25,8 @@ struct open_request {
     std::shared_ptr<open_options> options;
     // What the open's messages name: the server or the file (see typed_address).
     std::string subject;
-    bool subject_is_server = false;
+    // The address is opened over the network (see typed_address): the subject is its server.
+    bool network = false;
     // Set when the address was read as https:// from a text with no scheme: that text.
     std::string guessed_from;
 };

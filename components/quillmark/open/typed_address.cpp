@@ -129,7 +129,7 @@ typed_address read_typed_address(std::string_view typed) {
         typed_address read;
         read.address = std::string{text};
         read.subject = server_of(text);
-        read.network = !read.subject.empty();
+        read.network = text.find("://") != std::string_view::npos;
         return read;
     }
     std::string as_typed{text};
