@@ -263,8 +263,10 @@ void stream_source::open(open_request request, bool audio_only) {
                 format->streams[i]->discard = chosen ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
             }
             media_input& opened = *input;
+            // The pipeline's threads tell the listener they share, not the source.
             pipeline = std::make_unique<decoding_pipeline>(std::move(input), std::move(decoders), std::move(sidecars),
-                                                           request.low_latency, [this] { tell_ready(); });
+                                                           request.low_latency,
+                                                           [listener = listener_] { listener->tell(); });
             pipeline->select(SampleKind::Audio, best_audio);
             pipeline->select(SampleKind::Subtitle, shown);
             std::vector<track_decoder const*> playing;
@@ -312,7 +314,7 @@ void stream_source::open(open_request request, bool audio_only) {
         stage_ = stage::failed;
     }
     changed_.notify_all();
-    tell_ready();
+    listener_->tell();
 }
 
 stream_source::outcome stream_source::wait_for_open(std::chrono::milliseconds patience) {
@@ -322,11 +324,6 @@ stream_source::outcome stream_source::wait_for_open(std::chrono::milliseconds pa
     if (empty_) return outcome::empty;
     if (failure_) throw *failure_;
     return outcome::opened;
-}
-
-void stream_source::tell_ready() noexcept {
-    std::lock_guard lock{listener_mutex_};
-    if (listener_) listener_->SampleReady();
 }
 
 decoding_pipeline* stream_source::pipeline(std::unique_lock<std::mutex>&) {
@@ -426,8 +423,7 @@ hresult stream_source::Seek(std::int64_t positionMicroseconds) noexcept {
 }
 
 hresult stream_source::SetSampleReadyListener(ISampleReadyListener* listener) noexcept {
-    std::lock_guard lock{listener_mutex_};
-    listener_ = listener;
+    listener_->set(listener);
     return S_OK;
 }
 

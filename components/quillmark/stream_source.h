@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "components/quillmark/decode/decoding_pipeline.h"
+#include "components/quillmark/ready_listener.h"
 #include "platform/media/media_stream_source.h"
 
 namespace quillmark {
@@ -47,7 +48,6 @@ private:
     enum class stage { opening, opened, failed };
 
     void open(open_request request, bool audio_only);
-    void tell_ready() noexcept;
     // The pipeline once the media opened; the open's failure raised; null while it still opens.
     decoding_pipeline* pipeline(std::unique_lock<std::mutex>& lock);
     // The pipeline to read samples of `kind` from: null once closed, or (`opening` set) while the open
@@ -70,8 +70,8 @@ private:
     std::optional<OutputFormat> format_;           // asked for before the media opened
     std::optional<std::int64_t> seek_;
 
-    std::mutex listener_mutex_;
-    ISampleReadyListener* listener_ = nullptr;
+    // Shared with the pipeline's threads, which tell it through the callback they were given.
+    std::shared_ptr<ready_listener> const listener_ = std::make_shared<ready_listener>();
 
     std::thread opener_;
 };

@@ -20,9 +20,10 @@ namespace quillmark {
 // so memory stays flat however long the media is, except that a stream whose decoder has nothing to
 // do may always get more packets, so that two streams never wait on each other.
 //
-// The pipeline is the state the threads share; they refer to it alone, never to the source object,
-// so the source's last release closes the pipeline, which stops and joins them. The threads start on
-// first use, once the output format is known.
+// The pipeline is the state the threads share; they refer to it and to what it owns (the `ready`
+// callback holds its own share of what it tells), never to the source object, so the source's last
+// release closes the pipeline, which stops and joins them. The threads start on first use, once the
+// output format is known.
 //
 // A media may have several tracks of a kind (languages, commentaries, subtitles); one of each kind
 // plays, and only its packets are decoded. A subtitle file found beside the media is a track read
