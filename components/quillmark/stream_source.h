@@ -17,6 +17,12 @@ namespace quillmark {
 // The media source the component hands out: a description of the media and its decoded samples. It
 // opens the media on a thread of its own and then owns the demuxer and the decoders through its
 // pipeline; Close, or its last release, ends an open still going and stops the decoding.
+//
+// Threads: its methods may be called from any thread (in the player, the playback engine's thread
+// reads, seeks and closes, the UI thread chooses tracks); each takes the source's mutex only briefly.
+// ReadSample waits for a sample, Close for the decoding threads to end. open() runs on the opening
+// thread; the listener is told on that thread and the pipeline's. The creating thread waits in
+// wait_for_open().
 class stream_source : public runtime_class<stream_source, object_base, IMediaStreamSource, IMediaSourceNotices,
                                            IMediaSourceTracks, listed<IMediaSource>> {
 public:
@@ -47,6 +53,7 @@ protected:
 private:
     enum class stage { opening, opened, failed };
 
+    // On the opening thread, which the destructor joins.
     void open(open_request request, bool audio_only);
     // The pipeline once the media opened; the open's failure raised; null while it still opens.
     decoding_pipeline* pipeline(std::unique_lock<std::mutex>& lock);

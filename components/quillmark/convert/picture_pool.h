@@ -12,6 +12,8 @@ namespace quillmark {
 // of its buffer. A fresh allocation of megabytes for every picture is mapped afresh by the kernel, page
 // by page, or, once the C library keeps such blocks itself, leaves them scattered over its arenas.
 // Samples hold the pool they take from (shared), so a buffer may come back after its converter went.
+// Buffers are taken on the decoding thread or on the thread that first asks a sample for its bytes,
+// and given back on whichever thread releases a sample last: its calls lock.
 class picture_pool {
 public:
     // A buffer of `size` bytes and a little more (converters may write past the last row), of a size

@@ -14,7 +14,9 @@ namespace quillmark {
 using namespace platform::foundation;
 using namespace platform::media;
 
-// A decoded picture or stretch of sound, holding its own bytes.
+// A decoded picture or stretch of sound, holding its own bytes. Made on a decoding thread; once
+// handed out it is read from any thread, and its last release, on whichever thread that is,
+// gives its buffer back to its pool.
 class media_sample : public runtime_class<media_sample, object_base, IMediaStreamSample> {
 public:
     static constexpr std::u16string_view class_name = u"Quillmark.MediaStreamSample";
@@ -23,6 +25,7 @@ public:
     hresult GetData(std::uint8_t const** data, std::size_t* size) noexcept override;
 
     SampleInfo const& info() const noexcept { return info_; }
+    // For its maker, before it is handed out; null for one made with a filler.
     std::uint8_t* bytes() noexcept { return bytes_.get(); }
     std::size_t size() const noexcept { return size_; }
     // What the converter filled: the final description and the bytes used of the buffer. Only before
@@ -36,7 +39,7 @@ public:
 
 protected:
     // Buffer for `size` bytes, left for the converter to fill: from `pool` when given, and given back
-    // to them when the sample goes.
+    // to it when the sample goes.
     media_sample(SampleInfo const& info, std::size_t size, std::shared_ptr<picture_pool> pool = nullptr);
     // Buffer for `size` bytes from `pool`, taken and filled by `fill` only once its bytes are asked for:
     // until then the sample holds what `fill` holds, which may be smaller than the bytes it makes.
@@ -45,7 +48,9 @@ protected:
 private:
     // Makes the bytes of a sample made to be filled, once; nothing for any other. GetData calls it,
     // so a picture waiting in a queue keeps its smaller form until it is about to be shown, and one
-    // dropped unseen is never made at all.
+    // dropped unseen is never made at all. The filler runs on the thread that asks first (in the
+    // player, the UI thread in its frame callback), while a decoding thread may be making the next
+    // picture: what it shares with the converter it locks.
     void finish();
 
     SampleInfo info_;

@@ -25,6 +25,11 @@ namespace quillmark {
 // release closes the pipeline, which stops and joins them. The threads start on first use, once the
 // output format is known.
 //
+// Threads: it is made on the source's opening thread; from then on every public call may come from
+// any thread (the source's callers, and its opening thread for what was asked before the media
+// opened), and takes the pipeline's mutex. Its own threads are the demuxer (demux_loop) and one per
+// track (decode_loop); they start with the first read or seek, and close() joins them.
+//
 // A media may have several tracks of a kind (languages, commentaries, subtitles); one of each kind
 // plays, and only its packets are decoded. A subtitle file found beside the media is a track read
 // whole when it was found, whose packets are queued again from each seek's position.
@@ -37,7 +42,8 @@ public:
         std::shared_ptr<void> owner;
     };
 
-    // `ready` is told, on the pipeline's threads, whenever a sample or the end of a stream was queued.
+    // `ready` is told, on the pipeline's threads and outside its lock, whenever a sample or the end of
+    // a stream was queued.
     // The first track of each kind plays until another is chosen.
     decoding_pipeline(std::unique_ptr<media_input> input, std::vector<std::unique_ptr<track_decoder>> decoders,
                       std::vector<external_track> externals, bool low_latency, std::function<void()> ready);

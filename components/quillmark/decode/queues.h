@@ -9,7 +9,9 @@
 #include "components/quillmark/libav/libav.h"
 
 // The queues between the source's threads. They do no locking of their own: the pipeline's mutex
-// guards them.
+// guards them. A stream's packet queue is filled by the demuxing thread and emptied by the stream's
+// decoding thread; its sample queue is filled by that decoding thread and emptied by the source's
+// readers. A seek or a change of track clears both on its caller's thread.
 namespace quillmark {
 
 // A demuxed packet for a stream's decoder, or the end of the stream (with the failure that ended it).

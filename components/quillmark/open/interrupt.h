@@ -11,6 +11,8 @@ namespace quillmark {
 
 // What ends a blocking libav operation: a deadline while one is armed, a seek that gives up a read,
 // and the source closing. libav asks it through the interrupt callback from the thread that waits.
+// cancel() and preempt() come from other threads (a Close, a seek) and all its state is atomic,
+// but for what watch_progress() gives, which the waiting thread alone keeps.
 class interrupt_state {
 public:
     // How long opening may wait for the media, and how long a read may wait once it plays: a stream

@@ -32,8 +32,9 @@ struct open_request {
 };
 
 // The opened demuxer: the format context, the reading of a stream when there is one, and the
-// interrupt that bounds every blocking open and read. Opening happens on the creating thread; reading
-// and seeking on the source's reading thread afterwards.
+// interrupt that bounds every blocking open and read. Opening happens on the source's opening thread;
+// reading and seeking on the pipeline's demuxing thread afterwards. take_notice() may be asked from
+// any thread.
 class media_input {
 public:
     // Opens and probes the media: the open error (with its sentence) when it cannot. The interrupt
