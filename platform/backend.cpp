@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/foundation/error.h"
+#include "platform/media/media_element.h"
 
 namespace platform {
 
@@ -16,7 +17,10 @@ std::atomic<backend const*>& installed() {
 
 }  // namespace
 
-void install_backend(backend const& chosen) { installed().store(&chosen); }
+void install_backend(backend const& chosen) {
+    media::register_markup_types();
+    installed().store(&chosen);
+}
 
 void remove_backend() noexcept { installed().store(nullptr); }
 

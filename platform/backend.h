@@ -22,7 +22,8 @@ struct backend {
 };
 
 // From now on the platform runs on `chosen`, which must live as long as it is used. Installing
-// again puts another in its place (a test's own, say).
+// again puts another in its place (a test's own, say). Installing is also where the element classes
+// of the platform's other areas (the media element) join the markup's, the first time.
 void install_backend(backend const& chosen);
 // No backend from now on: what needs one fails until another is installed.
 void remove_backend() noexcept;
