@@ -76,8 +76,8 @@ private:
 scripted_picker& picker();
 recorded_dialogs& dialogs();
 
-// The headless side as the platform's backend: its UI loop, picker() and dialogs(). Tests, fuzz
-// targets and benchmarks install it in their start.
+// The headless side as the platform's backend: its UI loop, picker() and dialogs(). The tests' main
+// installs it, and so does each fuzz target that loads markup or runs the application.
 platform::backend const& backend();
 
 // The application running headless under a test: constructed through its initialisation callback,
