@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                std::filesystem::copy_options::overwrite_existing);
     package_folder::set(folder);
     activation_registry::register_module(&Tavolinquester::GetActivationFactory);
+    platform::install_backend(platform::headless::backend());
     // The application answers the loader's questions about its types; it lives as long as the process.
     static platform::headless::application_session* const session =
         new platform::headless::application_session{make_delegate<xaml::ApplicationInitializationCallback>(

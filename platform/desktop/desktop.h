@@ -2,6 +2,13 @@
 
 #include "platform/desktop/gtk_ptr.h"
 
+namespace platform::storage {
+class picker_backend;
+}
+namespace platform::popups {
+class dialog_backend;
+}
+
 // What the pieces of the desktop backend share: the window dialogs and pickers are modal on, and the
 // cleanup of the backends when the application ends.
 namespace platform::desktop {
@@ -17,5 +24,9 @@ void load_components_soon() noexcept;
 // The application ends: dialogs and pickers still open go, unanswered.
 void close_dialogs() noexcept;
 void close_pickers() noexcept;
+
+// The file chooser and the dialogs, as the desktop's backend gives them.
+storage::picker_backend& file_picker_backend();
+popups::dialog_backend& message_dialog_backend();
 
 }  // namespace platform::desktop

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/desktop_backend.h"
 #include "platform/desktop/dispatcher_source.h"
 #include "platform/desktop/launch_target.h"
 #include "platform/desktop/mpris_service.h"
@@ -294,11 +295,10 @@ GtkWindow* main_window() noexcept {
     return session ? session->window() : nullptr;
 }
 
-}  // namespace platform::desktop
-
-namespace platform::xaml {
-application_host& application_host::get() {
-    static desktop::desktop_host host;
-    return host;
+platform::backend const& backend() {
+    static desktop_host host;
+    static platform::backend const side{host, file_picker_backend(), message_dialog_backend()};
+    return side;
 }
-}  // namespace platform::xaml
+
+}  // namespace platform::desktop

@@ -136,8 +136,6 @@ file_filter filter_for(std::vector<hstring> const& fileTypes) {
 
 void close_pickers() noexcept { chooser().close_all(); }
 
-}  // namespace platform::desktop
+storage::picker_backend& file_picker_backend() { return chooser(); }
 
-namespace platform::storage {
-picker_backend& picker_backend::get() { return desktop::chooser(); }
-}  // namespace platform::storage
+}  // namespace platform::desktop

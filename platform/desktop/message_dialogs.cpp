@@ -73,8 +73,6 @@ message_dialogs& dialogs() {
 
 void close_dialogs() noexcept { dialogs().close_all(); }
 
-}  // namespace platform::desktop
+popups::dialog_backend& message_dialog_backend() { return dialogs(); }
 
-namespace platform::popups {
-dialog_backend& dialog_backend::get() { return desktop::dialogs(); }
-}  // namespace platform::popups
+}  // namespace platform::desktop

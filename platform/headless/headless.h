@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/popups/message_dialog.h"
 #include "platform/storage/file_open_picker.h"
 #include "platform/xaml/application_host.h"
@@ -74,6 +75,10 @@ private:
 
 scripted_picker& picker();
 recorded_dialogs& dialogs();
+
+// The headless side as the platform's backend: its UI loop, picker() and dialogs(). The tests' main
+// installs it, and so does each fuzz target that loads markup or runs the application.
+platform::backend const& backend();
 
 // The application running headless under a test: constructed through its initialisation callback,
 // launched as often as the test asks, and ended when the session goes.

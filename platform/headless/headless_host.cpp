@@ -51,19 +51,10 @@ recorded_dialogs& dialogs() {
     return instance;
 }
 
-}  // namespace platform::headless
-
-namespace platform::xaml {
-application_host& application_host::get() {
-    static headless::headless_host host;
-    return host;
+platform::backend const& backend() {
+    static headless_host host;
+    static platform::backend const side{host, picker(), dialogs()};
+    return side;
 }
-}  // namespace platform::xaml
 
-namespace platform::storage {
-picker_backend& picker_backend::get() { return headless::picker(); }
-}  // namespace platform::storage
-
-namespace platform::popups {
-dialog_backend& dialog_backend::get() { return headless::dialogs(); }
-}  // namespace platform::popups
+}  // namespace platform::headless

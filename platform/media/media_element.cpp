@@ -1,6 +1,7 @@
 #include "platform/media/media_element.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/xaml/markup_setters.h"
 
@@ -154,17 +155,17 @@ void MediaElement::raise_media_failed(hstring const& errorMessage) {
     mediaFailed_(self.get(), args.get());
 }
 
-namespace {
-
-// What the markup may say of a media element.
-xaml::markup_type_registration const media_element_markup{
-    u"MediaElement", MediaElement::iid, u"FrameworkElement", [](xaml::markup_type& type) {
-        type.create = xaml::creator<MediaElement>();
-        type.attributes["AutoPlay"] = xaml::bool_property<MediaElement>(&MediaElement::AutoPlay);
-        type.attributes["AreTransportControlsEnabled"] =
-            xaml::bool_property<MediaElement>(&MediaElement::AreTransportControlsEnabled);
-    }};
-
-}  // namespace
+void register_markup_types() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // What the markup may say of a media element.
+        xaml::add_markup_type(u"MediaElement", MediaElement::iid, u"FrameworkElement", [](xaml::markup_type& type) {
+            type.create = xaml::creator<MediaElement>();
+            type.attributes["AutoPlay"] = xaml::bool_property<MediaElement>(&MediaElement::AutoPlay);
+            type.attributes["AreTransportControlsEnabled"] =
+                xaml::bool_property<MediaElement>(&MediaElement::AreTransportControlsEnabled);
+        });
+    });
+}
 
 }  // namespace platform::media

@@ -112,4 +112,8 @@ private:
     std::vector<request> requests_;
 };
 
+// The media element joins the markup's element classes. Called by the platform's start-up; once is
+// enough, and later calls find it there.
+void register_markup_types();
+
 }  // namespace platform::media

@@ -1,10 +1,12 @@
 #include "platform/popups/message_dialog.h"
 
+#include "platform/backend.h"
+
 namespace platform::popups {
 
 com_ptr<AsyncOperation<com_ptr<UICommand>>> MessageDialog::ShowAsync() {
     auto operation = make<AsyncOperation<com_ptr<UICommand>>>();
-    dialog_backend::get().show(com_ptr<MessageDialog>{this}, operation);
+    installed_backend().dialogs.show(com_ptr<MessageDialog>{this}, operation);
     return operation;
 }
 

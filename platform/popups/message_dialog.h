@@ -31,9 +31,6 @@ public:
     virtual ~dialog_backend() = default;
     virtual void show(com_ptr<MessageDialog> const& dialog,
                       com_ptr<AsyncOperation<com_ptr<UICommand>>> const& operation) = 0;
-
-    // Defined by the backend linked into the program.
-    static dialog_backend& get();
 };
 
 class MessageDialog : public runtime_class<MessageDialog> {

@@ -28,9 +28,6 @@ public:
     virtual ~picker_backend() = default;
     virtual void pick_single_file(FileOpenPicker const& picker,
                                   com_ptr<AsyncOperation<com_ptr<StorageFile>>> const& operation) = 0;
-
-    // Defined by the backend linked into the program.
-    static picker_backend& get();
 };
 
 class FileOpenPicker : public runtime_class<FileOpenPicker> {

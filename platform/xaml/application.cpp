@@ -1,5 +1,6 @@
 #include "platform/xaml/application.h"
 
+#include "platform/backend.h"
 #include "platform/foundation/process.h"
 #include "platform/xaml/application_host.h"
 #include "platform/xaml/markup_loader.h"
@@ -52,7 +53,7 @@ Application::~Application() {
 
 void Application::Start(com_ptr<ApplicationInitializationCallback> const& callback) {
     if (!callback) throw hresult_invalid_argument{u"Application.Start needs an initialisation callback."};
-    application_host::get().run(callback.get());
+    installed_backend().host.run(callback.get());
 }
 
 com_ptr<Application> Application::Current() { return com_ptr<Application>{current_application()}; }
@@ -64,7 +65,7 @@ void Application::LoadComponent(IInspectable* component, Uri* resourceLocator, C
     markup_loader::load(component, *resourceLocator);
 }
 
-void Application::Exit() { application_host::get().exit(); }
+void Application::Exit() { installed_backend().host.exit(); }
 
 hresult Application::OnLaunched(LaunchActivatedEventArgs*) noexcept { return S_OK; }
 

@@ -5,7 +5,7 @@
 namespace platform::xaml {
 
 // What runs the application's UI loop: the headless side for tests and the desktop side for the
-// player. The backend linked into the program defines `application_host::get`.
+// player. The installed backend gives it (platform/backend.h).
 class application_host {
 public:
     virtual ~application_host() = default;
@@ -15,8 +15,6 @@ public:
     virtual void run(ApplicationInitializationCallback* callback) = 0;
     // Ends the UI loop soon, from the UI thread.
     virtual void exit() = 0;
-
-    static application_host& get();
 };
 
 // The steps every host takes, in this order.

@@ -206,11 +206,10 @@ struct type_table {
     }
 };
 
-// The table, and what other areas of the platform add to it.
+// The table: this area's classes from the start, and what other areas of the platform add to it.
 struct registry {
     std::mutex mutex;
     type_table table;
-    std::vector<std::unique_ptr<markup_type>> added;
 
     static registry& get() {
         static registry instance;
@@ -220,25 +219,17 @@ struct registry {
 
 }  // namespace
 
-markup_type_registration::markup_type_registration(std::u16string_view name, guid iid, std::u16string_view base,
-                                                   std::function<void(markup_type&)> const& describe) {
+void add_markup_type(std::u16string_view name, guid iid, std::u16string_view base,
+                     std::function<void(markup_type&)> const& describe) {
     auto& known = registry::get();
     std::lock_guard lock{known.mutex};
-    auto type = std::make_unique<markup_type>();
-    type->name = name;
-    type->iid = iid;
-    type->base = known.table.find(base);
-    describe(*type);
-    known.added.push_back(std::move(type));
+    describe(*known.table.add(name, iid, known.table.find(base)));
 }
 
 markup_type const* find_markup_type(std::u16string_view name) {
     auto& known = registry::get();
     std::lock_guard lock{known.mutex};
-    if (auto const* type = known.table.find(name)) return type;
-    for (auto const& type : known.added)
-        if (type->name == name) return type.get();
-    return nullptr;
+    return known.table.find(name);
 }
 
 bool parse_bool(std::string_view text) {

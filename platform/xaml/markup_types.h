@@ -36,13 +36,10 @@ struct markup_type {
 // The element classes of the platform's XAML namespace, by name; null for a name it lacks.
 markup_type const* find_markup_type(std::u16string_view name);
 
-// An element class of another area of the platform joins the namespace through a registration, a
-// static object of that area's: `describe` fills in its members. `base` names a class of the table's own.
-class markup_type_registration {
-public:
-    markup_type_registration(std::u16string_view name, guid iid, std::u16string_view base,
-                             std::function<void(markup_type&)> const& describe);
-};
+// An element class of another area of the platform joins the namespace when that area's start-up
+// adds it: `describe` fills in its members. `base` names a class already in the namespace.
+void add_markup_type(std::u16string_view name, guid iid, std::u16string_view base,
+                     std::function<void(markup_type&)> const& describe);
 
 // Value conversions for attribute text; each raises E_INVALIDARG with a message naming the text.
 bool parse_bool(std::string_view text);
