@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/desktop/covering_images.h"
+#include "platform/desktop/picture/covering_images.h"
 
 namespace {
 

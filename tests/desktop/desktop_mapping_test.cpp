@@ -10,16 +10,16 @@
 
 #include <unistd.h>
 
-#include "platform/desktop/address_suggestions.h"
-#include "platform/desktop/dropped_address.h"
-#include "platform/desktop/file_chooser.h"
-#include "platform/desktop/key_mapping.h"
-#include "platform/desktop/launch_target.h"
-#include "platform/desktop/playback_actions.h"
-#include "platform/desktop/player_state.h"
-#include "platform/desktop/renderer_choice.h"
-#include "platform/desktop/track_labels.h"
-#include "platform/desktop/window_title.h"
+#include "platform/desktop/chrome/address_suggestions.h"
+#include "platform/desktop/session/dropped_address.h"
+#include "platform/desktop/host/file_chooser.h"
+#include "platform/desktop/chrome/key_mapping.h"
+#include "platform/desktop/session/launch_target.h"
+#include "platform/desktop/chrome/playback_actions.h"
+#include "platform/desktop/session/player_state.h"
+#include "platform/desktop/picture/renderer_choice.h"
+#include "platform/desktop/chrome/track_labels.h"
+#include "platform/desktop/session/window_title.h"
 
 namespace {
 
