@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/desktop/presenters/presenter.h"
+#include "platform/desktop/accessible_label.h"
 #include "platform/desktop/session/state_store.h"
 
 namespace platform::desktop {

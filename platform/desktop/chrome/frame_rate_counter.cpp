@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/desktop/presenters/presenter.h"
+#include "platform/desktop/accessible_label.h"
 
 namespace platform::desktop {
 

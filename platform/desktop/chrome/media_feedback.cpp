@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/desktop/chrome/playback_actions.h"
-#include "platform/desktop/presenters/window_presenter.h"
+#include "platform/desktop/window_lookups.h"
 #include "platform/xaml/element_tree.h"
 #include "platform/xaml/window.h"
 

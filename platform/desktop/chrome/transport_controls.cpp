@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/desktop/chrome/playback_actions.h"
-#include "platform/desktop/presenters/presenter.h"
+#include "platform/desktop/accessible_label.h"
 #include "platform/desktop/chrome/seek_bar.h"
-#include "platform/desktop/presenters/window_presenter.h"
+#include "platform/desktop/window_lookups.h"
 
 namespace platform::desktop {
 

@@ -95,8 +95,4 @@ void child_slot::show(std::unique_ptr<presenter> child) {
     gtk_box_append(box_, child_->widget());
 }
 
-void accessible_label(GtkWidget* widget, std::string const& label) {
-    gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
-}
-
 }  // namespace platform::desktop

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/desktop/accessible_label.h"
 #include "platform/desktop/gtk_ptr.h"
 #include "platform/xaml/controls.h"
 
@@ -62,8 +63,5 @@ private:
     sizing sizing_;
     std::unique_ptr<presenter> child_;
 };
-
-// Sets a widget's accessible label, which is how a screen reader, or a test, finds it.
-void accessible_label(GtkWidget* widget, std::string const& label);
 
 }  // namespace platform::desktop

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/desktop/presenters/window_presenter.h"
+#include "platform/desktop/window_lookups.h"
 
 namespace platform::desktop {
 

@@ -45,12 +45,4 @@ private:
     signal_connection closing_;
 };
 
-// The first text entry a user could type into under the widget, in the order of the widget tree.
-GtkWidget* first_entry(GtkWidget* widget);
-
-// The window's full screen, through the window manager where there is one that does it.
-bool is_fullscreen(GtkWindow* window);
-void set_fullscreen(GtkWindow* window, bool on);
-void toggle_fullscreen(GtkWindow* window);
-
 }  // namespace platform::desktop

@@ -1,6 +1,6 @@
 #include "platform/desktop/session/watching_screen.h"
 
-#include "platform/desktop/presenters/window_presenter.h"
+#include "platform/desktop/window_lookups.h"
 
 namespace platform::desktop {
 
