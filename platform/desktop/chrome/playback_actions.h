@@ -5,21 +5,9 @@
 
 #include "platform/media/media_element.h"
 
-// What the playback keys and the transport controls do to a media element, in one place so the two
-// always agree.
+// What the playback keys and the transport controls say of a media element, in one place so the two
+// always agree: the tracks they choose, the times they show.
 namespace platform::desktop {
-
-void toggle_play(media::MediaElement& element);
-// Clamped to the media: never before its start or past its end.
-void seek_by(media::MediaElement& element, std::int64_t microseconds);
-void seek_to(media::MediaElement& element, std::int64_t microseconds);
-void volume_by(media::MediaElement& element, double step);
-void toggle_mute(media::MediaElement& element);
-
-// The speeds the bar offers, slowest first; the keys step through them.
-inline constexpr double playback_speeds[] = {0.5, 0.75, 1, 1.25, 1.5, 2};
-// The next speed faster (`steps` > 0) or slower, stopping at the ends.
-void speed_by(media::MediaElement& element, int steps);
 
 // Choosing tracks; what is chosen is said in a few words for the screen ("Audio: High (German)").
 // A track the media does not have is not chosen, and nothing is said.

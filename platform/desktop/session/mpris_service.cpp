@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/desktop/chrome/playback_actions.h"
+#include "platform/desktop/media_actions.h"
 #include "platform/desktop/session/window_title.h"
 #include "platform/xaml/element_tree.h"
 #include "platform/xaml/window.h"
