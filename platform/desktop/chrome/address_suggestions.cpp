@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "platform/desktop/accessible_label.h"
-#include "platform/desktop/session/state_store.h"
 
 namespace platform::desktop {
 
@@ -58,9 +57,9 @@ address_suggestions::~address_suggestions() {
     gtk_widget_unparent(popover_);
 }
 
-void address_suggestions::text_changed() {
+void address_suggestions::text_changed(std::vector<std::string> const& recent) {
     if (choosing_) return;
-    show(matching_addresses(state_store::get().state().recent, gtk_editable_get_text(GTK_EDITABLE(entry_))));
+    show(matching_addresses(recent, gtk_editable_get_text(GTK_EDITABLE(entry_))));
 }
 
 void address_suggestions::show(std::vector<std::string> const& addresses) {

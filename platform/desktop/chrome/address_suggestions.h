@@ -18,8 +18,8 @@ public:
     address_suggestions& operator=(address_suggestions const&) = delete;
     ~address_suggestions();
 
-    // The user changed the box's text.
-    void text_changed();
+    // The user changed the box's text; `recent` holds the addresses entered before, newest first.
+    void text_changed(std::vector<std::string> const& recent);
     // A key pressed in the box: true when the list took it.
     bool key_pressed(guint keyval);
     void hide();

@@ -44,7 +44,7 @@ void text_box_presenter::show_placeholder() {
 void text_box_presenter::on_changed() {
     load_components_soon();  // an address is on its way
     control_->Text(hstring::from_utf8(gtk_editable_get_text(GTK_EDITABLE(widget()))));
-    suggestions_->text_changed();
+    suggestions_->text_changed(state_store::get().state().recent);
 }
 
 gboolean text_box_presenter::on_key_pressed(guint keyval, guint, GdkModifierType) {
