@@ -18,7 +18,6 @@ constexpr int narrowest_with_volume = 560;
 
 using media::MediaElementState;
 
-constexpr std::int64_t hide_after_us = 3'000'000;
 // The time played has room for at least "0:00".
 constexpr unsigned clock_chars = 4;
 // The time played is read a few times a second: often enough for a clock that shows seconds.

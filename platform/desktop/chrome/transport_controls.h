@@ -19,6 +19,9 @@ namespace platform::desktop {
 // None of the controls takes the focus when clicked: the keys go on acting on playback.
 class transport_controls {
 public:
+    // How long the pointer rests over the area, in full screen, before the bar and the pointer hide.
+    static constexpr std::int64_t hide_after_us = 3'000'000;
+
     // `area` is the widget the bar lies over; the pointer is watched and hidden there.
     transport_controls(com_ptr<media::MediaElement> element, GtkWidget* area);
     transport_controls(transport_controls const&) = delete;
