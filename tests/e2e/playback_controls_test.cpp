@@ -233,6 +233,20 @@ TEST_F(BarOverPictures, ThePicturesAreTheOnlySharedMemory) {
     EXPECT_EQ(mappings_of(player.pid(), "/SYSV"), 1) << "the segments of shared memory the player has mapped";
 }
 
+// TAVOLINQUESTER_TOOLKIT_SHM=1 leaves the question of shared memory to libXext: cairo sends the
+// bar's images through a pool of its own again, beside the segment the pictures are put from.
+class BarOverPicturesWithToolkitSharedMemory : public BarOverPictures {
+protected:
+    std::map<std::string, std::string> player_environment() const override {
+        return {{"TAVOLINQUESTER_TOOLKIT_SHM", "1"}};
+    }
+};
+
+TEST_F(BarOverPicturesWithToolkitSharedMemory, TheToolkitHasSharedMemoryOfItsOwn) {
+    EXPECT_TRUE(eventually([&] { return mappings_of(player.pid(), "/SYSV") > 1; }))
+        << "the segments of shared memory the player has mapped: " << mappings_of(player.pid(), "/SYSV");
+}
+
 TEST_F(Controls, ThePlayButtonPausesAndPlaysAgain) {
     auto pause = control("Pause");
     ASSERT_TRUE(pause);

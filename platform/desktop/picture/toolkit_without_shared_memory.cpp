@@ -1,5 +1,9 @@
 // The X shared-memory extension, kept for the pictures.
 //
+// This overrides libXext's XShmQueryExtension for the whole process: every library in it that asks
+// gets this answer. TAVOLINQUESTER_TOOLKIT_SHM=1 turns the override off, and every question goes to
+// libXext, so GTK and cairo use shared memory again.
+//
 // On a screen whose pixels are BGRA words the pictures are put into the window through a segment of
 // the player's own (x11_picture_output), and GTK's cairo renderer only ever draws the controls and
 // the strips of picture under them when those change: a few kilobytes at a time. cairo-xlib still
@@ -13,6 +17,9 @@
 #include <X11/extensions/XShm.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/desktop/picture/bgra_visual.h"
 
 namespace {
@@ -24,6 +31,15 @@ query_function libxext_query() {
     return found;
 }
 
+// Whether the user asked for the toolkit to have shared memory as libXext would give it.
+bool toolkit_may_share() {
+    static bool const may = [] {
+        char const* value = std::getenv("TAVOLINQUESTER_TOOLKIT_SHM");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+    return may;
+}
+
 // Whether the picture output puts the pictures on the display's screen.
 bool pictures_are_put(Display* display) {
     int screen = DefaultScreen(display);
@@ -33,7 +49,7 @@ bool pictures_are_put(Display* display) {
 }  // namespace
 
 extern "C" Bool XShmQueryExtension(Display* display) {
-    if (display && pictures_are_put(display)) return False;
+    if (display && !toolkit_may_share() && pictures_are_put(display)) return False;
     query_function real = libxext_query();
     return real ? real(display) : False;
 }
