@@ -12,6 +12,8 @@
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -21,6 +23,15 @@ using visual_info_function = XVisualInfo* (*)(Display*, long, XVisualInfo*, int*
 visual_info_function libx11_visual_info() {
     static auto const found = reinterpret_cast<visual_info_function>(dlsym(RTLD_NEXT, "XGetVisualInfo"));
     return found;
+}
+
+// Whether the user asked for the visuals as libX11 gives them.
+bool override_off() {
+    static bool const off = [] {
+        char const* value = std::getenv("TAVOLINQUESTER_OPAQUE_VISUAL");
+        return value && std::strcmp(value, "0") == 0;
+    }();
+    return off;
 }
 
 // Whether a compositing manager runs on the screen: it owns the screen's _NET_WM_CM_Sn selection.
@@ -38,7 +49,7 @@ extern "C" XVisualInfo* XGetVisualInfo(Display* display, long mask, XVisualInfo*
         if (count) *count = 0;
         return nullptr;
     }
-    bool see_through = display && wanted && (mask & VisualDepthMask) && wanted->depth == 32;
+    bool see_through = !override_off() && display && wanted && (mask & VisualDepthMask) && wanted->depth == 32;
     if (see_through) {
         int screen = (mask & VisualScreenMask) ? wanted->screen : DefaultScreen(display);
         if (!composited(display, screen)) {
