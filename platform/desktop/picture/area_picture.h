@@ -19,6 +19,8 @@ public:
     area_picture& operator=(area_picture const&) = delete;
 
     GtkWidget* widget() const noexcept { return widget_; }
+    // UI thread, inside the frame callback: asks for the picture's bytes, so a picture not yet in
+    // BGRA is converted here, within the frame (screen_picture::bytes).
     void show(screen_picture const& picture);
 
 private:

@@ -12,6 +12,8 @@ struct screen_picture {
     media::SampleInfo info;
 
     // The picture's BGRA rows when its bytes are whole and rows are whole 32-bit words; else null.
+    // The first ask of a picture resized ahead turns it from its 4:2:0 form into BGRA, on the thread
+    // that asks: on the desktop the UI thread, inside the frame callback that shows it.
     std::uint8_t const* bytes() const;
 };
 

@@ -14,6 +14,9 @@
 namespace platform::desktop {
 
 GdkPaintable* video_paintable_new();
+// Every function here runs on the UI thread; showing a picture asks for its bytes, which may convert
+// it to BGRA there (screen_picture::bytes).
+//
 // Shows this picture (a null sample: black), made for `scale` device pixels per logical pixel, as a
 // texture when `texture` (for a renderer other than cairo), and asks whoever draws it to draw again.
 void video_paintable_show(GdkPaintable* paintable, screen_picture const& picture, int scale, bool texture);
