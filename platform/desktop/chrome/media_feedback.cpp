@@ -85,28 +85,11 @@ void media_feedback::on_type_address_clicked() {
         if (GtkWidget* entry = first_entry(GTK_WIDGET(window))) gtk_widget_grab_focus(entry);
 }
 
-media_feedback::~media_feedback() {
-    stop_buffering_timer();
-    stop_notice_timer();
-}
-
 void media_feedback::notice(std::string const& text, unsigned seconds) {
-    stop_notice_timer();
+    noticeTimer_.stop();
     gtk_label_set_text(GTK_LABEL(notice_), text.c_str());
     gtk_widget_set_visible(notice_, !text.empty());
-    if (!text.empty()) noticeTimer_ = g_timeout_add_seconds(seconds, &media_feedback::on_notice_read, this);
-}
-
-gboolean media_feedback::on_notice_read(gpointer data) {
-    auto* self = static_cast<media_feedback*>(data);
-    self->noticeTimer_ = 0;
-    gtk_widget_set_visible(self->notice_, FALSE);
-    return G_SOURCE_REMOVE;
-}
-
-void media_feedback::stop_notice_timer() noexcept {
-    if (noticeTimer_) g_source_remove(noticeTimer_);
-    noticeTimer_ = 0;
+    if (!text.empty()) noticeTimer_.once_after_seconds(seconds, [this] { gtk_widget_set_visible(notice_, FALSE); });
 }
 
 void media_feedback::state_changed(media::MediaElementState state, media::MediaDescription const& description) {
@@ -135,30 +118,20 @@ void media_feedback::first_picture(media::MediaElementState state, media::MediaD
 
 void media_feedback::show_status(media::MediaElementState state) {
     using media::MediaElementState;
-    if (state != MediaElementState::Buffering) stop_buffering_timer();
+    if (state != MediaElementState::Buffering) bufferingTimer_.stop();
     if (opening_) {
         // Buffering before the first picture is still part of opening, as far as the user can tell.
         gtk_label_set_text(GTK_LABEL(status_), "Opening…");
         gtk_widget_set_visible(status_, TRUE);
     } else if (state == MediaElementState::Buffering) {
-        if (!bufferingTimer_ && !gtk_widget_get_visible(status_))
-            bufferingTimer_ = g_timeout_add(buffering_notice_ms, &media_feedback::on_buffering_lasted, this);
+        if (!bufferingTimer_.pending() && !gtk_widget_get_visible(status_))
+            bufferingTimer_.once_after_ms(buffering_notice_ms, [this] {
+                gtk_label_set_text(GTK_LABEL(status_), "Buffering…");
+                gtk_widget_set_visible(status_, TRUE);
+            });
     } else {
         gtk_widget_set_visible(status_, FALSE);
     }
-}
-
-gboolean media_feedback::on_buffering_lasted(gpointer data) {
-    auto* self = static_cast<media_feedback*>(data);
-    self->bufferingTimer_ = 0;
-    gtk_label_set_text(GTK_LABEL(self->status_), "Buffering…");
-    gtk_widget_set_visible(self->status_, TRUE);
-    return G_SOURCE_REMOVE;
-}
-
-void media_feedback::stop_buffering_timer() noexcept {
-    if (bufferingTimer_) g_source_remove(bufferingTimer_);
-    bufferingTimer_ = 0;
 }
 
 void media_feedback::show_card(media::MediaElementState state, media::MediaDescription const& description) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/desktop/glib_timeout.h"
 #include "platform/desktop/gtk_ptr.h"
 #include "platform/media/media_element.h"
 
@@ -17,7 +18,6 @@ public:
     explicit media_feedback(GtkOverlay* area);
     media_feedback(media_feedback const&) = delete;
     media_feedback& operator=(media_feedback const&) = delete;
-    ~media_feedback();
 
     void state_changed(media::MediaElementState state, media::MediaDescription const& description);
     // The first picture of the media was drawn.
@@ -32,10 +32,6 @@ private:
     void show_empty(media::MediaElementState state);
     void on_open_file_clicked();
     void on_type_address_clicked();
-    static gboolean on_buffering_lasted(gpointer self);
-    static gboolean on_notice_read(gpointer self);
-    void stop_buffering_timer() noexcept;
-    void stop_notice_timer() noexcept;
 
     GtkWidget* status_;  // the centred "Opening…" / "Buffering…" label
     GtkWidget* card_;    // the audio-only card: title over length
@@ -44,8 +40,8 @@ private:
     GtkWidget* notice_;  // the source's notice, at the top
     GtkWidget* empty_;   // what to do when there is no media
     signal_connection openFileClicked_, typeAddressClicked_;
-    guint bufferingTimer_ = 0;
-    guint noticeTimer_ = 0;
+    glib_timeout bufferingTimer_;
+    glib_timeout noticeTimer_;
     bool opening_ = false;  // a source was handed over and has not shown a picture or sound yet
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/glib_timeout.h"
 #include "platform/desktop/picture/video_paintable.h"
 #include "platform/foundation/weak_ref.h"
 #include "platform/media/media_element.h"
@@ -50,14 +51,10 @@ class playback_report {
 public:
     explicit playback_report(std::string file) : file_{std::move(file)} {
         // The element and its picture appear once the page is loaded: look for them until then.
-        lookTimer_ = g_timeout_add(200, &playback_report::on_look, this);
+        lookTimer_.every_ms(200, [this] { return !look(); });
     }
 
 private:
-    static gboolean on_look(gpointer self) {
-        return static_cast<playback_report*>(self)->look() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-    }
-
     // Answers whether everything is watched now.
     bool look() {
         GtkWindow* window = main_window();
@@ -85,9 +82,7 @@ private:
                 watchingPaints_ = true;
             }
         }
-        bool done = element_ && paintable_ && watchingPaints_;
-        if (done) lookTimer_ = 0;
-        return done;
+        return element_ && paintable_ && watchingPaints_;
     }
 
     // A picture put straight onto the window is on screen already; what GTK draws then is what
@@ -104,8 +99,7 @@ private:
     // The window goes before the element tree does: the last line, then nothing more is watched.
     void on_window_gone() {
         write("exit");
-        if (lookTimer_) g_source_remove(lookTimer_);
-        lookTimer_ = 0;
+        lookTimer_.stop();
         if (auto element = element_.get()) element->MediaEnded(endedToken_);
         element_ = nullptr;
         invalidated_.disconnect();
@@ -129,7 +123,7 @@ private:
     }
 
     std::string file_;
-    guint lookTimer_ = 0;
+    glib_timeout lookTimer_;
     weak_ref<media::MediaElement> element_;
     event_token endedToken_{};
     gobject_ptr<GdkPaintable> paintable_;

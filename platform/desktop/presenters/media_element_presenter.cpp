@@ -310,17 +310,10 @@ void media_element_presenter::remember_place() {
 }
 
 void media_element_presenter::offer_start_over(bool shown) {
-    if (startOverTimer_) g_source_remove(startOverTimer_);
-    startOverTimer_ =
-        shown ? g_timeout_add_seconds(start_over_seconds, &media_element_presenter::on_start_over_offered, this) : 0;
+    startOverTimer_.stop();
+    if (shown)
+        startOverTimer_.once_after_seconds(start_over_seconds, [this] { gtk_widget_set_visible(startOver_, FALSE); });
     gtk_widget_set_visible(startOver_, shown);
-}
-
-gboolean media_element_presenter::on_start_over_offered(gpointer data) {
-    auto* self = static_cast<media_element_presenter*>(data);
-    self->startOverTimer_ = 0;
-    gtk_widget_set_visible(self->startOver_, FALSE);
-    return G_SOURCE_REMOVE;
 }
 
 void media_element_presenter::on_start_over() {

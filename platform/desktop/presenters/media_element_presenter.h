@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop/glib_timeout.h"
 #include "platform/desktop/picture/area_picture.h"
 #include "platform/desktop/sound/desktop_media.h"
 #include "platform/desktop/picture/frame_timer.h"
@@ -58,7 +59,6 @@ private:
     void resume_where_left();
     void remember_place();
     void offer_start_over(bool shown);
-    static gboolean on_start_over_offered(gpointer self);
     void on_start_over();
 
     com_ptr<media::MediaElement> element_;
@@ -78,7 +78,7 @@ private:
     bool focusOnPlay_ = false;
     // Where long media was left is kept with the player's state; playing it again starts there.
     GtkWidget* startOver_;  // "Start over", over the bar for a while after such a start
-    guint startOverTimer_ = 0;
+    glib_timeout startOverTimer_;
     signal_connection startOverClicked_;
     std::string playing_;      // the media's name while it is open
     std::int64_t length_ = 0;  // its length

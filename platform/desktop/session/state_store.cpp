@@ -20,19 +20,11 @@ player_state& state_store::state() {
 
 void state_store::changed() {
     dirty_ = true;
-    if (!writeTimer_) writeTimer_ = g_timeout_add(write_delay_ms, &state_store::on_write_due, this);
-}
-
-gboolean state_store::on_write_due(gpointer self) {
-    auto* store = static_cast<state_store*>(self);
-    store->writeTimer_ = 0;
-    store->flush();
-    return G_SOURCE_REMOVE;
+    if (!writeTimer_.pending()) writeTimer_.once_after_ms(write_delay_ms, [this] { flush(); });
 }
 
 void state_store::flush() {
-    if (writeTimer_) g_source_remove(writeTimer_);
-    writeTimer_ = 0;
+    writeTimer_.stop();
     if (!dirty_ || !state_) return;
     dirty_ = false;
     // A state that cannot be written is a nicety lost, not a failure of the player.

@@ -3,8 +3,7 @@
 #include <optional>
 #include <string>
 
-#include <glib.h>
-
+#include "platform/desktop/glib_timeout.h"
 #include "platform/desktop/session/player_state.h"
 
 namespace platform::desktop {
@@ -23,10 +22,8 @@ public:
     void flush();
 
 private:
-    static gboolean on_write_due(gpointer self);
-
     std::optional<player_state> state_;
-    guint writeTimer_ = 0;
+    glib_timeout writeTimer_;
     bool dirty_ = false;
 };
 
