@@ -1,9 +1,9 @@
 #include "platform/desktop/chrome/tracks_menu.h"
 
-#include "platform/desktop/chrome/playback_actions.h"
-#include "platform/desktop/media_actions.h"
 #include "platform/desktop/accessible_label.h"
+#include "platform/desktop/chrome/playback_actions.h"
 #include "platform/desktop/chrome/track_labels.h"
+#include "platform/desktop/media_actions.h"
 
 namespace platform::desktop {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/desktop/chrome/playback_actions.h"
-#include "platform/desktop/media_actions.h"
 #include "platform/desktop/accessible_label.h"
+#include "platform/desktop/chrome/playback_actions.h"
 #include "platform/desktop/chrome/seek_bar.h"
+#include "platform/desktop/media_actions.h"
 #include "platform/desktop/window_lookups.h"
 
 namespace platform::desktop {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/desktop/gtk_ptr.h"
 #include "platform/desktop/chrome/tracks_menu.h"
+#include "platform/desktop/gtk_ptr.h"
 #include "platform/media/media_element.h"
 
 namespace platform::desktop {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/desktop/picture/covering_images.h"
 #include "platform/desktop/gtk_ptr.h"
+#include "platform/desktop/picture/covering_images.h"
 #include "platform/desktop/picture/screen_picture.h"
 #include "platform/desktop/picture/x11_picture_output.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/desktop/chrome/playback_actions.h"
-#include "platform/desktop/media_actions.h"
-#include "platform/desktop/session/state_store.h"
 #include "platform/desktop/chrome/track_labels.h"
+#include "platform/desktop/media_actions.h"
 #include "platform/desktop/picture/video_paintable.h"
+#include "platform/desktop/session/state_store.h"
 #include "platform/desktop/session/window_title.h"
 
 namespace platform::desktop {

@@ -4,15 +4,15 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop/chrome/media_feedback.h"
+#include "platform/desktop/chrome/transport_controls.h"
 #include "platform/desktop/glib_timeout.h"
 #include "platform/desktop/picture/area_picture.h"
-#include "platform/desktop/sound/desktop_media.h"
 #include "platform/desktop/picture/frame_timer.h"
-#include "platform/desktop/chrome/media_feedback.h"
-#include "platform/desktop/presenters/presenter.h"
 #include "platform/desktop/picture/subtitle_view.h"
-#include "platform/desktop/chrome/transport_controls.h"
+#include "platform/desktop/presenters/presenter.h"
 #include "platform/desktop/session/watching_screen.h"
+#include "platform/desktop/sound/desktop_media.h"
 #include "platform/media/media_element.h"
 
 namespace platform::desktop {

@@ -1,11 +1,11 @@
 #include "platform/desktop/presenters/window_presenter.h"
 
 #include "platform/desktop/desktop.h"
-#include "platform/desktop/window_lookups.h"
-#include "platform/desktop/session/dropped_address.h"
 #include "platform/desktop/presenters/media_element_presenter.h"
+#include "platform/desktop/session/dropped_address.h"
 #include "platform/desktop/session/state_store.h"
 #include "platform/desktop/session/window_title.h"
+#include "platform/desktop/window_lookups.h"
 #include "platform/xaml/address_entry.h"
 
 namespace platform::desktop {
