@@ -10,6 +10,7 @@
 #include <limits>
 #include <regex>
 
+#include "platform/desktop/chrome/transport_controls.h"
 #include "tests/support/loopback_http_server.h"
 
 namespace e2e {
@@ -232,6 +233,20 @@ TEST_F(BarOverPictures, ThePicturesAreTheOnlySharedMemory) {
     EXPECT_EQ(mappings_of(player.pid(), "/SYSV"), 1) << "the segments of shared memory the player has mapped";
 }
 
+// TAVOLINQUESTER_TOOLKIT_SHM=1 leaves the question of shared memory to libXext: cairo sends the
+// bar's images through a pool of its own again, beside the segment the pictures are put from.
+class BarOverPicturesWithToolkitSharedMemory : public BarOverPictures {
+protected:
+    std::map<std::string, std::string> player_environment() const override {
+        return {{"TAVOLINQUESTER_TOOLKIT_SHM", "1"}};
+    }
+};
+
+TEST_F(BarOverPicturesWithToolkitSharedMemory, TheToolkitHasSharedMemoryOfItsOwn) {
+    EXPECT_TRUE(eventually([&] { return mappings_of(player.pid(), "/SYSV") > 1; }))
+        << "the segments of shared memory the player has mapped: " << mappings_of(player.pid(), "/SYSV");
+}
+
 TEST_F(Controls, ThePlayButtonPausesAndPlaysAgain) {
     auto pause = control("Pause");
     ASSERT_TRUE(pause);
@@ -335,8 +350,9 @@ TEST_F(Controls, InFullScreenTheBarAndThePointerHideWhileThePointerRests) {
     ASSERT_TRUE(leave) << "the full-screen button does not offer to leave";
     click(*leave);
     EXPECT_TRUE(eventually([&] { return window_size(*desktop, *id) == before; })) << "the button did not leave full screen";
-    // Out of full screen the bar stays, however long the pointer rests.
-    std::this_thread::sleep_for(4s);
+    // Out of full screen the bar stays, however long the pointer rests: past the time it would hide
+    // after in full screen, and a second more for the bar's next look at the pointer.
+    std::this_thread::sleep_for(std::chrono::microseconds{platform::desktop::transport_controls::hide_after_us} + 1s);
     EXPECT_TRUE(control("Seek")) << "the bar hid outside full screen";
 }
 

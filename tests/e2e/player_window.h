@@ -63,7 +63,7 @@ class PlayerWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         desktop = std::make_unique<desktop_session>();
-        player = desktop->start({E2E_PLAYER}, "player");
+        player = desktop->start({E2E_PLAYER}, "player", player_environment());
         ASSERT_TRUE(eventually([&] { return window_id().has_value(); }, 20s)) << "no window appeared";
         ASSERT_TRUE(eventually([&] { return pane_showing(); }, 20s)) << "the window's accessible tree never showed the pane";
         ASSERT_TRUE(eventually([&] { return ready_for_keys(); }, 20s)) << "the address box never took the focus";
@@ -72,6 +72,8 @@ protected:
         player.stop();
         desktop.reset();
     }
+    // What the player's environment has besides the desktop's.
+    virtual std::map<std::string, std::string> player_environment() const { return {}; }
 
     std::optional<std::string> window_id() const {
         auto found = desktop->run("xdotool search --onlyvisible --name 'Tavolinquester$'", 5s);

@@ -30,6 +30,21 @@ TEST_F(PlayerWindow, WithoutACompositingManagerTheWindowHasTheScreensDepth) {
     EXPECT_EQ(window_depth(*desktop, *id), 24);
 }
 
+// TAVOLINQUESTER_OPAQUE_VISUAL=0 leaves the visuals to libX11: GTK takes the depth-32 one the
+// server offers, compositing manager or not.
+class PlayerWindowWithLibX11Visuals : public PlayerWindow {
+protected:
+    std::map<std::string, std::string> player_environment() const override {
+        return {{"TAVOLINQUESTER_OPAQUE_VISUAL", "0"}};
+    }
+};
+
+TEST_F(PlayerWindowWithLibX11Visuals, WithoutACompositingManagerTheWindowHasAnAlphaChannel) {
+    auto id = window_id();
+    ASSERT_TRUE(id);
+    EXPECT_EQ(window_depth(*desktop, *id), 32);
+}
+
 // With one, the window has the depth-32 visual GTK asks for, and GTK may draw it see-through.
 TEST(PlayerWindowComposited, WithACompositingManagerTheWindowHasAnAlphaChannel) {
     desktop_session desktop;

@@ -1,0 +1,79 @@
+#include "platform/desktop/chrome/playback_actions.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/desktop/chrome/track_labels.h"
+
+namespace platform::desktop {
+
+namespace {
+
+// The element refuses only a track it does not have: nothing is chosen then.
+bool chosen(media::MediaElement& element, media::SampleKind kind, int index) {
+    try {
+        if (kind == media::SampleKind::Audio)
+            element.AudioTrackIndex(index);
+        else
+            element.SubtitleTrackIndex(index);
+        return true;
+    } catch (foundation::hresult_error const& error) {
+        g_warning("The track was not chosen: %s", error.message().to_utf8().c_str());
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string choose_audio(media::MediaElement& element, int index) {
+    auto const& tracks = element.AudioTracks();
+    if (index < 0 || static_cast<std::size_t>(index) >= tracks.size()) return {};
+    if (!chosen(element, media::SampleKind::Audio, index)) return {};
+    return "Audio: " + track_label(tracks[static_cast<std::size_t>(index)], index);
+}
+
+std::string choose_subtitles(media::MediaElement& element, int index) {
+    auto const& tracks = element.SubtitleTracks();
+    if (index < -1 || index >= static_cast<int>(tracks.size())) return {};
+    if (!chosen(element, media::SampleKind::Subtitle, index)) return {};
+    if (index < 0) return "Subtitles: Off";
+    return "Subtitles: " + track_label(tracks[static_cast<std::size_t>(index)], index);
+}
+
+std::string cycle_audio(media::MediaElement& element) {
+    auto count = static_cast<int>(element.AudioTracks().size());
+    if (count < 2) return count == 1 ? "Audio: " + track_label(element.AudioTracks().front(), 0) : std::string{};
+    return choose_audio(element, (element.AudioTrackIndex() + 1) % count);
+}
+
+std::string cycle_subtitles(media::MediaElement& element) {
+    auto count = static_cast<int>(element.SubtitleTracks().size());
+    if (count == 0) return "No subtitles";
+    int next = element.SubtitleTrackIndex() + 1;
+    return choose_subtitles(element, next >= count ? -1 : next);
+}
+
+std::string toggle_subtitles(media::MediaElement& element, int& last) {
+    auto count = static_cast<int>(element.SubtitleTracks().size());
+    if (count == 0) return "No subtitles";
+    int shown = element.SubtitleTrackIndex();
+    if (shown >= 0) {
+        last = shown;
+        return choose_subtitles(element, -1);
+    }
+    return choose_subtitles(element, last >= 0 && last < count ? last : 0);
+}
+
+std::string clock_text(std::int64_t microseconds) {
+    long long seconds = std::max<std::int64_t>(microseconds, 0) / 1000000;
+    char text[32];
+    if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+    return text;
+}
+
+}  // namespace platform::desktop

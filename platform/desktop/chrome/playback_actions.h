@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/media/media_element.h"
+
+// What the playback keys and the transport controls say of a media element, in one place so the two
+// always agree: the tracks they choose, the times they show.
+namespace platform::desktop {
+
+// Choosing tracks; what is chosen is said in a few words for the screen ("Audio: High (German)").
+// A track the media does not have is not chosen, and nothing is said.
+std::string choose_audio(media::MediaElement& element, int index);
+std::string choose_subtitles(media::MediaElement& element, int index);  // -1: off
+// The next sound track, round to the first.
+std::string cycle_audio(media::MediaElement& element);
+// The next subtitle track, then off, then the first again.
+std::string cycle_subtitles(media::MediaElement& element);
+// Off, or back on with the track shown last (`last`, kept by the caller), else the first.
+std::string toggle_subtitles(media::MediaElement& element, int& last);
+
+// A time as the player shows it: m:ss, and h:mm:ss from an hour on. Negative times show as 0:00.
+std::string clock_text(std::int64_t microseconds);
+
+}  // namespace platform::desktop

@@ -1,0 +1,339 @@
+#include "platform/desktop/chrome/seek_bar.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::desktop {
+
+namespace {
+
+// A node of the bar: the trough, its highlight or its slider, named for the theme by "css-name".
+struct SeekBarPart {
+    GtkWidget parent;
+};
+struct SeekBarPartClass {
+    GtkWidgetClass parent;
+};
+
+struct SeekBar {
+    GtkWidget parent;
+    GtkWidget* trough;  // the bar's child; the highlight and the slider are the trough's
+    GtkWidget* highlight;
+    GtkWidget* slider;
+    double value;
+    double upper;
+    double dragFrom;            // where a drag began, in the bar's coordinates
+    double pointerX, pointerY;  // the pointer over the bar, or -1
+};
+struct SeekBarClass {
+    GtkWidgetClass parent;
+};
+
+guint change_value_signal = 0;
+
+GType seek_bar_get_type();
+GType seek_bar_part_get_type();
+
+SeekBar* as_bar(GtkWidget* widget) {
+    return reinterpret_cast<SeekBar*>(
+        g_type_check_instance_cast(reinterpret_cast<GTypeInstance*>(widget), seek_bar_get_type()));
+}
+
+// The bar a trough belongs to, or null for the highlight and the slider.
+SeekBar* bar_of_trough(GtkWidget* part) {
+    GtkWidget* parent = gtk_widget_get_parent(part);
+    if (!parent || !G_TYPE_CHECK_INSTANCE_TYPE(parent, seek_bar_get_type())) return nullptr;
+    SeekBar* bar = as_bar(parent);
+    return bar->trough == part ? bar : nullptr;
+}
+
+double fraction(SeekBar const* bar) { return bar->upper > 0 ? std::clamp(bar->value / bar->upper, 0.0, 1.0) : 0; }
+
+bool right_to_left(SeekBar* bar) { return gtk_widget_get_direction(GTK_WIDGET(bar)) == GTK_TEXT_DIR_RTL; }
+
+int slider_width(SeekBar* bar) {
+    int width = 0;
+    gtk_widget_measure(bar->slider, GTK_ORIENTATION_HORIZONTAL, -1, &width, nullptr, nullptr, nullptr);
+    return width;
+}
+
+// How far along the trough the slider's allocation is drawn, as a GtkRange would allocate it.
+double knob_offset(SeekBar* bar) {
+    double travel = std::max(0, gtk_widget_get_width(bar->trough) - slider_width(bar));
+    double along = fraction(bar);
+    return std::floor((right_to_left(bar) ? 1 - along : along) * travel);
+}
+
+// --- the parts
+
+void part_dispose(GObject* object) {
+    while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(object))) gtk_widget_unparent(child);
+    G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->dispose(object);
+}
+
+void part_measure(GtkWidget* part, GtkOrientation orientation, int for_size, int* minimum, int* natural, int*, int*) {
+    *minimum = *natural = 0;
+    SeekBar* bar = bar_of_trough(part);
+    if (!bar) return;
+    for (GtkWidget* child : {bar->slider, bar->highlight}) {
+        int least = 0, wanted = 0;
+        gtk_widget_measure(child, orientation, child == bar->slider ? -1 : for_size, &least, &wanted, nullptr, nullptr);
+        *minimum = std::max(*minimum, least);
+        *natural = std::max(*natural, wanted);
+    }
+}
+
+// The slider and the highlight keep one allocation whatever the value: the slider at the trough's
+// start and the highlight over all of it. The value only moves and cuts them where they are drawn.
+void part_size_allocate(GtkWidget* part, int width, int height, int) {
+    SeekBar* bar = bar_of_trough(part);
+    if (!bar) return;
+    int sliderWidth = slider_width(bar), sliderHeight = 0;
+    gtk_widget_measure(bar->slider, GTK_ORIENTATION_VERTICAL, sliderWidth, &sliderHeight, nullptr, nullptr, nullptr);
+    GtkAllocation slider{0, (height - sliderHeight) / 2, sliderWidth, sliderHeight};
+    gtk_widget_size_allocate(bar->slider, &slider, -1);
+    GtkAllocation highlight{0, 0, width, height};
+    gtk_widget_size_allocate(bar->highlight, &highlight, -1);
+}
+
+void part_snapshot(GtkWidget* part, GtkSnapshot* snapshot) {
+    SeekBar* bar = bar_of_trough(part);
+    if (!bar) return;
+    float width = static_cast<float>(gtk_widget_get_width(part)),
+          height = static_cast<float>(gtk_widget_get_height(part));
+    // The highlight runs from the start to the slider's centre, where the slider covers its end; the
+    // theme's nodes reach a little past their allocation, so the cut is only at that end.
+    float offset = static_cast<float>(knob_offset(bar));
+    float centre = offset + static_cast<float>(slider_width(bar)) / 2;
+    constexpr float beyond = 16;
+    graphene_rect_t shown = right_to_left(bar)
+                                ? GRAPHENE_RECT_INIT(centre, -beyond, width - centre + beyond, height + 2 * beyond)
+                                : GRAPHENE_RECT_INIT(-beyond, -beyond, centre + beyond, height + 2 * beyond);
+    if (fraction(bar) > 0) {
+        gtk_snapshot_push_clip(snapshot, &shown);
+        gtk_widget_snapshot_child(part, bar->highlight, snapshot);
+        gtk_snapshot_pop(snapshot);
+    }
+    gtk_snapshot_save(snapshot);
+    graphene_point_t along = GRAPHENE_POINT_INIT(offset, 0);
+    gtk_snapshot_translate(snapshot, &along);
+    gtk_widget_snapshot_child(part, bar->slider, snapshot);
+    gtk_snapshot_restore(snapshot);
+}
+
+void part_class_init(gpointer klass, gpointer) {
+    G_OBJECT_CLASS(klass)->dispose = &part_dispose;
+    auto* widget = GTK_WIDGET_CLASS(klass);
+    widget->measure = &part_measure;
+    widget->size_allocate = &part_size_allocate;
+    widget->snapshot = &part_snapshot;
+    // To a screen reader the bar is one slider.
+    gtk_widget_class_set_accessible_role(widget, GTK_ACCESSIBLE_ROLE_NONE);
+}
+
+GtkWidget* new_part(char const* css_name, GtkWidget* parent) {
+    auto* part = GTK_WIDGET(g_object_new(seek_bar_part_get_type(), "css-name", css_name, nullptr));
+    // The pointer is followed by the bar itself: the slider is not drawn where it is allocated.
+    gtk_widget_set_can_target(part, FALSE);
+    gtk_widget_set_parent(part, parent);
+    return part;
+}
+
+// --- the bar
+
+// The slider lights up under the pointer, where it is drawn.
+void show_hover(SeekBar* bar) {
+    bool over = false;
+    if (bar->pointerX >= 0) {
+        graphene_point_t at = GRAPHENE_POINT_INIT(static_cast<float>(bar->pointerX), static_cast<float>(bar->pointerY)),
+                         inSlider;
+        if (gtk_widget_compute_point(GTK_WIDGET(bar), bar->slider, &at, &inSlider))
+            over = gtk_widget_contains(bar->slider, inSlider.x - knob_offset(bar), inSlider.y);
+    }
+    if (over)
+        gtk_widget_set_state_flags(bar->slider, GTK_STATE_FLAG_PRELIGHT, FALSE);
+    else
+        gtk_widget_unset_state_flags(bar->slider, GTK_STATE_FLAG_PRELIGHT);
+}
+
+void set_value(SeekBar* bar, double value) {
+    value = std::clamp(value, 0.0, bar->upper);
+    if (value == bar->value) return;
+    bar->value = value;
+    gtk_accessible_update_property(GTK_ACCESSIBLE(bar), GTK_ACCESSIBLE_PROPERTY_VALUE_NOW, value, -1);
+    gtk_widget_queue_draw(bar->trough);
+    show_hover(bar);
+}
+
+// The user asks for `value`: the handlers hear it first.
+void ask_for(SeekBar* bar, GtkScrollType scroll, double value) {
+    value = std::clamp(value, 0.0, bar->upper);
+    gboolean handled = FALSE;
+    g_signal_emit(bar, change_value_signal, 0, scroll, value, &handled);
+    if (!handled) set_value(bar, value);
+}
+
+// The value under a point of the bar, as a GtkRange with the slider following the pointer finds it.
+double value_at(SeekBar* bar, double x) {
+    graphene_point_t at = GRAPHENE_POINT_INIT(static_cast<float>(x), 0), inTrough;
+    if (!gtk_widget_compute_point(GTK_WIDGET(bar), bar->trough, &at, &inTrough)) return bar->value;
+    int sliderWidth = slider_width(bar);
+    double travel = gtk_widget_get_width(bar->trough) - sliderWidth;
+    if (travel <= 0) return bar->value;
+    double along = std::clamp((inTrough.x - sliderWidth / 2.0) / travel, 0.0, 1.0);
+    return (right_to_left(bar) ? 1 - along : along) * bar->upper;
+}
+
+void on_drag_begin(GtkGestureDrag* drag, double x, double, gpointer data) {
+    auto* bar = static_cast<SeekBar*>(data);
+    if (bar->upper <= 0) {
+        gtk_gesture_set_state(GTK_GESTURE(drag), GTK_EVENT_SEQUENCE_DENIED);
+        return;
+    }
+    gtk_gesture_set_state(GTK_GESTURE(drag), GTK_EVENT_SEQUENCE_CLAIMED);
+    bar->dragFrom = x;
+    gtk_widget_set_state_flags(bar->slider, GTK_STATE_FLAG_ACTIVE, FALSE);
+    ask_for(bar, GTK_SCROLL_JUMP, value_at(bar, x));
+}
+
+void on_drag_update(GtkGestureDrag*, double dx, double, gpointer data) {
+    auto* bar = static_cast<SeekBar*>(data);
+    ask_for(bar, GTK_SCROLL_JUMP, value_at(bar, bar->dragFrom + dx));
+}
+
+void on_drag_end(GtkGestureDrag*, double, double, gpointer data) {
+    gtk_widget_unset_state_flags(static_cast<SeekBar*>(data)->slider, GTK_STATE_FLAG_ACTIVE);
+}
+
+gboolean on_scroll(GtkEventControllerScroll* scroll, double dx, double dy, gpointer data) {
+    auto* bar = static_cast<SeekBar*>(data);
+    if (bar->upper <= 0) return FALSE;
+    // As on a GtkScale: up and right go forward (right goes back in a right-to-left bar), a notch
+    // of the wheel is ten seconds, its page, and a touchpad moves it by its pixels.
+    double delta = dx != 0 ? (right_to_left(bar) ? -dx : dx) : -dy;
+    if (gtk_event_controller_scroll_get_unit(scroll) == GDK_SCROLL_UNIT_WHEEL) delta *= 10;
+    ask_for(bar, GTK_SCROLL_JUMP, bar->value + delta);
+    return TRUE;
+}
+
+void on_motion(GtkEventControllerMotion*, double x, double y, gpointer data) {
+    auto* bar = static_cast<SeekBar*>(data);
+    bar->pointerX = x;
+    bar->pointerY = y;
+    show_hover(bar);
+}
+
+void on_leave(GtkEventControllerMotion*, gpointer data) {
+    auto* bar = static_cast<SeekBar*>(data);
+    bar->pointerX = bar->pointerY = -1;
+    show_hover(bar);
+}
+
+void bar_dispose(GObject* object) {
+    auto* bar = reinterpret_cast<SeekBar*>(object);
+    if (bar->trough) gtk_widget_unparent(bar->trough);
+    bar->trough = bar->highlight = bar->slider = nullptr;
+    G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->dispose(object);
+}
+
+void bar_measure(GtkWidget* widget, GtkOrientation orientation, int, int* minimum, int* natural, int*, int*) {
+    gtk_widget_measure(as_bar(widget)->trough, orientation, -1, minimum, natural, nullptr, nullptr);
+}
+
+void bar_size_allocate(GtkWidget* widget, int width, int height, int) {
+    SeekBar* bar = as_bar(widget);
+    int troughHeight = 0;
+    gtk_widget_measure(bar->trough, GTK_ORIENTATION_VERTICAL, width, &troughHeight, nullptr, nullptr, nullptr);
+    GtkAllocation trough{0, (height - troughHeight) / 2, width, troughHeight};
+    gtk_widget_size_allocate(bar->trough, &trough, -1);
+}
+
+void bar_class_init(gpointer klass, gpointer) {
+    G_OBJECT_CLASS(klass)->dispose = &bar_dispose;
+    auto* widget = GTK_WIDGET_CLASS(klass);
+    widget->measure = &bar_measure;
+    widget->size_allocate = &bar_size_allocate;
+    gtk_widget_class_set_css_name(widget, "scale");
+    gtk_widget_class_set_accessible_role(widget, GTK_ACCESSIBLE_ROLE_SLIDER);
+    change_value_signal =
+        g_signal_new("change-value", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, &g_signal_accumulator_true_handled,
+                     nullptr, nullptr, G_TYPE_BOOLEAN, 2, GTK_TYPE_SCROLL_TYPE, G_TYPE_DOUBLE);
+}
+
+void bar_instance_init(GTypeInstance* instance, gpointer) {
+    auto* bar = reinterpret_cast<SeekBar*>(instance);
+    auto* widget = GTK_WIDGET(instance);
+    bar->value = 0;
+    bar->upper = 0;
+    bar->dragFrom = 0;
+    bar->pointerX = bar->pointerY = -1;
+    gtk_widget_add_css_class(widget, "horizontal");
+    bar->trough = new_part("trough", widget);
+    bar->highlight = new_part("highlight", bar->trough);
+    bar->slider = new_part("slider", bar->trough);
+
+    GtkGesture* drag = gtk_gesture_drag_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+    g_signal_connect(drag, "drag-begin", G_CALLBACK(&on_drag_begin), bar);
+    g_signal_connect(drag, "drag-update", G_CALLBACK(&on_drag_update), bar);
+    g_signal_connect(drag, "drag-end", G_CALLBACK(&on_drag_end), bar);
+    gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(drag));
+
+    GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+    g_signal_connect(scroll, "scroll", G_CALLBACK(&on_scroll), bar);
+    gtk_widget_add_controller(widget, scroll);
+
+    GtkEventController* motion = gtk_event_controller_motion_new();
+    g_signal_connect(motion, "motion", G_CALLBACK(&on_motion), bar);
+    g_signal_connect(motion, "leave", G_CALLBACK(&on_leave), bar);
+    gtk_widget_add_controller(widget, motion);
+
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_VALUE_MIN, 0.0,
+                                   GTK_ACCESSIBLE_PROPERTY_VALUE_MAX, 0.0, GTK_ACCESSIBLE_PROPERTY_VALUE_NOW, 0.0, -1);
+}
+
+// A widget type of these sizes and initialisers, registered once.
+template <typename Instance, typename Class>
+GType widget_type(char const* name, GClassInitFunc class_init, GInstanceInitFunc instance_init) {
+    GTypeInfo info{};
+    info.class_size = sizeof(Class);
+    info.class_init = class_init;
+    info.instance_size = sizeof(Instance);
+    info.instance_init = instance_init;
+    return g_type_register_static(GTK_TYPE_WIDGET, name, &info, GTypeFlags{});
+}
+
+GType seek_bar_part_get_type() {
+    static GType type =
+        widget_type<SeekBarPart, SeekBarPartClass>("TavolinquesterSeekBarPart", &part_class_init, nullptr);
+    return type;
+}
+
+GType seek_bar_get_type() {
+    static GType type =
+        widget_type<SeekBar, SeekBarClass>("TavolinquesterSeekBar", &bar_class_init, &bar_instance_init);
+    return type;
+}
+
+}  // namespace
+
+GtkWidget* seek_bar_new() { return GTK_WIDGET(g_object_new(seek_bar_get_type(), nullptr)); }
+
+void seek_bar_set_upper(GtkWidget* widget, double upper) {
+    SeekBar* bar = as_bar(widget);
+    upper = std::max(0.0, upper);
+    if (upper == bar->upper) return;
+    bar->upper = upper;
+    gtk_accessible_update_property(GTK_ACCESSIBLE(bar), GTK_ACCESSIBLE_PROPERTY_VALUE_MAX, upper, -1);
+    double value = std::min(bar->value, upper);
+    bar->value = -1;  // drawn anew at the new scale even where the value stays
+    set_value(bar, value);
+}
+
+double seek_bar_get_upper(GtkWidget* widget) { return as_bar(widget)->upper; }
+
+void seek_bar_set_value(GtkWidget* widget, double value) { set_value(as_bar(widget), value); }
+
+double seek_bar_get_value(GtkWidget* widget) { return as_bar(widget)->value; }
+
+}  // namespace platform::desktop

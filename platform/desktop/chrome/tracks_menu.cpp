@@ -1,0 +1,153 @@
+#include "platform/desktop/chrome/tracks_menu.h"
+
+#include "platform/desktop/accessible_label.h"
+#include "platform/desktop/chrome/playback_actions.h"
+#include "platform/desktop/chrome/track_labels.h"
+#include "platform/desktop/media_actions.h"
+
+namespace platform::desktop {
+
+namespace {
+
+constexpr char kind_key[] = "tavolinquester-choice-kind";
+constexpr char index_key[] = "tavolinquester-choice-index";
+enum class choice_kind { audio = 1, subtitle, speed };
+
+std::vector<std::string> labels_of(media::MediaElement const& element) {
+    std::vector<std::string> labels;
+    auto const& audio = element.AudioTracks();
+    for (std::size_t i = 0; i < audio.size(); ++i) labels.push_back("a" + track_label(audio[i], static_cast<int>(i)));
+    auto const& subtitles = element.SubtitleTracks();
+    for (std::size_t i = 0; i < subtitles.size(); ++i)
+        labels.push_back("s" + track_label(subtitles[i], static_cast<int>(i)));
+    return labels;
+}
+
+}  // namespace
+
+tracks_menu::tracks_menu(com_ptr<media::MediaElement> element)
+    : element_{std::move(element)}, button_{gtk_menu_button_new()}, popover_{gtk_popover_new()} {
+    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    gtk_box_append(GTK_BOX(content), gtk_image_new_from_icon_name("media-view-subtitles-symbolic"));
+    label_ = gtk_label_new("");
+    gtk_widget_add_css_class(label_, "numeric");
+    gtk_widget_set_visible(label_, FALSE);
+    gtk_box_append(GTK_BOX(content), label_);
+    gtk_menu_button_set_child(GTK_MENU_BUTTON(button_), content);
+    gtk_menu_button_set_popover(GTK_MENU_BUTTON(button_), popover_);
+    gtk_widget_add_css_class(button_, "flat");
+    gtk_widget_set_focus_on_click(button_, FALSE);
+    gtk_widget_set_tooltip_text(button_, "Tracks and speed");
+    accessible_label(button_, "Tracks and speed");
+    rebuild();
+}
+
+GtkWidget* tracks_menu::section(char const* heading) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    GtkWidget* title = gtk_label_new(heading);
+    gtk_widget_add_css_class(title, "heading");
+    gtk_widget_set_halign(title, GTK_ALIGN_START);
+    gtk_box_append(GTK_BOX(box), title);
+    return box;
+}
+
+GtkWidget* tracks_menu::choice(GtkWidget* box, GtkWidget* group, std::string const& label) {
+    GtkWidget* button = gtk_check_button_new_with_label(label.c_str());
+    if (group) gtk_check_button_set_group(GTK_CHECK_BUTTON(button), GTK_CHECK_BUTTON(group));
+    gtk_widget_set_focus_on_click(button, FALSE);
+    gtk_box_append(GTK_BOX(box), button);
+    g_signal_connect(button, "toggled", G_CALLBACK(&tracks_menu::on_toggled), this);
+    return button;
+}
+
+// The popover is made again only when the media's tracks change; a choice only moves the marks.
+void tracks_menu::rebuild() {
+    audio_.clear();
+    subtitles_.clear();
+    speeds_.clear();
+    shown_ = labels_of(*element_);
+    GtkWidget* sections = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+    auto tag = [](GtkWidget* button, choice_kind kind, int index) {
+        g_object_set_data(G_OBJECT(button), kind_key, GINT_TO_POINTER(static_cast<int>(kind)));
+        g_object_set_data(G_OBJECT(button), index_key, GINT_TO_POINTER(index + 1));
+    };
+    auto const& audio = element_->AudioTracks();
+    if (audio.size() > 1) {
+        GtkWidget* box = section("Audio");
+        for (std::size_t i = 0; i < audio.size(); ++i) {
+            GtkWidget* button =
+                choice(box, audio_.empty() ? nullptr : audio_.front(), track_label(audio[i], static_cast<int>(i)));
+            tag(button, choice_kind::audio, static_cast<int>(i));
+            audio_.push_back(button);
+        }
+        gtk_box_append(GTK_BOX(sections), box);
+    }
+    auto const& subtitles = element_->SubtitleTracks();
+    if (!subtitles.empty()) {
+        GtkWidget* box = section("Subtitles");
+        GtkWidget* off = choice(box, nullptr, "Off");
+        tag(off, choice_kind::subtitle, -1);
+        subtitles_.push_back(off);
+        for (std::size_t i = 0; i < subtitles.size(); ++i) {
+            GtkWidget* button = choice(box, off, track_label(subtitles[i], static_cast<int>(i)));
+            tag(button, choice_kind::subtitle, static_cast<int>(i));
+            subtitles_.push_back(button);
+        }
+        gtk_box_append(GTK_BOX(sections), box);
+    }
+    GtkWidget* box = section("Speed");
+    for (std::size_t i = 0; i < std::size(playback_speeds); ++i) {
+        GtkWidget* button = choice(box, speeds_.empty() ? nullptr : speeds_.front(), speed_text(playback_speeds[i]));
+        tag(button, choice_kind::speed, static_cast<int>(i));
+        speeds_.push_back(button);
+    }
+    gtk_box_append(GTK_BOX(sections), box);
+    gtk_popover_set_child(GTK_POPOVER(popover_), sections);
+    show_choices();
+}
+
+void tracks_menu::show_choices() {
+    updating_ = true;
+    auto mark = [](std::vector<GtkWidget*> const& buttons, std::size_t chosen) {
+        if (chosen < buttons.size()) gtk_check_button_set_active(GTK_CHECK_BUTTON(buttons[chosen]), TRUE);
+    };
+    mark(audio_, static_cast<std::size_t>(element_->AudioTrackIndex()));
+    mark(subtitles_, static_cast<std::size_t>(element_->SubtitleTrackIndex() + 1));
+    double rate = element_->PlaybackRate();
+    for (std::size_t i = 0; i < std::size(playback_speeds); ++i)
+        if (playback_speeds[i] == rate) mark(speeds_, i);
+    updating_ = false;
+    gtk_label_set_text(GTK_LABEL(label_), speed_text(rate).c_str());
+    gtk_widget_set_visible(label_, rate != 1);
+}
+
+void tracks_menu::changed(std::u16string_view property) {
+    if (property == u"Tracks") {
+        if (labels_of(*element_) != shown_) {
+            gtk_popover_popdown(GTK_POPOVER(popover_));
+            rebuild();
+        } else {
+            show_choices();
+        }
+    } else if (property == u"PlaybackRate") {
+        show_choices();
+    }
+}
+
+void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
+    auto* self = static_cast<tracks_menu*>(data);
+    if (self->updating_ || !gtk_check_button_get_active(button)) return;
+    // A choice made, the menu closes, as menus do.
+    gtk_popover_popdown(GTK_POPOVER(self->popover_));
+    auto kind = static_cast<choice_kind>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), kind_key)));
+    int index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), index_key)) - 1;
+    switch (kind) {
+        case choice_kind::audio: choose_audio(*self->element_, index); break;
+        case choice_kind::subtitle: choose_subtitles(*self->element_, index); break;
+        case choice_kind::speed:
+            if (index >= 0) self->element_->PlaybackRate(playback_speeds[static_cast<std::size_t>(index)]);
+            break;
+    }
+}
+
+}  // namespace platform::desktop

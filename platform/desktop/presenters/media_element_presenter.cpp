@@ -1,0 +1,326 @@
+#include "platform/desktop/presenters/media_element_presenter.h"
+
+#include <algorithm>
+
+#include "platform/desktop/chrome/playback_actions.h"
+#include "platform/desktop/chrome/track_labels.h"
+#include "platform/desktop/media_actions.h"
+#include "platform/desktop/picture/video_paintable.h"
+#include "platform/desktop/session/state_store.h"
+#include "platform/desktop/session/window_title.h"
+
+namespace platform::desktop {
+
+namespace {
+
+constexpr char presenter_key[] = "tavolinquester-media-element-presenter";
+
+// Media this long or longer starts again where it was left, unless that is near its start or end.
+constexpr std::int64_t resumable_length = 120'000'000;  // microseconds
+constexpr std::int64_t resume_margin = 10'000'000;
+constexpr guint start_over_seconds = 8;
+// How long frames are followed after a seek while paused: the engine is there well before.
+constexpr std::int64_t brief_follow_us = 1'000'000;
+// Without a picture due, frames are looked at again this soon (video) or at the pace of the time
+// played (sound only).
+constexpr std::int64_t look_again_us = 50'000;
+constexpr std::int64_t time_played_us = 200'000;
+
+}  // namespace
+
+media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> const& element)
+    : presenter{element, gtk_overlay_new()},
+      element_{element},
+      feedback_{GTK_OVERLAY(widget())},
+      subtitles_{GTK_OVERLAY(widget())},
+      controls_{element, widget()},
+      screen_{picture_.widget()} {
+    GtkWidget* overlay = widget();
+    GtkWidget* area = picture_.widget();
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), area);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), controls_.widget());
+    gtk_widget_set_focusable(area, TRUE);
+    accessible_label(area, "Media");
+    gtk_widget_set_hexpand(overlay, TRUE);
+    gtk_widget_set_vexpand(overlay, TRUE);
+    g_object_set_data(G_OBJECT(overlay), presenter_key, this);
+    g_signal_connect(overlay, "get-child-position", G_CALLBACK(&media_element_presenter::on_layout), this);
+    // The first picture after an open or a seek is shown as soon as it is there, not at the next frame.
+    media_->pictures()->on_push([alive = std::weak_ptr<media_element_presenter*>{alive_}](bool at_once) {
+        ui_dispatcher::main().post([alive, at_once] {
+            auto self = alive.lock();
+            if (!self || (*self)->element_->CurrentState() == media::MediaElementState::Closed) return;
+            // A picture to show at once (also while paused, when no frames are followed: the picture a
+            // seek went to); another may be due before the time the frames were followed to.
+            std::int64_t now = g_get_monotonic_time();
+            if (at_once)
+                if (auto change = (*self)->media_->pictures()->take(now)) (*self)->show(*change);
+            if (!(*self)->following_)
+                (*self)->between_frames(now);
+            else
+                (*self)->follow_next();
+        });
+    });
+    // "Start over" sits over the bar's right end, above it.
+    startOver_ = gtk_button_new_with_label("Start over");
+    gtk_widget_add_css_class(startOver_, "osd");
+    gtk_widget_set_halign(startOver_, GTK_ALIGN_END);
+    gtk_widget_set_valign(startOver_, GTK_ALIGN_END);
+    gtk_widget_set_margin_end(startOver_, 12);
+    gtk_widget_set_margin_bottom(startOver_, 72);
+    gtk_widget_set_visible(startOver_, FALSE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), startOver_);
+    startOverClicked_ = connect<&media_element_presenter::on_start_over>(startOver_, "clicked", this);
+    // The volume and mute of the last run.
+    player_state const& kept = state_store::get().state();
+    element->Volume(kept.volume);
+    element->IsMuted(kept.muted);
+    controls_.changed(u"Volume");  // the bar was made before
+    controls_.changed(u"IsMuted");
+    element->output(media_);
+    watch();
+}
+
+media_element_presenter::~media_element_presenter() {
+    remember_place();
+    offer_start_over(false);
+    media_->pictures()->on_push(nullptr);
+    frames_.stop();
+    if (layoutIdle_) g_source_remove(layoutIdle_);
+    g_signal_handlers_disconnect_by_data(widget(), this);
+    // The widget may outlive the presenter for a moment inside its parent: it must not lead back here.
+    g_object_set_data(G_OBJECT(widget()), presenter_key, nullptr);
+}
+
+media_element_presenter* media_element_presenter::of(GtkWidget* widget) noexcept {
+    return static_cast<media_element_presenter*>(g_object_get_data(G_OBJECT(widget), presenter_key));
+}
+
+void media_element_presenter::toggle_play() { desktop::toggle_play(*element_); }
+
+void media_element_presenter::seek_by(std::int64_t microseconds) { desktop::seek_by(*element_, microseconds); }
+
+void media_element_presenter::volume_by(double step) { desktop::volume_by(*element_, step); }
+
+void media_element_presenter::toggle_mute() { desktop::toggle_mute(*element_); }
+
+void media_element_presenter::speed_by(int steps) {
+    desktop::speed_by(*element_, steps);
+    tell("Speed: " + speed_text(element_->PlaybackRate()));
+}
+
+void media_element_presenter::cycle_audio() { tell(desktop::cycle_audio(*element_)); }
+
+void media_element_presenter::cycle_subtitles() { tell(desktop::cycle_subtitles(*element_)); }
+
+void media_element_presenter::toggle_subtitles() { tell(desktop::toggle_subtitles(*element_, lastSubtitles_)); }
+
+// What a key chose is said briefly at the top of the area.
+void media_element_presenter::tell(std::string const& what) {
+    if (!what.empty() && element_->CurrentState() != media::MediaElementState::Closed) feedback_.notice(what, 2);
+}
+
+bool media_element_presenter::abandon_open() {
+    if (element_->CurrentState() != media::MediaElementState::Opening) return false;
+    element_->Stop();
+    return true;
+}
+
+void media_element_presenter::changed(std::u16string_view property) {
+    controls_.changed(property);
+    if (property == u"Notice") feedback_.notice(utf8(element_->notice()));
+    // A seek while paused: frames are followed for a moment, until the engine got there.
+    if (property == u"Position" && !following_ && element_->CurrentState() != media::MediaElementState::Closed) {
+        briefly_ = true;
+        follow_frames(true, false);
+        briefUntil_ = g_get_monotonic_time() + brief_follow_us;
+    }
+    // Subtitles turned off by hand come back with the same track.
+    if (property == u"Tracks" && element_->SubtitleTrackIndex() >= 0) lastSubtitles_ = element_->SubtitleTrackIndex();
+    if (property == u"Volume" || property == u"IsMuted") {
+        player_state& kept = state_store::get().state();
+        kept.volume = element_->Volume();
+        kept.muted = element_->IsMuted();
+        state_store::get().changed();
+    }
+    if (property != u"CurrentState") return;
+    auto state = element_->CurrentState();
+    if (state == media::MediaElementState::Opening || state == media::MediaElementState::Closed) {
+        remember_place();  // of the media before
+        playing_.clear();
+        resumeChecked_ = false;
+        offer_start_over(false);
+    } else if (!resumeChecked_) {
+        resumeChecked_ = true;
+        resume_where_left();
+    }
+    // Paused or stopped, nothing moves: no frame is followed (what a seek shows comes by itself).
+    bool moving = state == media::MediaElementState::Opening || state == media::MediaElementState::Buffering ||
+                  state == media::MediaElementState::Playing;
+    briefly_ = false;
+    follow_frames(moving, state == media::MediaElementState::Closed);
+    if (!moving) between_frames(g_get_monotonic_time());
+    // Once a new source opened and plays, the keys belong to it: the page's pane is closed by then.
+    if (state == media::MediaElementState::Opening) {
+        focusOnPlay_ = true;
+    } else if (focusOnPlay_ && (state == media::MediaElementState::Playing || state == media::MediaElementState::Paused)) {
+        focusOnPlay_ = false;
+        gtk_widget_grab_focus(picture_.widget());
+    } else if (state == media::MediaElementState::Closed) {
+        focusOnPlay_ = false;
+    }
+    feedback_.state_changed(state, element_->description());
+    screen_.follow(state, element_->description().hasVideo);
+    // The window is named after what plays in it.
+    if (GtkRoot* root = gtk_widget_get_root(widget()); root && GTK_IS_WINDOW(root))
+        gtk_window_set_title(GTK_WINDOW(root), window_title(state, element_->description()).c_str());
+}
+
+// Frames are followed only while the element has a source: an idle player costs nothing a frame.
+void media_element_presenter::follow_frames(bool on, bool closed) {
+    if (on && !following_) {
+        // The engine asks for the area's size as it opens, possibly before the first frame is due.
+        report_area_size();
+        following_ = true;
+        follow_next();
+    } else if (!on && following_) {
+        frames_.stop();
+        following_ = false;
+    }
+    // What the closing left (black, after a failure) is still to be shown.
+    if (closed)
+        if (auto change = media_->pictures()->take_next()) show(*change);
+}
+
+// What follows the frames besides the picture: the place kept, the area's size, the bar, the subtitles.
+void media_element_presenter::keep_up(std::int64_t now) {
+    if (!playing_.empty()) lastPosition_ = element_->Position();
+    report_area_size();
+    controls_.tick(now);
+    show_subtitles(now);
+}
+
+// What the frames keep up to date, brought up to date once when no frames are followed.
+void media_element_presenter::between_frames(std::int64_t now) {
+    keep_up(now);
+    controls_.refresh();
+}
+
+// The area was laid out again (a new window size, full screen): while no frames are followed, what
+// depends on its size is brought up to date once the layout is done.
+gboolean media_element_presenter::on_layout(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer data) {
+    auto* self = static_cast<media_element_presenter*>(data);
+    if (!self->following_ && !self->layoutIdle_)
+        self->layoutIdle_ = g_idle_add(&media_element_presenter::on_laid_out, self);
+    return FALSE;  // placed as usual
+}
+
+gboolean media_element_presenter::on_laid_out(gpointer data) {
+    auto* self = static_cast<media_element_presenter*>(data);
+    self->layoutIdle_ = 0;
+    if (!self->following_) self->between_frames(g_get_monotonic_time());
+    return G_SOURCE_REMOVE;
+}
+
+void media_element_presenter::report_area_size() {
+    GtkWidget* area = picture_.widget();
+    int scale = gtk_widget_get_scale_factor(area);
+    int width = gtk_widget_get_width(area), height = gtk_widget_get_height(area);
+    // Not laid out yet (a file from the command line opens as the window comes up): the window's size
+    // stands in until the area has its own, or the first pictures would come at the media's full size,
+    // a 4K picture taking 33 MB.
+    if (width <= 0 || height <= 0)
+        if (GtkRoot* root = gtk_widget_get_root(area); root && GTK_IS_WINDOW(root))
+            gtk_window_get_default_size(GTK_WINDOW(root), &width, &height);
+    media_->area_size(std::max(width, 0) * scale, std::max(height, 0) * scale);
+}
+
+void media_element_presenter::show(media::picture_queue::change const& change) {
+    picture_.show(change.cleared ? screen_picture{} : screen_picture{change.picture.sample, change.picture.info});
+    shownWidth_ = change.cleared ? 0 : change.picture.info.width;
+    shownHeight_ = change.cleared ? 0 : change.picture.info.height;
+    // Taking away the last source's picture is no first picture.
+    if (!change.cleared) feedback_.first_picture(element_->CurrentState(), element_->description());
+}
+
+// The picture due now: the frame timer and the playback clock both count the monotonic clock.
+void media_element_presenter::on_frame(std::int64_t now) {
+    if (!following_) return;
+    if (auto change = media_->pictures()->take(now)) show(*change);
+    keep_up(now);
+    if (briefly_ && now >= briefUntil_) {
+        briefly_ = false;
+        following_ = false;
+        between_frames(now);
+        return;
+    }
+    follow_next();
+}
+
+void media_element_presenter::follow_next() {
+    std::int64_t now = g_get_monotonic_time();
+    // Without a picture due, a look soon: the clock may start, a picture come, the time played move on.
+    bool pictures = element_->description().hasVideo || element_->CurrentState() == media::MediaElementState::Opening;
+    std::int64_t when = now + (pictures ? look_again_us : time_played_us);
+    if (auto due = media_->pictures()->next_due()) when = std::clamp(*due, now, when);
+    frames_.at(when);
+}
+
+// What stands at the clock's time of this frame, over where the picture lies (the whole area for sound).
+void media_element_presenter::show_subtitles(std::int64_t frameTime) {
+    GtkWidget* area = picture_.widget();
+    double areaWidth = gtk_widget_get_width(area), areaHeight = gtk_widget_get_height(area);
+    subtitle_view::geometry where{0, 0, areaWidth, areaHeight};
+    if (shownWidth_ > 0 && shownHeight_ > 0 && areaWidth > 0 && areaHeight > 0) {
+        graphene_rect_t bounds =
+            picture_bounds(areaWidth, areaHeight, shownWidth_, shownHeight_, gtk_widget_get_scale_factor(area));
+        where = {bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
+    }
+    GtkWidget* bar = controls_.widget();
+    where.bar = gtk_widget_get_visible(bar) ? gtk_widget_get_height(bar) : 0;
+    std::int64_t at = media_->pictures()->clock().at_time(frameTime);
+    subtitles_.show(media_->subtitles()->at(at), where);
+}
+
+// Media long enough that was left partway starts there again, with "Start over" offered a while.
+void media_element_presenter::resume_where_left() {
+    auto const& description = element_->description();
+    playing_ = utf8(description.name);
+    length_ = description.durationMicroseconds;
+    lastPosition_ = 0;
+    if (playing_.empty() || length_ < resumable_length || !description.canSeek) {
+        playing_.clear();
+        return;
+    }
+    auto left = state_store::get().state().position_of(playing_);
+    if (!left || *left < resume_margin || *left > length_ - resume_margin) return;
+    element_->Position(*left);
+    lastPosition_ = *left;
+    offer_start_over(true);
+}
+
+void media_element_presenter::remember_place() {
+    if (playing_.empty()) return;
+    player_state& kept = state_store::get().state();
+    if (lastPosition_ < resume_margin || lastPosition_ > length_ - resume_margin)
+        kept.forget_position(playing_);
+    else
+        kept.left_at(playing_, lastPosition_);
+    state_store::get().changed();
+}
+
+void media_element_presenter::offer_start_over(bool shown) {
+    startOverTimer_.stop();
+    if (shown)
+        startOverTimer_.once_after_seconds(start_over_seconds, [this] { gtk_widget_set_visible(startOver_, FALSE); });
+    gtk_widget_set_visible(startOver_, shown);
+}
+
+void media_element_presenter::on_start_over() {
+    offer_start_over(false);
+    element_->Position(0);
+    lastPosition_ = 0;
+    gtk_widget_grab_focus(picture_.widget());
+}
+
+}  // namespace platform::desktop

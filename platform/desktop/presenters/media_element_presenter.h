@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/desktop/chrome/media_feedback.h"
+#include "platform/desktop/chrome/transport_controls.h"
+#include "platform/desktop/glib_timeout.h"
+#include "platform/desktop/picture/area_picture.h"
+#include "platform/desktop/picture/frame_timer.h"
+#include "platform/desktop/picture/subtitle_view.h"
+#include "platform/desktop/presenters/presenter.h"
+#include "platform/desktop/session/watching_screen.h"
+#include "platform/desktop/sound/desktop_media.h"
+#include "platform/media/media_element.h"
+
+namespace platform::desktop {
+
+// MediaElement: its area of the page. The presenter gives the element its output and shows each
+// picture when it is due (a frame timer set to the next one); over it lie the feedback and, along the bottom, the
+// transport controls. The area takes the focus, so keys typed while media plays have somewhere to
+// go; it takes it itself when media starts playing.
+class media_element_presenter final : public presenter {
+public:
+    explicit media_element_presenter(com_ptr<media::MediaElement> const& element);
+    ~media_element_presenter() override;
+
+    // The presenter whose area this widget is, or null: how the window finds the page's media for
+    // its playback keys without keeping a list of its own.
+    static media_element_presenter* of(GtkWidget* widget) noexcept;
+
+    // What the playback keys do to the element.
+    void toggle_play();
+    void seek_by(std::int64_t microseconds);  // clamped to the clip
+    void volume_by(double step);
+    void toggle_mute();
+    void speed_by(int steps);
+    void cycle_audio();
+    void cycle_subtitles();
+    void toggle_subtitles();
+    // Gives up the open in progress; false when none is.
+    bool abandon_open();
+
+private:
+    void changed(std::u16string_view property) override;
+    void on_frame(std::int64_t now);
+    // Sets the frame timer for the next picture due (or a look a little later when none is known yet).
+    void follow_next();
+    void follow_frames(bool on, bool closed);
+    void keep_up(std::int64_t now);
+    void between_frames(std::int64_t now);
+    static gboolean on_layout(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* place, gpointer self);
+    static gboolean on_laid_out(gpointer self);
+    void report_area_size();
+    void show(media::picture_queue::change const& change);
+    void show_subtitles(std::int64_t frameTime);
+    void tell(std::string const& what);
+    void resume_where_left();
+    void remember_place();
+    void offer_start_over(bool shown);
+    void on_start_over();
+
+    com_ptr<media::MediaElement> element_;
+    std::shared_ptr<desktop_output> media_ = std::make_shared<desktop_output>();
+    area_picture picture_;
+    media_feedback feedback_;
+    subtitle_view subtitles_;      // over the picture, under the bar
+    transport_controls controls_;  // over the bottom of the area
+    int lastSubtitles_ = -1;       // the subtitle track shown before they were turned off
+    int shownWidth_ = 0, shownHeight_ = 0;  // the picture on screen, in device pixels; 0 for none
+    watching_screen screen_;
+    bool following_ = false;  // frames are followed
+    frame_timer frames_{[this](std::int64_t now) { on_frame(now); }};
+    guint layoutIdle_ = 0;
+    bool briefly_ = false;  // frames followed for a moment only, after a seek while paused
+    std::int64_t briefUntil_ = 0;
+    bool focusOnPlay_ = false;
+    // Where long media was left is kept with the player's state; playing it again starts there.
+    GtkWidget* startOver_;  // "Start over", over the bar for a while after such a start
+    glib_timeout startOverTimer_;
+    signal_connection startOverClicked_;
+    std::string playing_;      // the media's name while it is open
+    std::int64_t length_ = 0;  // its length
+    std::int64_t lastPosition_ = 0;
+    bool resumeChecked_ = false;
+    // Work posted from the playback thread checks it: the presenter may have gone by then.
+    std::shared_ptr<media_element_presenter*> alive_ = std::make_shared<media_element_presenter*>(
+        this);  // a source is opening: the area takes the focus once it plays
+};
+
+}  // namespace platform::desktop

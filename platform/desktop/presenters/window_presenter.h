@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/desktop/chrome/frame_rate_counter.h"
+#include "platform/desktop/presenters/presenter.h"
+#include "platform/xaml/window.h"
+
+namespace platform::desktop {
+
+// The application's Window as a GtkApplicationWindow: its content is the root element's widget,
+// with the frame-rate counter over it; Activate presents the window. The first time it shows,
+// the focus goes to the first text entry (the address box), not to the first control.
+//
+// The playback keys live on the window, in the bubble phase, so a text entry with the focus gets
+// its keys first; none act while a text entry has the focus. Space and K play or pause, Left and
+// Right seek 5 s, Up and Down change the volume by a tenth, M mutes, F and F11 toggle full screen,
+// Escape leaves it. They act on the first media element in the window's content.
+//
+// A file or a link dropped on the window opens as if typed into the address box.
+class window_presenter {
+public:
+    window_presenter(GtkApplication* application, com_ptr<xaml::Window> element);
+    window_presenter(window_presenter const&) = delete;
+    window_presenter& operator=(window_presenter const&) = delete;
+    ~window_presenter();
+
+    GtkWindow* window() const noexcept { return GTK_WINDOW(window_.get()); }
+    frame_rate_counter& counter() noexcept { return counter_; }
+
+private:
+    void show_content();
+    void activate();
+    void remember_size();
+    gboolean on_key_pressed(guint keyval, guint keycode, GdkModifierType state);
+    gboolean on_drop(GValue const* value, double x, double y);
+    gboolean on_close_request();
+
+    com_ptr<xaml::Window> element_;
+    gobject_ptr<GtkWidget> window_;
+    gobject_ptr<GtkWidget> contentBox_;  // held: it outlives the window when the user closes that
+    child_slot content_;
+    frame_rate_counter counter_;
+    bool shown_ = false;
+    signal_connection keyPressed_;
+    signal_connection dropped_;
+    signal_connection closing_;
+};
+
+}  // namespace platform::desktop

@@ -1,0 +1,51 @@
+#include "platform/desktop/session/dropped_address.h"
+
+#include <sstream>
+
+#include "platform/desktop/gtk_ptr.h"
+#include "platform/foundation/text.h"
+
+namespace platform::desktop {
+
+namespace {
+
+std::optional<std::string> address_of(GFile* file) {
+    if (!file) return std::nullopt;
+    gchar* text = g_file_is_native(file) ? g_file_get_path(file) : g_file_get_uri(file);
+    if (!text) return std::nullopt;
+    std::string address{text};
+    g_free(text);
+    return address;
+}
+
+std::string trimmed(std::string const& text) {
+    return std::string{foundation::trimmed(text)};
+}
+
+}  // namespace
+
+GType const* droppable_types(std::size_t* count) {
+    static GType const types[] = {GDK_TYPE_FILE_LIST, G_TYPE_FILE, G_TYPE_STRING};
+    *count = G_N_ELEMENTS(types);
+    return types;
+}
+
+std::optional<std::string> dropped_address(GValue const* value) {
+    if (G_VALUE_HOLDS(value, GDK_TYPE_FILE_LIST)) {
+        auto* files = static_cast<GSList*>(g_value_get_boxed(value));
+        return files ? address_of(G_FILE(files->data)) : std::nullopt;
+    }
+    if (G_VALUE_HOLDS(value, G_TYPE_FILE)) return address_of(G_FILE(g_value_get_object(value)));
+    if (G_VALUE_HOLDS_STRING(value)) {
+        char const* text = g_value_get_string(value);
+        std::istringstream lines{text ? text : ""};
+        // A text/uri-list: one link a line, "#" lines are comments.
+        for (std::string line; std::getline(lines, line);) {
+            std::string address = trimmed(line);
+            if (!address.empty() && address.front() != '#') return address;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace platform::desktop

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/desktop/glib_timeout.h"
+#include "platform/desktop/session/player_state.h"
+
+namespace platform::desktop {
+
+// The player's state for this run of the desktop: read from its file when first asked for, written
+// back a moment after it changes (changes come in bursts: a volume slider dragged) and when the
+// player ends.
+class state_store {
+public:
+    static state_store& get();
+
+    player_state& state();
+    // Something in the state changed: it is written within a second.
+    void changed();
+    // Writes what changed now; the desktop calls it as the player ends.
+    void flush();
+
+private:
+    std::optional<player_state> state_;
+    glib_timeout writeTimer_;
+    bool dirty_ = false;
+};
+
+// An address entered (typed and Enter, or handed over by the command line or a drop): kept first
+// among those offered next time.
+void remember_entered(std::string const& address);
+
+}  // namespace platform::desktop
