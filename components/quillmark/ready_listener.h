@@ -18,6 +18,9 @@ public:
         std::lock_guard lock{mutex_};
         listener_ = listener;
     }
+    // Tells under the lock, the one callback in the component that does: the listener is not held,
+    // and only the lock keeps a set from returning while the listener it replaced is being told. A
+    // listener raises a signal and returns; it never calls back into the source.
     void tell() noexcept {
         std::lock_guard lock{mutex_};
         if (listener_) listener_->SampleReady();
