@@ -1,5 +1,7 @@
 #include "desktop_session.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <csignal>
@@ -43,6 +45,35 @@ std::string quoted(std::string const& text) {
 }
 
 }  // namespace
+
+std::map<std::string, std::string> sanitizer_environment([[maybe_unused]] std::filesystem::path const& folder) {
+    std::map<std::string, std::string> variables{
+        // In a sanitizer build the toolkit's own caches would read as leaks at exit.
+        {"ASAN_OPTIONS", "detect_leaks=0"},
+    };
+#ifdef E2E_TSAN_OPTIONS
+    // The player goes on after a report, so that the test's own checks still run; the report fails
+    // the test when the desktop goes.
+    variables["TSAN_OPTIONS"] = std::string{E2E_TSAN_OPTIONS} + ":log_path=" + (folder / "tsan").string();
+#endif
+    return variables;
+}
+
+std::string tsan_reports([[maybe_unused]] std::filesystem::path const& folder) {
+    std::string reports;
+#ifdef E2E_TSAN_OPTIONS
+    std::error_code missing;
+    for (auto const& entry : std::filesystem::directory_iterator{folder, missing}) {
+        // ThreadSanitizer names each process's file after log_path and the process id: tsan.1234.
+        if (entry.path().filename().string().rfind("tsan.", 0) != 0) continue;
+        std::ifstream in{entry.path()};
+        reports += entry.path().string() + ":\n";
+        int lines = 0;
+        for (std::string line; lines < 24 && std::getline(in, line); ++lines) reports += line + "\n";
+    }
+#endif
+    return reports;
+}
 
 std::size_t picture::colours(int x, int y, int w, int h) const {
     std::set<std::uint32_t> seen;
@@ -175,12 +206,17 @@ desktop_session::desktop_session(desktop_options const& options) {
 desktop_session::~desktop_session() {
     bus_daemon_.stop();
     xvfb_.stop();
+    // The players have gone before their desktop; what they reported fails the test that ran them,
+    // and the folder stays with the whole reports.
+    auto reports = tsan_reports(folder_);
+    if (!reports.empty()) ADD_FAILURE() << "ThreadSanitizer reported in a program of this desktop:\n" << reports;
     std::error_code ignored;
-    if (!std::getenv("TAVOLINQUESTER_E2E_KEEP")) std::filesystem::remove_all(folder_, ignored);
+    if (reports.empty() && !std::getenv("TAVOLINQUESTER_E2E_KEEP")) std::filesystem::remove_all(folder_, ignored);
 }
 
 std::map<std::string, std::string> desktop_session::environment() const {
-    return {
+    auto variables = sanitizer_environment(folder_);
+    variables.merge(std::map<std::string, std::string>{
         {"DISPLAY", display_},
         {"DBUS_SESSION_BUS_ADDRESS", bus_},
         {"HOME", (folder_ / "home").string()},
@@ -192,9 +228,8 @@ std::map<std::string, std::string> desktop_session::environment() const {
         {"GSETTINGS_BACKEND", "memory"},
         {"GDK_BACKEND", "x11"},
         {"SDL_AUDIODRIVER", "dummy"},
-        // In a sanitizer build the toolkit's own caches would read as leaks at exit.
-        {"ASAN_OPTIONS", "detect_leaks=0"},
-    };
+    });
+    return variables;
 }
 
 std::optional<std::string> desktop_session::run(std::string const& command, std::chrono::milliseconds timeout) const {

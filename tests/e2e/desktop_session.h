@@ -51,6 +51,13 @@ private:
     std::optional<int> status_;
 };
 
+// What a sanitizer build's programs need in their environment: leaks are not looked for, and in a
+// ThreadSanitizer build the player's reports go into files in `folder` (see tsan_reports).
+std::map<std::string, std::string> sanitizer_environment(std::filesystem::path const& folder);
+// The first lines of each ThreadSanitizer report the programs wrote into `folder`; empty when none
+// did, as always outside a ThreadSanitizer build.
+std::string tsan_reports(std::filesystem::path const& folder);
+
 // What a desktop has beyond the usual.
 struct desktop_options {
     // Xvfb keeps its screen in a file (-fbdir), an XWD image it draws into: a test may map it and read

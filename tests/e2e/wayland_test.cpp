@@ -37,12 +37,15 @@ protected:
     void TearDown() override {
         player_.stop();
         compositor_.stop();
+        auto reports = tsan_reports(folder_);
+        if (!reports.empty()) ADD_FAILURE() << "ThreadSanitizer reported in the player:\n" << reports;
         std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
+        if (reports.empty()) std::filesystem::remove_all(folder_, ignored);
     }
 
     std::map<std::string, std::string> environment() const {
-        return {{"XDG_RUNTIME_DIR", (folder_ / "run").string()},
+        auto variables = sanitizer_environment(folder_);
+        variables.merge(std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", (folder_ / "run").string()},
                 {"WAYLAND_DISPLAY", "wayland-e2e"},
                 {"GDK_BACKEND", "wayland"},
                 {"DISPLAY", ""},
@@ -50,8 +53,8 @@ protected:
                 {"XDG_STATE_HOME", (folder_ / "home" / ".local" / "state").string()},
                 {"GSETTINGS_BACKEND", "memory"},
                 {"GSK_RENDERER", "cairo"},
-                {"SDL_AUDIODRIVER", "dummy"},
-                {"ASAN_OPTIONS", "detect_leaks=0"}};
+                {"SDL_AUDIODRIVER", "dummy"}});
+        return variables;
     }
 
     // A command's standard output, run in the desktop's folder and environment.
