@@ -82,8 +82,8 @@ playback_engine::playback_engine(com_ptr<IMediaStreamSource> source, std::shared
       subtitles_{output_->subtitles()},
       time_{output_->time()},
       fast_{output_->fast()},
-      signal_{std::make_shared<wake_signal>()},
-      playing_{autoPlay} {
+      signal_{std::make_shared<wake_signal>()} {
+    commands_.playing = autoPlay;
     audio_->volume(gain);
     pictures_->flush(true);
     pictures_->on_room([signal = signal_] { signal->raise(); });
@@ -110,58 +110,39 @@ playback_engine::~playback_engine() {
 }
 
 void playback_engine::play() {
-    {
-        std::lock_guard lock{signal_->mutex};
-        playing_ = true;
-        signal_->woken = true;
-    }
-    signal_->wake.notify_all();
+    command([](commands& c) { c.playing = true; });
 }
 
 void playback_engine::pause() {
-    {
-        std::lock_guard lock{signal_->mutex};
-        playing_ = false;
-        signal_->woken = true;
-    }
-    signal_->wake.notify_all();
+    command([](commands& c) { c.playing = false; });
 }
 
 void playback_engine::stop() {
-    {
-        std::lock_guard lock{signal_->mutex};
-        playing_ = false;
-        stop_requested_ = true;
-        seek_request_.reset();
-        signal_->woken = true;
-    }
-    signal_->wake.notify_all();
+    command([](commands& c) {
+        c.playing = false;
+        c.stop = true;
+        c.seek.reset();
+    });
 }
 
 void playback_engine::seek(std::int64_t positionMicroseconds) {
-    {
-        std::lock_guard lock{signal_->mutex};
-        seek_request_ = std::max<std::int64_t>(0, positionMicroseconds);
-        signal_->woken = true;
-    }
-    signal_->wake.notify_all();
+    command([positionMicroseconds](commands& c) { c.seek = std::max<std::int64_t>(0, positionMicroseconds); });
 }
 
 void playback_engine::volume(double gain) { audio_->volume(std::clamp(gain, 0.0, 1.0)); }
 
 void playback_engine::rate(double speed) {
-    {
-        std::lock_guard lock{signal_->mutex};
-        rate_request_ = std::clamp(speed, 0.5, 2.0);
-        signal_->woken = true;
-    }
-    signal_->wake.notify_all();
+    command([speed](commands& c) { c.rate = std::clamp(speed, 0.5, 2.0); });
 }
 
 void playback_engine::track_changed() {
+    command([](commands& c) { c.track_change = true; });
+}
+
+void playback_engine::command(std::function<void(commands&)> const& change) {
     {
         std::lock_guard lock{signal_->mutex};
-        track_change_ = true;
+        change(commands_);
         signal_->woken = true;
     }
     signal_->wake.notify_all();
@@ -247,7 +228,7 @@ bool playback_engine::open(MediaDescription& description) {
     }
     {
         std::lock_guard lock{signal_->mutex};
-        rate_ = rate_request_;
+        rate_ = commands_.rate;
     }
     outputFormat_.playbackRate = rate_;
     subtitlesOn_ = subtitles_chosen();
@@ -267,11 +248,11 @@ void playback_engine::loop() {
         {
             std::lock_guard lock{signal_->mutex};
             if (signal_->quit) return;
-            playing = playing_;
-            seekTo = std::exchange(seek_request_, std::nullopt);
-            stopped = std::exchange(stop_requested_, false);
-            retrack = std::exchange(track_change_, false);
-            speed = rate_request_;
+            playing = commands_.playing;
+            seekTo = std::exchange(commands_.seek, std::nullopt);
+            stopped = std::exchange(commands_.stop, false);
+            retrack = std::exchange(commands_.track_change, false);
+            speed = commands_.rate;
         }
         std::int64_t now = time_->now();
         if (speed != rate_) follow_rate(speed, now);
@@ -318,7 +299,7 @@ void playback_engine::loop() {
                 }
                 {
                     std::lock_guard lock{signal_->mutex};
-                    playing_ = false;
+                    commands_.playing = false;
                 }
                 playingNow_ = false;
                 stop_clock(now);
@@ -554,7 +535,7 @@ void playback_engine::follow_rate(double speed, std::int64_t now) {
     if (failed(source_->SetOutputFormat(format))) {
         (void)GetRestrictedErrorInfo();  // a source that cannot goes on as it was
         std::lock_guard lock{signal_->mutex};
-        rate_request_ = rate_;
+        commands_.rate = rate_;
         return;
     }
     outputFormat_ = format;

@@ -72,7 +72,17 @@ private:
     // What wakes the thread; shared with the source's listener and the queue, which may call it late.
     struct wake_signal;
     enum class phase { prerolling, playing, buffering, ended };
+    // What the UI thread asks of the playback thread, which takes it at the top of each round.
+    struct commands {
+        bool playing = false;
+        bool stop = false;
+        std::optional<std::int64_t> seek;
+        double rate = 1;
+        bool track_change = false;
+    };
 
+    // Changes the commands under the lock and wakes the thread to take them.
+    void command(std::function<void(commands&)> const& change);
     void run();
     bool open(MediaDescription& description);
     void loop();
@@ -129,12 +139,7 @@ private:
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<wake_signal> signal_;
 
-    // Commands, under the signal's lock.
-    bool playing_;
-    bool stop_requested_ = false;
-    std::optional<std::int64_t> seek_request_;
-    double rate_request_ = 1;
-    bool track_change_ = false;
+    commands commands_;  // under the signal's lock
 
     // Owned by the playback thread.
     MediaDescription description_;
