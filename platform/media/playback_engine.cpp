@@ -231,7 +231,9 @@ bool playback_engine::open(MediaDescription& description) {
         rate_ = commands_.rate;
     }
     outputFormat_.playbackRate = rate_;
-    subtitlesOn_ = subtitles_chosen();
+    streams_.sound.on = description.hasAudio;
+    streams_.pictures.on = description.hasVideo;
+    streams_.subtitles.on = subtitles_chosen();
     hresult result = source_->SetOutputFormat(outputFormat_);
     if (failed(result)) {
         fail_with(result);
@@ -257,7 +259,7 @@ void playback_engine::loop() {
         std::int64_t now = time_->now();
         if (speed != rate_) follow_rate(speed, now);
         if (retrack) {
-            subtitlesOn_ = subtitles_chosen();
+            streams_.subtitles.on = subtitles_chosen();
             // What was read ahead came from the old track: read again from here, unless a seek goes elsewhere.
             if (!seekTo && phase_ != phase::ended) seekTo = media_now(now);
         }
@@ -315,7 +317,7 @@ void playback_engine::loop() {
             }
         }
         if (phase_ != phase::ended) {
-            std::int64_t at = fast_ ? std::max(audioEnd_, picturesEnd_) : media_now(now);
+            std::int64_t at = fast_ ? std::max(streams_.sound.end, streams_.pictures.end) : media_now(now);
             position_.store(std::max<std::int64_t>(0, at));
         }
         std::int64_t wake = next_wake(now, progressed);
@@ -333,13 +335,7 @@ void playback_engine::begin_seek(std::int64_t position, std::int64_t now) {
     audio_->flush();
     pictures_->flush(true);
     subtitles_->clear();
-    heldAudio_.reset();
-    heldPicture_.reset();
-    heldSubtitle_.reset();
-    subtitlesEnded_ = subtitlesWaiting_ = false;
-    audioEnded_ = audioWaiting_ = audioWritten_ = false;
-    videoEnded_ = videoWaiting_ = pushed_ = false;
-    audioEnd_ = picturesEnd_ = position;
+    for (stream_state* stream : {&streams_.sound, &streams_.pictures, &streams_.subtitles}) stream->restart(position);
     starvingSince_.reset();
     redrawAt_.reset();
     stop_clock(now);
@@ -382,7 +378,7 @@ std::int64_t playback_engine::audio_buffered_time() {
 }
 
 std::int64_t playback_engine::audio_written_until(std::int64_t now) {
-    if (audioWritten_ && audio_->buffered_frames() > 0) return audioEnd_;
+    if (streams_.sound.passed_on && audio_->buffered_frames() > 0) return streams_.sound.end;
     // A dry sink: what is written now is heard after the device's delay, while the clock runs on.
     if (reading_.running) return media_now(now) + media_span(audio_->delay());
     return reading_.media;
@@ -390,34 +386,45 @@ std::int64_t playback_engine::audio_written_until(std::int64_t now) {
 
 // Keeps the sink filled a little ahead of what is heard.
 bool playback_engine::feed_audio(std::int64_t now) {
-    if (!description_.hasAudio || audioEnded_) return true;
+    stream_state& sound = streams_.sound;
+    if (!sound.to_come()) return true;
     for (;;) {
-        if (heldAudio_) {
-            if (!write_audio(*heldAudio_, now)) return true;
-            heldAudio_.reset();
+        if (sound.is(stream_status::held)) {
+            if (!write_audio(*sound.held, now)) return true;
+            sound.release();
             if (fast_) return true;
         }
         if (!fast_ && audio_buffered_time() >= audio_ahead) return true;
         if (audio_->room() <= 0) return true;
-        if (!read_next(SampleKind::Audio, heldAudio_, audioWaiting_, audioEnded_)) return false;
-        if (audioWaiting_ || audioEnded_) return true;
+        if (!hold_next(sound)) return false;
+        if (!sound.is(stream_status::held)) return true;
     }
 }
 
-bool playback_engine::read_next(SampleKind kind, std::optional<timed_sample>& held, bool& waiting, bool& ended) {
+bool playback_engine::read_next(stream_state& stream) {
     com_ptr<IMediaStreamSample> sample;
-    hresult result = source_->TryReadSample(kind, sample.put());
+    hresult result = source_->TryReadSample(stream.kind, sample.put());
     pass_on_notice();
     if (failed(result)) {
         fail_with(result);
         return false;
     }
-    waiting = result == S_FALSE;
-    if (waiting) return true;
-    if (!sample)
-        ended = true;
-    else
-        held = timed(std::move(sample));
+    if (result == S_FALSE) {
+        stream.status = stream_status::waiting;
+    } else if (!sample) {
+        stream.status = stream_status::ended;
+    } else {
+        stream.held = timed(std::move(sample));
+        stream.status = stream.held ? stream_status::held : stream_status::reading;
+    }
+    return true;
+}
+
+bool playback_engine::hold_next(stream_state& stream) {
+    if (stream.is(stream_status::held) || stream.is(stream_status::ended)) return true;
+    do {
+        if (!read_next(stream)) return false;
+    } while (stream.is(stream_status::reading));
     return true;
 }
 
@@ -465,35 +472,33 @@ bool playback_engine::write_audio(timed_sample const& sample, std::int64_t now) 
     }
     audio_->write(samples, static_cast<std::int32_t>(frames));
     audioFramesWritten_.fetch_add(frames);
-    audioWritten_ = true;
-    audioEnd_ = start + time_of(frames);
+    streams_.sound.passed_on = true;
+    streams_.sound.end = start + time_of(frames);
     return true;
 }
 
 // Keeps the picture queue filled; pictures whose time has passed go unseen.
 bool playback_engine::feed_video(std::int64_t now) {
-    if (!description_.hasVideo) return true;
+    stream_state& video = streams_.pictures;
+    if (!video.on) return true;
     pictures_->drop_overtaken(media_now(now));
     for (;;) {
-        if (!heldPicture_) {
-            if (videoEnded_) return true;
-            if (!pictures_->has_room()) return true;
-            if (!read_next(SampleKind::Video, heldPicture_, videoWaiting_, videoEnded_)) return false;
-            if (videoWaiting_ || videoEnded_) return true;
-            if (!heldPicture_) continue;
+        if (!video.is(stream_status::held)) {
+            if (video.is(stream_status::ended) || !pictures_->has_room()) return true;
+            if (!hold_next(video)) return false;
+            if (!video.is(stream_status::held)) return true;
         }
-        auto const& info = heldPicture_->info;
+        auto const& info = video.held->info;
         std::int64_t end = info.timeMicroseconds + std::max<std::int64_t>(info.durationMicroseconds, 1);
-        if (!fast_ && pushed_ && reading_.running && end < media_now(now)) {
+        if (!fast_ && video.passed_on && reading_.running && end < media_now(now)) {
             pictures_->count_dropped();
-            heldPicture_.reset();
+            video.release();
             continue;
         }
         if (!pictures_->has_room()) return true;
-        picturesEnd_ = std::max(picturesEnd_, end);
-        pictures_->push(std::move(*heldPicture_));
-        heldPicture_.reset();
-        pushed_ = true;
+        video.end = std::max(video.end, end);
+        pictures_->push(video.take());
+        video.passed_on = true;
         ++pushes_;
         if (fast_) return true;  // let the sound keep up
     }
@@ -512,18 +517,14 @@ bool playback_engine::subtitles_chosen() {
 // Reads subtitles ahead onto the board as far as it takes them; they are few and small, and one may
 // be due long after the next picture.
 bool playback_engine::feed_subtitles(std::int64_t now) {
-    if (!subtitlesOn_) return true;
+    stream_state& text = streams_.subtitles;
+    if (!text.on) return true;
     subtitles_->drop_ended(media_now(now));
     for (;;) {
-        if (!heldSubtitle_) {
-            if (subtitlesEnded_) return true;
-            if (!read_next(SampleKind::Subtitle, heldSubtitle_, subtitlesWaiting_, subtitlesEnded_)) return false;
-            if (subtitlesWaiting_ || subtitlesEnded_) return true;
-            if (!heldSubtitle_) continue;
-        }
+        if (!hold_next(text)) return false;
+        if (!text.is(stream_status::held)) return true;
         if (!subtitles_->has_room()) return true;
-        subtitles_->put(std::move(*heldSubtitle_));
-        heldSubtitle_.reset();
+        subtitles_->put(text.take());
     }
 }
 
@@ -547,8 +548,10 @@ void playback_engine::follow_rate(double speed, std::int64_t now) {
 
 // A start or a seek plays once there is something to show and to hear.
 void playback_engine::finish_preroll(std::int64_t now) {
-    bool pictureReady = !description_.hasVideo || videoEnded_ || pushed_;
-    bool soundReady = !description_.hasAudio || audioEnded_ || heldAudio_ || fast_ ||
+    stream_state const& sound = streams_.sound;
+    stream_state const& video = streams_.pictures;
+    bool pictureReady = !video.on || video.is(stream_status::ended) || video.passed_on;
+    bool soundReady = !sound.on || sound.is(stream_status::ended) || sound.is(stream_status::held) || fast_ ||
                       audio_buffered_time() >= audio_low || (pictureReady && now - prerollSince_ >= sound_patience);
     if (!pictureReady || !soundReady) {
         if (!prerollTold_ && playingNow_ && reported_ && now - prerollSince_ >= us(buffering_patience)) {
@@ -565,26 +568,26 @@ void playback_engine::finish_preroll(std::int64_t now) {
 
 // While sound is being heard, the clock is where the sound is.
 void playback_engine::follow_clock(std::int64_t now) {
-    if (reading_.running && audioWritten_ && audio_->buffered_frames() > 0)
-        reading_ = {audioEnd_ - media_span(audio_->delay()), now, true, rate_};
+    if (reading_.running && streams_.sound.passed_on && audio_->buffered_frames() > 0)
+        reading_ = {streams_.sound.end - media_span(audio_->delay()), now, true, rate_};
     pictures_->set_clock(reading_);
 }
 
 void playback_engine::watch_for_buffering(std::int64_t now) {
     if (fast_ ? phase_ == phase::prerolling : (phase_ != phase::playing && phase_ != phase::buffering)) return;
     if (!fast_ && !playingNow_) return;
-    bool soundStarves = description_.hasAudio && !audioEnded_ && audioWaiting_ && !heldAudio_ &&
-                        (fast_ || audio_->buffered_frames() == 0);
-    bool picturesStarve = description_.hasVideo && !videoEnded_ && videoWaiting_ && !heldPicture_ &&
-                          (fast_ || (pictures_->empty() && media_now(now) >= picturesEnd_));
-    bool soundWaits = description_.hasAudio && !audioEnded_;
-    bool picturesWait = description_.hasVideo && !videoEnded_;
     // Only what is still to come counts; while either flows, the clock runs on with it.
-    bool starving = (soundWaits || picturesWait) && (!soundWaits || soundStarves) && (!picturesWait || picturesStarve);
+    auto everyToCome = [&](auto const& test) {
+        for (stream_state const* stream : {&streams_.sound, &streams_.pictures})
+            if (stream->to_come() && !test(*stream)) return false;
+        return true;
+    };
     if (phase_ == phase::buffering) {
-        bool soundBack = !soundWaits || heldAudio_ || audio_buffered_time() >= audio_low || (fast_ && !audioWaiting_);
-        bool picturesBack = !picturesWait || !pictures_->empty() || heldPicture_ || (fast_ && !videoWaiting_);
-        if (soundBack && picturesBack) {
+        bool back = everyToCome([&](stream_state const& stream) {
+            return stream.is(stream_status::held) || output_fed(stream) ||
+                   (fast_ && !stream.is(stream_status::waiting));
+        });
+        if (back) {
             phase_ = phase::playing;
             starvingSince_.reset();
             if (playingNow_) start_clock(now);
@@ -592,6 +595,10 @@ void playback_engine::watch_for_buffering(std::int64_t now) {
         }
         return;
     }
+    bool starving = (streams_.sound.to_come() || streams_.pictures.to_come()) &&
+                    everyToCome([&](stream_state const& stream) {
+                        return stream.is(stream_status::waiting) && (fast_ || output_dry(stream, now));
+                    });
     if (!starving) {
         starvingSince_.reset();
         return;
@@ -603,14 +610,29 @@ void playback_engine::watch_for_buffering(std::int64_t now) {
     report(MediaElementState::Buffering);
 }
 
+// Whether what the stream passed on has all been played: the sink is empty, or the queue is and the
+// last picture's time is over.
+bool playback_engine::output_dry(stream_state const& stream, std::int64_t now) {
+    if (stream.kind == SampleKind::Audio) return audio_->buffered_frames() == 0;
+    return pictures_->empty() && media_now(now) >= stream.end;
+}
+
+// Whether the output has enough of the stream to play on with.
+bool playback_engine::output_fed(stream_state const& stream) {
+    if (stream.kind == SampleKind::Audio) return audio_buffered_time() >= audio_low;
+    return !pictures_->empty();
+}
+
 bool playback_engine::reached_end(std::int64_t now) {
     if (phase_ != phase::playing) return false;
-    bool soundDone = !description_.hasAudio || (audioEnded_ && !heldAudio_ && audio_->buffered_frames() == 0);
-    bool picturesDone = !description_.hasVideo || (videoEnded_ && !heldPicture_);
-    if (!soundDone || !picturesDone) return false;
+    for (stream_state const* stream : {&streams_.sound, &streams_.pictures}) {
+        if (!stream->on) continue;
+        if (!stream->is(stream_status::ended)) return false;
+        if (stream->kind == SampleKind::Audio && audio_->buffered_frames() != 0) return false;
+    }
     if (fast_) return true;
     // The last picture stays for its time.
-    return reading_.running && media_now(now) >= picturesEnd_;
+    return reading_.running && media_now(now) >= streams_.pictures.end;
 }
 
 std::int64_t playback_engine::next_wake(std::int64_t now, bool progressed) {
@@ -627,14 +649,13 @@ std::int64_t playback_engine::next_wake(std::int64_t now, bool progressed) {
     }
     if (starvingSince_) by(*starvingSince_ + us(buffering_patience));
     if (fast_ || phase_ != phase::playing || !reading_.running) return wake;
-    if (description_.hasAudio && !audioEnded_) {
-        if (heldAudio_)
-            by(now + real_span(heldAudio_->info.timeMicroseconds - audio_gap - audio_written_until(now)));
-        else if (!audioWaiting_)
-            by(now + audio_buffered_time() - audio_low);
-    }
+    stream_state const& sound = streams_.sound;
+    if (sound.is(stream_status::held))
+        by(now + real_span(sound.held->info.timeMicroseconds - audio_gap - audio_written_until(now)));
+    else if (sound.on && sound.is(stream_status::reading))
+        by(now + audio_buffered_time() - audio_low);
     // The end of the last picture, or a picture to drop when nobody takes them.
-    if (description_.hasVideo) by(now + real_span(picturesEnd_ - media_now(now)));
+    if (streams_.pictures.on) by(now + real_span(streams_.pictures.end - media_now(now)));
     return wake;
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/media/media_output.h"
+#include "platform/media/stream_state.h"
 #include "platform/media/subtitle_board.h"
 
 namespace platform::media {
@@ -91,9 +92,11 @@ private:
     void begin_seek(std::int64_t position, std::int64_t now);
     void playing_changed(std::int64_t now);
     bool feed_audio(std::int64_t now);
-    // The source's next sample of the kind into `held`, or `waiting` (none ready yet) or `ended`
-    // set; false when the read failed, which is told.
-    bool read_next(SampleKind kind, std::optional<timed_sample>& held, bool& waiting, bool& ended);
+    // The stream's next sample read from the source: held, waiting or ended after, or still reading
+    // when the sample could not be looked at; false when the read failed, which is told.
+    bool read_next(stream_state& stream);
+    // Reads until the stream holds a sample, waits or has ended; false when a read failed.
+    bool hold_next(stream_state& stream);
     bool write_audio(timed_sample const& sample, std::int64_t now);
     bool feed_video(std::int64_t now);
     bool feed_subtitles(std::int64_t now);
@@ -103,6 +106,8 @@ private:
     void finish_preroll(std::int64_t now);
     void follow_clock(std::int64_t now);
     void watch_for_buffering(std::int64_t now);
+    bool output_dry(stream_state const& stream, std::int64_t now);
+    bool output_fed(stream_state const& stream);
     bool reached_end(std::int64_t now);
     std::int64_t next_wake(std::int64_t now, bool progressed);
     void follow_video_size(std::int64_t now);
@@ -156,18 +161,14 @@ private:
     std::int64_t prerollPosition_ = 0;
     bool prerollTold_ = false;  // a preroll that lasted was told as buffering
     std::optional<std::int64_t> starvingSince_;
-    // Sound.
-    bool audioEnded_ = false, audioWaiting_ = false, audioWritten_ = false;
-    std::int64_t audioEnd_ = 0;              // media time at the end of what was written
-    std::optional<timed_sample> heldAudio_;  // a sample after a gap, written when its time comes near
-    double rate_ = 1;                        // the playback speed the source was last asked for
-    // Subtitles.
-    bool subtitlesOn_ = false, subtitlesEnded_ = false, subtitlesWaiting_ = false;
-    std::optional<timed_sample> heldSubtitle_;  // read, waiting for room on the board
-    // Pictures.
-    bool videoEnded_ = false, videoWaiting_ = false, pushed_ = false;
-    std::optional<timed_sample> heldPicture_;  // read, waiting for room in the queue
-    std::int64_t picturesEnd_ = 0;             // media time at the end of the last picture pushed
+    double rate_ = 1;  // the playback speed the source was last asked for
+    // Sound holds a sample after a gap until its time comes near; pictures and subtitles hold one
+    // until there is space for it.
+    struct {
+        stream_state sound{SampleKind::Audio};
+        stream_state pictures{SampleKind::Video};
+        stream_state subtitles{SampleKind::Subtitle};
+    } streams_;
     std::uint64_t pushes_ = 0;
 
     std::atomic<std::int64_t> position_{0};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/media/picture_queue.h"
+
+namespace platform::media {
+
+// Where the playback thread is with one stream of the source (sound, pictures or subtitles).
+enum class stream_status {
+    reading,  // the next sample is read when there is space for it
+    waiting,  // the last read found none ready: the source wakes the thread when one is
+    held,     // a sample was read and waits for space or for its time
+    ended,    // the source has no more until a seek
+};
+
+// One stream as the playback thread follows it. Owned by the playback thread.
+struct stream_state {
+    explicit stream_state(SampleKind of) : kind{of} {}
+
+    SampleKind const kind;
+    bool on = false;  // the media has it (for subtitles: a track is chosen)
+    stream_status status = stream_status::reading;
+    std::optional<timed_sample> held;  // there while the status is `held`
+    bool passed_on = false;            // some of it was written or pushed since the start or the last seek
+    std::int64_t end = 0;              // media time at the end of what was passed on
+
+    bool is(stream_status value) const noexcept { return status == value; }
+    // The media has it and the source has more of it.
+    bool to_come() const noexcept { return on && status != stream_status::ended; }
+    // Lets the held sample go, passed on or dropped: the next is to be read.
+    void release() {
+        held.reset();
+        status = stream_status::reading;
+    }
+    timed_sample take() {
+        timed_sample sample = std::move(*held);
+        release();
+        return sample;
+    }
+    // From a new position: nothing held, nothing passed on.
+    void restart(std::int64_t position) {
+        held.reset();
+        status = stream_status::reading;
+        passed_on = false;
+        end = position;
+    }
+};
+
+}  // namespace platform::media
