@@ -159,7 +159,8 @@ void playback_engine::post(std::function<void()> work) {
 }
 
 // The posted work holds its own copy of the callback: a callback may end the engine while it runs.
-void playback_engine::report(MediaElementState state) {
+void playback_engine::report_state() {
+    MediaElementState state = element_state(phase_, playingNow_, prerollBuffering_);
     if (reported_ && told_ == state) return;
     reported_ = true;
     told_ = state;
@@ -193,6 +194,7 @@ void playback_engine::run() {
     if (!open(description_)) return;
     if (events_.opened) post([callback = events_.opened, description = description_] { callback(description); });
     std::int64_t now = time_->now();
+    enter(playback_phase::prerolling);
     prerollSince_ = now;
     reading_ = {0, now, false, rate_};
     loop();
@@ -261,7 +263,7 @@ void playback_engine::loop() {
         if (retrack) {
             streams_.subtitles.on = subtitles_chosen();
             // What was read ahead came from the old track: read again from here, unless a seek goes elsewhere.
-            if (!seekTo && phase_ != phase::ended) seekTo = media_now(now);
+            if (!seekTo && !at_rest(phase_)) seekTo = media_now(now);
         }
         if (stopped) {
             // Nothing shown and nothing heard until play starts from the beginning again.
@@ -270,27 +272,27 @@ void playback_engine::loop() {
             subtitles_->clear();
             stop_clock(now);
             reading_ = {0, now, false, rate_};
-            phase_ = phase::ended;
+            enter(playback_phase::stopped);
             playingNow_ = false;
-            report(MediaElementState::Stopped);
+            report_state();
         }
         if (seekTo) begin_seek(*seekTo, now);
         if (playing != playingNow_) {
             playingNow_ = playing;
-            if (playing && phase_ == phase::ended) begin_seek(0, now);
+            if (playing && at_rest(phase_)) begin_seek(0, now);
             playing_changed(now);
         }
         follow_video_size(now);
 
         bool progressed = false;
         // As fast as decoding goes, nothing is taken ahead while paused: it would all be shown.
-        bool held = fast_ && !playingNow_ && phase_ == phase::playing;
-        if (phase_ != phase::ended && !held) {
+        bool held = fast_ && !playingNow_ && phase_ == playback_phase::playing;
+        if (!at_rest(phase_) && !held) {
             std::int64_t heard = audioFramesWritten_.load();
             std::uint64_t shown = pushes_;
             if (!feed_audio(now) || !feed_video(now) || !feed_subtitles(now)) return;  // failed
             progressed = pushes_ != shown || audioFramesWritten_.load() != heard;
-            if (phase_ == phase::prerolling) finish_preroll(now);
+            if (phase_ == playback_phase::prerolling) finish_preroll(now);
             follow_clock(now);
             watch_for_buffering(now);
             if (reached_end(now)) {
@@ -305,18 +307,17 @@ void playback_engine::loop() {
                 }
                 playingNow_ = false;
                 stop_clock(now);
-                phase_ = phase::ended;
+                enter(playback_phase::ended);
                 reading_ = {0, now, false, rate_};
                 position_.store(0);
                 subtitles_->clear();
-                // At the end playback rests paused at the start: the element is paused when it hears of it.
-                report(MediaElementState::Paused);
+                report_state();
                 if (events_.ended) post([callback = events_.ended] { callback(); });
                 caughtUpTo_.store(now);
                 continue;
             }
         }
-        if (phase_ != phase::ended) {
+        if (!at_rest(phase_)) {
             std::int64_t at = fast_ ? std::max(streams_.sound.end, streams_.pictures.end) : media_now(now);
             position_.store(std::max<std::int64_t>(0, at));
         }
@@ -330,7 +331,7 @@ void playback_engine::begin_seek(std::int64_t position, std::int64_t now) {
     if (failed(source_->Seek(position))) {
         // A source that cannot move goes on from where it is.
         (void)GetRestrictedErrorInfo();
-        if (phase_ != phase::ended) return;
+        if (!at_rest(phase_)) return;
     }
     audio_->flush();
     pictures_->flush(true);
@@ -341,25 +342,27 @@ void playback_engine::begin_seek(std::int64_t position, std::int64_t now) {
     stop_clock(now);
     reading_ = {position, now, false, rate_};
     position_.store(position);
-    phase_ = phase::prerolling;
+    enter(playback_phase::prerolling);
     prerollSince_ = now;
     prerollPosition_ = position;
-    prerollTold_ = false;
+    prerollTold_ = prerollBuffering_ = false;
 }
 
 void playback_engine::playing_changed(std::int64_t now) {
-    if (phase_ == phase::playing) {
+    if (phase_ == playback_phase::playing) {
         if (playingNow_)
             start_clock(now);
         else
             stop_clock(now);
     }
     // The first state after opening is told once the media is ready to play.
-    if (!reported_ && phase_ == phase::prerolling) return;
-    if (phase_ == phase::ended && !playingNow_) return;  // as it was told
-    report(playingNow_ ? (phase_ == phase::buffering ? MediaElementState::Buffering : MediaElementState::Playing)
-                       : MediaElementState::Paused);
+    if (!reported_ && phase_ == playback_phase::prerolling) return;
+    if (at_rest(phase_) && !playingNow_) return;  // as it was told
+    prerollBuffering_ = false;
+    report_state();
 }
+
+void playback_engine::enter(playback_phase next) { phase_ = next; }
 
 void playback_engine::start_clock(std::int64_t now) {
     if (!reading_.running) reading_ = {reading_.media, now, true, rate_};
@@ -543,7 +546,7 @@ void playback_engine::follow_rate(double speed, std::int64_t now) {
     rate_ = speed;
     reading_ = {here, now, reading_.running, rate_};
     pictures_->set_clock(reading_);
-    if (description_.hasAudio && phase_ != phase::ended) begin_seek(here, now);
+    if (description_.hasAudio && !at_rest(phase_)) begin_seek(here, now);
 }
 
 // A start or a seek plays once there is something to show and to hear.
@@ -555,15 +558,15 @@ void playback_engine::finish_preroll(std::int64_t now) {
                       audio_buffered_time() >= audio_low || (pictureReady && now - prerollSince_ >= sound_patience);
     if (!pictureReady || !soundReady) {
         if (!prerollTold_ && playingNow_ && reported_ && now - prerollSince_ >= us(buffering_patience)) {
-            prerollTold_ = true;
-            report(MediaElementState::Buffering);
+            prerollTold_ = prerollBuffering_ = true;
+            report_state();
         }
         return;
     }
-    phase_ = phase::playing;
+    enter(playback_phase::playing);
     reading_ = {prerollPosition_, now, false, rate_};
     if (playingNow_) start_clock(now);
-    report(playingNow_ ? MediaElementState::Playing : MediaElementState::Paused);
+    report_state();
 }
 
 // While sound is being heard, the clock is where the sound is.
@@ -574,7 +577,7 @@ void playback_engine::follow_clock(std::int64_t now) {
 }
 
 void playback_engine::watch_for_buffering(std::int64_t now) {
-    if (fast_ ? phase_ == phase::prerolling : (phase_ != phase::playing && phase_ != phase::buffering)) return;
+    if (fast_ ? phase_ == playback_phase::prerolling : (phase_ != playback_phase::playing && phase_ != playback_phase::buffering)) return;
     if (!fast_ && !playingNow_) return;
     // Only what is still to come counts; while either flows, the clock runs on with it.
     auto everyToCome = [&](auto const& test) {
@@ -582,16 +585,16 @@ void playback_engine::watch_for_buffering(std::int64_t now) {
             if (stream->to_come() && !test(*stream)) return false;
         return true;
     };
-    if (phase_ == phase::buffering) {
+    if (phase_ == playback_phase::buffering) {
         bool back = everyToCome([&](stream_state const& stream) {
             return stream.is(stream_status::held) || output_fed(stream) ||
                    (fast_ && !stream.is(stream_status::waiting));
         });
         if (back) {
-            phase_ = phase::playing;
+            enter(playback_phase::playing);
             starvingSince_.reset();
             if (playingNow_) start_clock(now);
-            report(playingNow_ ? MediaElementState::Playing : MediaElementState::Paused);
+            report_state();
         }
         return;
     }
@@ -605,9 +608,9 @@ void playback_engine::watch_for_buffering(std::int64_t now) {
     }
     if (!starvingSince_) starvingSince_ = now;
     if (now - *starvingSince_ < us(buffering_patience)) return;
-    phase_ = phase::buffering;
+    enter(playback_phase::buffering);
     stop_clock(now);
-    report(MediaElementState::Buffering);
+    report_state();
 }
 
 // Whether what the stream passed on has all been played: the sink is empty, or the queue is and the
@@ -624,7 +627,7 @@ bool playback_engine::output_fed(stream_state const& stream) {
 }
 
 bool playback_engine::reached_end(std::int64_t now) {
-    if (phase_ != phase::playing) return false;
+    if (phase_ != playback_phase::playing) return false;
     for (stream_state const* stream : {&streams_.sound, &streams_.pictures}) {
         if (!stream->on) continue;
         if (!stream->is(stream_status::ended)) return false;
@@ -643,12 +646,12 @@ std::int64_t playback_engine::next_wake(std::int64_t now, bool progressed) {
         if (at > now) wake = std::min(wake, at);
     };
     if (redrawAt_) by(*redrawAt_);
-    if (phase_ == phase::prerolling) {
+    if (phase_ == playback_phase::prerolling) {
         by(prerollSince_ + us(buffering_patience));
         by(prerollSince_ + sound_patience);
     }
     if (starvingSince_) by(*starvingSince_ + us(buffering_patience));
-    if (fast_ || phase_ != phase::playing || !reading_.running) return wake;
+    if (fast_ || phase_ != playback_phase::playing || !reading_.running) return wake;
     stream_state const& sound = streams_.sound;
     if (sound.is(stream_status::held))
         by(now + real_span(sound.held->info.timeMicroseconds - audio_gap - audio_written_until(now)));
@@ -676,13 +679,13 @@ void playback_engine::follow_video_size(std::int64_t now) {
             } else {
                 outputFormat_ = format;
                 // A paused picture does not change by itself: it is made again once the size settles.
-                if (!playingNow_ && phase_ == phase::playing) redrawAt_ = now + resize_settle;
+                if (!playingNow_ && phase_ == playback_phase::playing) redrawAt_ = now + resize_settle;
             }
         }
     }
     if (redrawAt_ && now >= *redrawAt_) {
         redrawAt_.reset();
-        if (!playingNow_ && phase_ == phase::playing) begin_seek(media_now(now), now);
+        if (!playingNow_ && phase_ == playback_phase::playing) begin_seek(media_now(now), now);
     }
 }
 

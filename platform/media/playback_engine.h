@@ -10,12 +10,11 @@
 #include <thread>
 
 #include "platform/media/media_output.h"
+#include "platform/media/playback_phase.h"
 #include "platform/media/stream_state.h"
 #include "platform/media/subtitle_board.h"
 
 namespace platform::media {
-
-enum class MediaElementState : std::int32_t { Closed = 0, Opening = 1, Buffering = 2, Playing = 3, Paused = 4, Stopped = 5 };
 
 // What the engine tells its media element; every call arrives on the UI thread.
 struct playback_events {
@@ -72,7 +71,6 @@ public:
 private:
     // What wakes the thread; shared with the source's listener and the queue, which may call it late.
     struct wake_signal;
-    enum class phase { prerolling, playing, buffering, ended };
     // What the UI thread asks of the playback thread, which takes it at the top of each round.
     struct commands {
         bool playing = false;
@@ -123,9 +121,11 @@ private:
     std::int64_t audio_buffered_time();
     // Where the next frame written to the sink is heard, in media time.
     std::int64_t audio_written_until(std::int64_t now);
+    void enter(playback_phase next);
     void start_clock(std::int64_t now);
     void stop_clock(std::int64_t now);
-    void report(MediaElementState state);
+    // Tells the element its state, as derived from where playback is, when it changed.
+    void report_state();
     void post(std::function<void()> work);
     void fail_with(hresult code);
     void fail_with_message(hstring const& message);
@@ -152,14 +152,15 @@ private:
     OutputFormat outputFormat_;                    // as last given to the source
     std::int32_t areaWidth_ = 0, areaHeight_ = 0;  // the area's size when last asked
     std::optional<std::int64_t> redrawAt_;         // paused and resized: the picture again, at the new size
-    phase phase_ = phase::prerolling;
+    playback_phase phase_ = playback_phase::opening;
     bool playingNow_ = false;  // as the thread last took the command
     bool reported_ = false;    // a state was told since the media opened
     MediaElementState told_ = MediaElementState::Opening;
     clock_reading reading_;  // the clock
     std::int64_t prerollSince_ = 0;
     std::int64_t prerollPosition_ = 0;
-    bool prerollTold_ = false;  // a preroll that lasted was told as buffering
+    bool prerollTold_ = false;       // a preroll that lasted was told as buffering
+    bool prerollBuffering_ = false;  // and nothing else was told since
     std::optional<std::int64_t> starvingSince_;
     double rate_ = 1;  // the playback speed the source was last asked for
     // Sound holds a sample after a gap until its time comes near; pictures and subtitles hold one
