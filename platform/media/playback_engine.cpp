@@ -1,6 +1,10 @@
 #include "platform/media/playback_engine.h"
 
+#include "platform/media/trace.h"
+
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <utility>
 
 namespace platform::media {
@@ -82,8 +86,15 @@ playback_engine::playback_engine(com_ptr<IMediaStreamSource> source, std::shared
       subtitles_{output_->subtitles()},
       time_{output_->time()},
       fast_{output_->fast()},
-      signal_{std::make_shared<wake_signal>()} {
+      signal_{std::make_shared<wake_signal>()},
+      traced_{trace::on(trace::kind::engine)} {
     commands_.playing = autoPlay;
+    if (traced_) {
+        for (stream_state* stream : {&streams_.sound, &streams_.pictures, &streams_.subtitles})
+            stream->changed = [this](stream_state const& changed, stream_status was) {
+                trace_change(changed.name(), to_string(was), to_string(changed.status));
+            };
+    }
     audio_->volume(gain);
     pictures_->flush(true);
     pictures_->on_room([signal = signal_] { signal->raise(); });
@@ -362,7 +373,19 @@ void playback_engine::playing_changed(std::int64_t now) {
     report_state();
 }
 
-void playback_engine::enter(playback_phase next) { phase_ = next; }
+void playback_engine::enter(playback_phase next) {
+    if (next == phase_) return;
+    playback_phase was = phase_;
+    phase_ = next;
+    if (traced_) trace_change("phase", to_string(was), to_string(next));
+}
+
+// One line: the time source's now, the media position, what changed.
+void playback_engine::trace_change(char const* what, char const* was, char const* now_is) {
+    std::int64_t now = time_->now();
+    std::fprintf(stderr, "engine %" PRId64 " media %" PRId64 ": %s %s -> %s\n", now, media_now(now), what, was,
+                 now_is);
+}
 
 void playback_engine::start_clock(std::int64_t now) {
     if (!reading_.running) reading_ = {reading_.media, now, true, rate_};
@@ -413,12 +436,12 @@ bool playback_engine::read_next(stream_state& stream) {
         return false;
     }
     if (result == S_FALSE) {
-        stream.status = stream_status::waiting;
+        stream.to(stream_status::waiting);
     } else if (!sample) {
-        stream.status = stream_status::ended;
+        stream.to(stream_status::ended);
     } else {
         stream.held = timed(std::move(sample));
-        stream.status = stream.held ? stream_status::held : stream_status::reading;
+        stream.to(stream.held ? stream_status::held : stream_status::reading);
     }
     return true;
 }

@@ -122,6 +122,7 @@ private:
     // Where the next frame written to the sink is heard, in media time.
     std::int64_t audio_written_until(std::int64_t now);
     void enter(playback_phase next);
+    void trace_change(char const* what, char const* was, char const* now_is);
     void start_clock(std::int64_t now);
     void stop_clock(std::int64_t now);
     // Tells the element its state, as derived from where playback is, when it changed.
@@ -143,6 +144,7 @@ private:
     bool const fast_;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<wake_signal> signal_;
+    bool const traced_;  // the phases and statuses are logged
 
     commands commands_;  // under the signal's lock
 
