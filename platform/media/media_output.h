@@ -46,7 +46,8 @@ public:
     // The pixel size pictures should have; 0 by 0 takes the media's display size. Any thread.
     virtual void preferred_size(std::int32_t& width, std::int32_t& height) = 0;
     virtual std::shared_ptr<time_source> time() { return steady_time(); }
-    // Whether playback runs as fast as decoding allows instead of in real time (tests, benchmarks).
+    // Whether playback runs as fast as decoding allows instead of in real time (tests, benchmarks):
+    // then its sink takes sound at once, holding none, and its pictures are taken as they are pushed.
     virtual bool fast() { return false; }
     // The subtitles to show over the pictures, with them.
     std::shared_ptr<subtitle_board> const& subtitles() const noexcept { return subtitles_; }

@@ -85,7 +85,7 @@ playback_engine::playback_engine(com_ptr<IMediaStreamSource> source, std::shared
       pictures_{output_->pictures()},
       subtitles_{output_->subtitles()},
       time_{output_->time()},
-      fast_{output_->fast()},
+      pacing_{output_->fast()},
       signal_{std::make_shared<wake_signal>()},
       traced_{trace::on(trace::kind::engine)} {
     commands_.playing = autoPlay;
@@ -296,8 +296,7 @@ void playback_engine::loop() {
         follow_video_size(now);
 
         bool progressed = false;
-        // As fast as decoding goes, nothing is taken ahead while paused: it would all be shown.
-        bool held = fast_ && !playingNow_ && phase_ == playback_phase::playing;
+        bool held = pacing_.rests_while_paused() && !playingNow_ && phase_ == playback_phase::playing;
         if (!at_rest(phase_) && !held) {
             std::int64_t heard = audioFramesWritten_.load();
             std::uint64_t shown = pushes_;
@@ -329,7 +328,8 @@ void playback_engine::loop() {
             }
         }
         if (!at_rest(phase_)) {
-            std::int64_t at = fast_ ? std::max(streams_.sound.end, streams_.pictures.end) : media_now(now);
+            std::int64_t at =
+                pacing_.follows_clock() ? media_now(now) : std::max(streams_.sound.end, streams_.pictures.end);
             position_.store(std::max<std::int64_t>(0, at));
         }
         std::int64_t wake = next_wake(now, progressed);
@@ -383,8 +383,7 @@ void playback_engine::enter(playback_phase next) {
 // One line: the time source's now, the media position, what changed.
 void playback_engine::trace_change(char const* what, char const* was, char const* now_is) {
     std::int64_t now = time_->now();
-    std::fprintf(stderr, "engine %" PRId64 " media %" PRId64 ": %s %s -> %s\n", now, media_now(now), what, was,
-                 now_is);
+    std::fprintf(stderr, "engine %" PRId64 " media %" PRId64 ": %s %s -> %s\n", now, media_now(now), what, was, now_is);
 }
 
 void playback_engine::start_clock(std::int64_t now) {
@@ -418,9 +417,9 @@ bool playback_engine::feed_audio(std::int64_t now) {
         if (sound.is(stream_status::held)) {
             if (!write_audio(*sound.held, now)) return true;
             sound.release();
-            if (fast_) return true;
+            if (pacing_.takes_turns()) return true;
         }
-        if (!fast_ && audio_buffered_time() >= audio_ahead) return true;
+        if (audio_buffered_time() >= audio_ahead) return true;
         if (audio_->room() <= 0) return true;
         if (!hold_next(sound)) return false;
         if (!sound.is(stream_status::held)) return true;
@@ -480,7 +479,7 @@ bool playback_engine::write_audio(timed_sample const& sample, std::int64_t now) 
     };
 
     std::int64_t start = info.timeMicroseconds;
-    if (!fast_) {
+    if (pacing_.follows_clock()) {
         std::int64_t until = audio_written_until(now);
         if (start > until + audio_gap) return false;
         if (start > until) {
@@ -516,7 +515,7 @@ bool playback_engine::feed_video(std::int64_t now) {
         }
         auto const& info = video.held->info;
         std::int64_t end = info.timeMicroseconds + std::max<std::int64_t>(info.durationMicroseconds, 1);
-        if (!fast_ && video.passed_on && reading_.running && end < media_now(now)) {
+        if (pacing_.follows_clock() && video.passed_on && reading_.running && end < media_now(now)) {
             pictures_->count_dropped();
             video.release();
             continue;
@@ -526,7 +525,7 @@ bool playback_engine::feed_video(std::int64_t now) {
         pictures_->push(video.take());
         video.passed_on = true;
         ++pushes_;
-        if (fast_) return true;  // let the sound keep up
+        if (pacing_.takes_turns()) return true;
     }
 }
 
@@ -577,8 +576,9 @@ void playback_engine::finish_preroll(std::int64_t now) {
     stream_state const& sound = streams_.sound;
     stream_state const& video = streams_.pictures;
     bool pictureReady = !video.on || video.is(stream_status::ended) || video.passed_on;
-    bool soundReady = !sound.on || sound.is(stream_status::ended) || sound.is(stream_status::held) || fast_ ||
-                      audio_buffered_time() >= audio_low || (pictureReady && now - prerollSince_ >= sound_patience);
+    bool soundReady = !sound.on || sound.is(stream_status::ended) || sound.is(stream_status::held) ||
+                      !pacing_.outputs_hold() || audio_buffered_time() >= audio_low ||
+                      (pictureReady && now - prerollSince_ >= sound_patience);
     if (!pictureReady || !soundReady) {
         if (!prerollTold_ && playingNow_ && reported_ && now - prerollSince_ >= us(buffering_patience)) {
             prerollTold_ = prerollBuffering_ = true;
@@ -600,8 +600,8 @@ void playback_engine::follow_clock(std::int64_t now) {
 }
 
 void playback_engine::watch_for_buffering(std::int64_t now) {
-    if (fast_ ? phase_ == playback_phase::prerolling : (phase_ != playback_phase::playing && phase_ != playback_phase::buffering)) return;
-    if (!fast_ && !playingNow_) return;
+    if (phase_ == playback_phase::prerolling) return;
+    if (pacing_.follows_clock() && !playingNow_) return;
     // Only what is still to come counts; while either flows, the clock runs on with it.
     auto everyToCome = [&](auto const& test) {
         for (stream_state const* stream : {&streams_.sound, &streams_.pictures})
@@ -611,7 +611,7 @@ void playback_engine::watch_for_buffering(std::int64_t now) {
     if (phase_ == playback_phase::buffering) {
         bool back = everyToCome([&](stream_state const& stream) {
             return stream.is(stream_status::held) || output_fed(stream) ||
-                   (fast_ && !stream.is(stream_status::waiting));
+                   (!pacing_.outputs_hold() && !stream.is(stream_status::waiting));
         });
         if (back) {
             enter(playback_phase::playing);
@@ -621,10 +621,10 @@ void playback_engine::watch_for_buffering(std::int64_t now) {
         }
         return;
     }
-    bool starving = (streams_.sound.to_come() || streams_.pictures.to_come()) &&
-                    everyToCome([&](stream_state const& stream) {
-                        return stream.is(stream_status::waiting) && (fast_ || output_dry(stream, now));
-                    });
+    bool starving =
+        (streams_.sound.to_come() || streams_.pictures.to_come()) && everyToCome([&](stream_state const& stream) {
+            return stream.is(stream_status::waiting) && (!pacing_.outputs_hold() || output_dry(stream, now));
+        });
     if (!starving) {
         starvingSince_.reset();
         return;
@@ -656,13 +656,13 @@ bool playback_engine::reached_end(std::int64_t now) {
         if (!stream->is(stream_status::ended)) return false;
         if (stream->kind == SampleKind::Audio && audio_->buffered_frames() != 0) return false;
     }
-    if (fast_) return true;
+    if (!pacing_.follows_clock()) return true;
     // The last picture stays for its time.
     return reading_.running && media_now(now) >= streams_.pictures.end;
 }
 
 std::int64_t playback_engine::next_wake(std::int64_t now, bool progressed) {
-    if (fast_ && progressed) return now;
+    if (pacing_.takes_turns() && progressed) return now;
     std::int64_t wake = now + longest_sleep;
     // What is due already was done in this round, or waits for the source, which wakes the thread.
     auto by = [&](std::int64_t at) {
@@ -674,7 +674,7 @@ std::int64_t playback_engine::next_wake(std::int64_t now, bool progressed) {
         by(prerollSince_ + sound_patience);
     }
     if (starvingSince_) by(*starvingSince_ + us(buffering_patience));
-    if (fast_ || phase_ != playback_phase::playing || !reading_.running) return wake;
+    if (!pacing_.follows_clock() || phase_ != playback_phase::playing || !reading_.running) return wake;
     stream_state const& sound = streams_.sound;
     if (sound.is(stream_status::held))
         by(now + real_span(sound.held->info.timeMicroseconds - audio_gap - audio_written_until(now)));

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/media/media_output.h"
+#include "platform/media/playback_pacing.h"
 #include "platform/media/playback_phase.h"
 #include "platform/media/stream_state.h"
 #include "platform/media/subtitle_board.h"
@@ -141,7 +142,7 @@ private:
     std::shared_ptr<picture_queue> pictures_;
     std::shared_ptr<subtitle_board> subtitles_;
     std::shared_ptr<time_source> time_;
-    bool const fast_;
+    playback_pacing const pacing_;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<wake_signal> signal_;
     bool const traced_;  // the phases and statuses are logged

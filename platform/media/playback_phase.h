@@ -4,7 +4,14 @@
 
 namespace platform::media {
 
-enum class MediaElementState : std::int32_t { Closed = 0, Opening = 1, Buffering = 2, Playing = 3, Paused = 4, Stopped = 5 };
+enum class MediaElementState : std::int32_t {
+    Closed = 0,
+    Opening = 1,
+    Buffering = 2,
+    Playing = 3,
+    Paused = 4,
+    Stopped = 5
+};
 
 // Where the playback thread is with its media, from the open to the end.
 enum class playback_phase {

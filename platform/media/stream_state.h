@@ -31,11 +31,11 @@ struct stream_state {
     explicit stream_state(SampleKind of) : kind{of} {}
 
     SampleKind const kind;
-    bool on = false;  // the media has it (for subtitles: a track is chosen)
+    bool on = false;                                // the media has it (for subtitles: a track is chosen)
     stream_status status = stream_status::reading;  // changed through to()
-    std::optional<timed_sample> held;  // there while the status is `held`
-    bool passed_on = false;            // some of it was written or pushed since the start or the last seek
-    std::int64_t end = 0;              // media time at the end of what was passed on
+    std::optional<timed_sample> held;               // there while the status is `held`
+    bool passed_on = false;                         // some of it was written or pushed since the start or the last seek
+    std::int64_t end = 0;                           // media time at the end of what was passed on
 
     // Told of each change of status, with the one before; empty unless someone traces.
     std::function<void(stream_state const&, stream_status was)> changed;
