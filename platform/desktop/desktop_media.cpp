@@ -23,9 +23,9 @@ public:
         active_->volume(gain_);
         return active_->open(format);
     }
-    std::int32_t room() override {
+    std::int32_t free_frames() override {
         std::lock_guard lock{mutex_};
-        return active_ ? active_->room() : 0;
+        return active_ ? active_->free_frames() : 0;
     }
     void write(float const* samples, std::int32_t frames) override {
         std::lock_guard lock{mutex_};

@@ -21,8 +21,8 @@ public:
 
     // Prepares to play samples of the source's format; answers the format it wants instead, or the same.
     virtual AudioStreamInfo open(AudioStreamInfo const& format) = 0;
-    // How many more frames the buffer takes without waiting.
-    virtual std::int32_t room() = 0;
+    // How many more frames the buffer takes without waiting: its free space.
+    virtual std::int32_t free_frames() = 0;
     virtual void write(float const* samples, std::int32_t frames) = 0;
     // Frames written and not yet taken by the device.
     virtual std::int32_t buffered_frames() = 0;

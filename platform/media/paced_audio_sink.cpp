@@ -36,7 +36,7 @@ AudioStreamInfo paced_audio_sink::open(AudioStreamInfo const& format) {
     return format;
 }
 
-std::int32_t paced_audio_sink::room() {
+std::int32_t paced_audio_sink::free_frames() {
     std::lock_guard lock{mutex_};
     return std::max<std::int32_t>(0, std::max(1, format_.sampleRate) - buffered_);  // one second
 }

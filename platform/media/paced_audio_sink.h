@@ -31,7 +31,7 @@ public:
     ~paced_audio_sink() override;
 
     AudioStreamInfo open(AudioStreamInfo const& format) override;
-    std::int32_t room() override;
+    std::int32_t free_frames() override;
     void write(float const* samples, std::int32_t frames) override;
     std::int32_t buffered_frames() override;
     std::int64_t delay() override;

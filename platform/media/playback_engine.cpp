@@ -97,7 +97,7 @@ playback_engine::playback_engine(com_ptr<IMediaStreamSource> source, std::shared
     }
     audio_->volume(gain);
     pictures_->flush(true);
-    pictures_->on_room([signal = signal_] { signal->raise(); });
+    pictures_->on_taken([signal = signal_] { signal->raise(); });
     timeWatch_ = time_->watch([signal = signal_] { signal->raise(); });
     check_hresult(source_->SetSampleReadyListener(signal_.get()));
     thread_ = std::thread{[this] { run(); }};
@@ -114,7 +114,7 @@ playback_engine::~playback_engine() {
     source_->Close();
     thread_.join();
     timeWatch_.reset();
-    pictures_->on_room(nullptr);
+    pictures_->on_taken(nullptr);
     audio_->close();
     pictures_->clear();
     subtitles_->clear();
@@ -420,7 +420,7 @@ bool playback_engine::feed_audio(std::int64_t now) {
             if (pacing_.takes_turns()) return true;
         }
         if (audio_buffered_time() >= audio_ahead) return true;
-        if (audio_->room() <= 0) return true;
+        if (audio_->free_frames() <= 0) return true;
         if (!hold_next(sound)) return false;
         if (!sound.is(stream_status::held)) return true;
     }
@@ -509,7 +509,7 @@ bool playback_engine::feed_video(std::int64_t now) {
     pictures_->drop_overtaken(media_now(now));
     for (;;) {
         if (!video.is(stream_status::held)) {
-            if (video.is(stream_status::ended) || !pictures_->has_room()) return true;
+            if (video.is(stream_status::ended) || !pictures_->below_capacity()) return true;
             if (!hold_next(video)) return false;
             if (!video.is(stream_status::held)) return true;
         }
@@ -520,7 +520,7 @@ bool playback_engine::feed_video(std::int64_t now) {
             video.release();
             continue;
         }
-        if (!pictures_->has_room()) return true;
+        if (!pictures_->below_capacity()) return true;
         video.end = std::max(video.end, end);
         pictures_->push(video.take());
         video.passed_on = true;
@@ -548,7 +548,7 @@ bool playback_engine::feed_subtitles(std::int64_t now) {
     for (;;) {
         if (!hold_next(text)) return false;
         if (!text.is(stream_status::held)) return true;
-        if (!subtitles_->has_room()) return true;
+        if (!subtitles_->below_capacity()) return true;
         subtitles_->put(text.take());
     }
 }

@@ -167,7 +167,7 @@ private:
     std::optional<std::int64_t> starvingSince_;
     double rate_ = 1;  // the playback speed the source was last asked for
     // Sound holds a sample after a gap until its time comes near; pictures and subtitles hold one
-    // until there is space for it.
+    // while the queue or the board is at its capacity.
     struct {
         stream_state sound{SampleKind::Audio};
         stream_state pictures{SampleKind::Video};

@@ -10,9 +10,9 @@ namespace platform::media {
 
 // Where the playback thread is with one stream of the source (sound, pictures or subtitles).
 enum class stream_status {
-    reading,  // the next sample is read when there is space for it
+    reading,  // the next sample is read once the output takes more
     waiting,  // the last read found none ready: the source wakes the thread when one is
-    held,     // a sample was read and waits for space or for its time
+    held,     // a sample was read and waits for the output to take it, or for its time
     ended,    // the source has no more until a seek
 };
 

@@ -19,7 +19,8 @@ public:
     static constexpr std::size_t capacity = 64;
 
     // The playback thread's side.
-    bool has_room() const;
+    // Whether it holds fewer subtitles than its capacity.
+    bool below_capacity() const;
     void put(timed_sample subtitle);
     // Forgets what ended before the media time.
     void drop_ended(std::int64_t media_time);
