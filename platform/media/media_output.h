@@ -14,7 +14,9 @@
 namespace platform::media {
 
 // Plays interleaved float samples; it takes them from its buffer at its own pace (a sound device's
-// callback, or a pacing thread), which is what the clock of playback follows.
+// callback, or a pacing thread), which is what the clock of playback follows. The playback thread
+// calls everything but `volume`, which the UI thread calls at any time, and `close`, which the UI
+// thread calls once the playback thread has ended. A sink guards what its own pace shares with them.
 class audio_sink {
 public:
     virtual ~audio_sink() = default;
@@ -36,6 +38,7 @@ public:
     virtual void close() = 0;
 };
 
+// Asked on the UI thread as playback starts, but for `preferred_size`, which the playback thread asks.
 class media_output {
 public:
     virtual ~media_output() = default;

@@ -33,6 +33,8 @@ struct timed_sample {
 // The few pictures decoded ahead of the screen, with the clock they are due on. The playback thread
 // pushes them; whoever shows them takes, as the screen refreshes, the one due then, and the ones it
 // overtook are dropped. What is taken is counted as shown: the taker shows everything it takes.
+// Each call takes the queue's lock, so the two sides may be on any threads; the callbacks are set by
+// whoever owns a side (on the UI thread) and are called with no lock held. The counts: any thread.
 class picture_queue {
 public:
     static constexpr std::size_t capacity = 3;

@@ -57,6 +57,7 @@ public:
     // playback is.
     void track_changed();
 
+    // Any thread, as are the counts.
     std::int64_t position() const noexcept { return position_.load(std::memory_order_relaxed); }
 
     struct statistics {

@@ -13,7 +13,8 @@ namespace platform::media {
 // The subtitles read ahead of the clock, for whoever shows the pictures: the playback thread puts up
 // what it reads, the one showing the pictures asks what stands at the media time it shows. A
 // subtitle whose duration is 0 stands until a later one of its track starts; an empty text shows
-// nothing and only ends what stood before it.
+// nothing and only ends what stood before it. Each call takes the board's lock: the two sides may be
+// on any threads.
 class subtitle_board {
 public:
     static constexpr std::size_t capacity = 64;
