@@ -255,87 +255,112 @@ bool playback_engine::open(MediaDescription& description) {
     return true;
 }
 
+// Each round is a list of steps in order; then the thread sleeps until something falls due or
+// something wakes it.
 void playback_engine::loop() {
     for (;;) {
-        bool playing = false, stopped = false, retrack = false;
-        std::optional<std::int64_t> seekTo;
-        double speed = 1;
-        {
-            std::lock_guard lock{signal_->mutex};
-            if (signal_->quit) return;
-            playing = commands_.playing;
-            seekTo = std::exchange(commands_.seek, std::nullopt);
-            stopped = std::exchange(commands_.stop, false);
-            retrack = std::exchange(commands_.track_change, false);
-            speed = commands_.rate;
-        }
+        std::optional<commands> asked = take_commands();
+        if (!asked) return;  // the engine is going
         std::int64_t now = time_->now();
-        if (speed != rate_) follow_rate(speed, now);
-        if (retrack) {
-            streams_.subtitles.on = subtitles_chosen();
-            // What was read ahead came from the old track: read again from here, unless a seek goes elsewhere.
-            if (!seekTo && !at_rest(phase_)) seekTo = media_now(now);
-        }
-        if (stopped) {
-            // Nothing shown and nothing heard until play starts from the beginning again.
-            audio_->flush();
-            pictures_->clear();
-            subtitles_->clear();
-            stop_clock(now);
-            reading_ = {0, now, false, rate_};
-            enter(playback_phase::stopped);
-            playingNow_ = false;
-            report_state();
-        }
-        if (seekTo) begin_seek(*seekTo, now);
-        if (playing != playingNow_) {
-            playingNow_ = playing;
-            if (playing && at_rest(phase_)) begin_seek(0, now);
-            playing_changed(now);
-        }
+        follow_commands(*asked, now);
         follow_video_size(now);
-
         bool progressed = false;
-        bool held = pacing_.rests_while_paused() && !playingNow_ && phase_ == playback_phase::playing;
-        if (!at_rest(phase_) && !held) {
-            std::int64_t heard = audioFramesWritten_.load();
-            std::uint64_t shown = pushes_;
-            if (!feed_audio(now) || !feed_video(now) || !feed_subtitles(now)) return;  // failed
-            progressed = pushes_ != shown || audioFramesWritten_.load() != heard;
+        if (reads_now()) {
+            if (!feed(now, progressed)) return;  // a read failed, which was told
             if (phase_ == playback_phase::prerolling) finish_preroll(now);
             follow_clock(now);
             watch_for_buffering(now);
             if (reached_end(now)) {
-                if (audioFramesWritten_.load() == 0 && pushes_ == 0 && pictures_->dropped() == 0) {
-                    // Media that ends before anything came of it did not play: nobody is told of a normal end.
-                    fail_with_message(hstring{u"The media ended before anything in it could be played."});
-                    return;
-                }
-                {
-                    std::lock_guard lock{signal_->mutex};
-                    commands_.playing = false;
-                }
-                playingNow_ = false;
-                stop_clock(now);
-                enter(playback_phase::ended);
-                reading_ = {0, now, false, rate_};
-                position_.store(0);
-                subtitles_->clear();
-                report_state();
-                if (events_.ended) post([callback = events_.ended] { callback(); });
+                if (!rest_at_end(now)) return;  // nothing played, which was told
                 caughtUpTo_.store(now);
                 continue;
             }
         }
-        if (!at_rest(phase_)) {
-            std::int64_t at =
-                pacing_.follows_clock() ? media_now(now) : std::max(streams_.sound.end, streams_.pictures.end);
-            position_.store(std::max<std::int64_t>(0, at));
-        }
+        tell_position(now);
         std::int64_t wake = next_wake(now, progressed);
         caughtUpTo_.store(now);
         if (wake > now) wait_until(wake);
     }
+}
+
+// What was asked since the last round, once; none when the engine is going.
+std::optional<playback_engine::commands> playback_engine::take_commands() {
+    std::lock_guard lock{signal_->mutex};
+    if (signal_->quit) return std::nullopt;
+    commands asked = commands_;
+    commands_.seek.reset();
+    commands_.stop = commands_.track_change = false;
+    return asked;
+}
+
+void playback_engine::follow_commands(commands const& asked, std::int64_t now) {
+    if (asked.rate != rate_) follow_rate(asked.rate, now);
+    std::optional<std::int64_t> seekTo = asked.seek;
+    if (asked.track_change) {
+        streams_.subtitles.on = subtitles_chosen();
+        // What was read ahead came from the old track: read again from here, unless a seek goes elsewhere.
+        if (!seekTo && !at_rest(phase_)) seekTo = media_now(now);
+    }
+    if (asked.stop) rest_stopped(now);
+    if (seekTo) begin_seek(*seekTo, now);
+    if (asked.playing != playingNow_) {
+        playingNow_ = asked.playing;
+        if (playingNow_ && at_rest(phase_)) begin_seek(0, now);
+        playing_changed(now);
+    }
+}
+
+// Nothing shown and nothing heard until play starts from the beginning again.
+void playback_engine::rest_stopped(std::int64_t now) {
+    audio_->flush();
+    pictures_->clear();
+    subtitles_->clear();
+    stop_clock(now);
+    reading_ = {0, now, false, rate_};
+    enter(playback_phase::stopped);
+    playingNow_ = false;
+    report_state();
+}
+
+bool playback_engine::reads_now() const noexcept {
+    if (at_rest(phase_)) return false;
+    return !(pacing_.rests_while_paused() && !playingNow_ && phase_ == playback_phase::playing);
+}
+
+bool playback_engine::feed(std::int64_t now, bool& progressed) {
+    std::int64_t heard = audioFramesWritten_.load();
+    std::uint64_t shown = pushes_;
+    if (!feed_audio(now) || !feed_video(now) || !feed_subtitles(now)) return false;
+    progressed = pushes_ != shown || audioFramesWritten_.load() != heard;
+    return true;
+}
+
+// At the end playback rests paused at the start. Media that ends before anything came of it did not
+// play: it fails instead, and nobody is told of a normal end (false).
+bool playback_engine::rest_at_end(std::int64_t now) {
+    if (audioFramesWritten_.load() == 0 && pushes_ == 0 && pictures_->dropped() == 0) {
+        fail_with_message(hstring{u"The media ended before anything in it could be played."});
+        return false;
+    }
+    {
+        std::lock_guard lock{signal_->mutex};
+        commands_.playing = false;
+    }
+    playingNow_ = false;
+    stop_clock(now);
+    enter(playback_phase::ended);
+    reading_ = {0, now, false, rate_};
+    position_.store(0);
+    subtitles_->clear();
+    report_state();
+    if (events_.ended) post([callback = events_.ended] { callback(); });
+    return true;
+}
+
+void playback_engine::tell_position(std::int64_t now) {
+    if (at_rest(phase_)) return;
+    std::int64_t at = pacing_.follows_clock() ? media_now(now) : std::max(streams_.sound.end, streams_.pictures.end);
+    position_.store(std::max<std::int64_t>(0, at));
 }
 
 void playback_engine::begin_seek(std::int64_t position, std::int64_t now) {

@@ -87,6 +87,15 @@ private:
     void run();
     bool open(MediaDescription& description);
     void loop();
+    // The steps of a round, in their order.
+    std::optional<commands> take_commands();
+    void follow_commands(commands const& asked, std::int64_t now);
+    void rest_stopped(std::int64_t now);
+    bool reads_now() const noexcept;
+    // Feeds the outputs; `progressed` when something was passed on. False when a read failed.
+    bool feed(std::int64_t now, bool& progressed);
+    bool rest_at_end(std::int64_t now);
+    void tell_position(std::int64_t now);
     void wait_until(std::int64_t time);
 
     void begin_seek(std::int64_t position, std::int64_t now);
