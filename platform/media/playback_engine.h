@@ -84,43 +84,57 @@ private:
 
     // Changes the commands under the lock and wakes the thread to take them.
     void command(std::function<void(commands&)> const& change);
+
+    // The thread: it waits for the media to open, then runs its rounds until the engine goes.
     void run();
     bool open(MediaDescription& description);
     void loop();
+
     // The steps of a round, in their order.
+    // What was asked since the last round, once; none when the engine is going.
     std::optional<commands> take_commands();
     void follow_commands(commands const& asked, std::int64_t now);
-    void rest_stopped(std::int64_t now);
+    void follow_video_size(std::int64_t now);
+    // Whether the streams are read this round: not at rest, nor paused when pacing says to rest.
     bool reads_now() const noexcept;
     // Feeds the outputs; `progressed` when something was passed on. False when a read failed.
     bool feed(std::int64_t now, bool& progressed);
+    void finish_preroll(std::int64_t now);
+    void follow_clock(std::int64_t now);
+    void watch_for_buffering(std::int64_t now);
+    bool reached_end(std::int64_t now);
     bool rest_at_end(std::int64_t now);
     void tell_position(std::int64_t now);
+    std::int64_t next_wake(std::int64_t now, bool progressed);
     void wait_until(std::int64_t time);
 
+    // What the commands do.
+    void rest_stopped(std::int64_t now);
     void begin_seek(std::int64_t position, std::int64_t now);
     void playing_changed(std::int64_t now);
+    void follow_rate(double speed, std::int64_t now);
+    // Whether the source plays a subtitle track now.
+    bool subtitles_chosen();
+
+    // Feeding the outputs from the source (in playback_feeding.cpp).
     bool feed_audio(std::int64_t now);
+    bool write_audio(timed_sample const& sample, std::int64_t now);
+    bool feed_video(std::int64_t now);
+    bool feed_subtitles(std::int64_t now);
     // The stream's next sample read from the source: held, waiting or ended after, or still reading
     // when the sample could not be looked at; false when the read failed, which is told.
     bool read_next(stream_state& stream);
     // Reads until the stream holds a sample, waits or has ended; false when a read failed.
     bool hold_next(stream_state& stream);
-    bool write_audio(timed_sample const& sample, std::int64_t now);
-    bool feed_video(std::int64_t now);
-    bool feed_subtitles(std::int64_t now);
-    void follow_rate(double speed, std::int64_t now);
-    // Whether the source plays a subtitle track now.
-    bool subtitles_chosen();
-    void finish_preroll(std::int64_t now);
-    void follow_clock(std::int64_t now);
-    void watch_for_buffering(std::int64_t now);
+    std::int64_t audio_buffered_time();
+    // Where the next frame written to the sink is heard, in media time.
+    std::int64_t audio_written_until(std::int64_t now);
+
+    // What the outputs hold of a stream, for the buffering watch.
     bool output_dry(stream_state const& stream, std::int64_t now);
     bool output_fed(stream_state const& stream);
-    bool reached_end(std::int64_t now);
-    std::int64_t next_wake(std::int64_t now, bool progressed);
-    void follow_video_size(std::int64_t now);
 
+    // The clock.
     std::int64_t media_now(std::int64_t now) const noexcept { return reading_.at_time(now); }
     // Media time that passes in a time of the source at the playback speed, and the other way.
     std::int64_t media_span(std::int64_t real) const noexcept {
@@ -129,13 +143,12 @@ private:
     std::int64_t real_span(std::int64_t media) const noexcept {
         return static_cast<std::int64_t>(static_cast<double>(media) / rate_);
     }
-    std::int64_t audio_buffered_time();
-    // Where the next frame written to the sink is heard, in media time.
-    std::int64_t audio_written_until(std::int64_t now);
-    void enter(playback_phase next);
-    void trace_change(char const* what, char const* was, char const* now_is);
     void start_clock(std::int64_t now);
     void stop_clock(std::int64_t now);
+
+    // The phase, and what is told of it.
+    void enter(playback_phase next);
+    void trace_change(char const* what, char const* was, char const* now_is);
     // Tells the element its state, as derived from where playback is, when it changed.
     void report_state();
     void post(std::function<void()> work);
