@@ -34,7 +34,7 @@ public:
         recording_.audio_format(format.sampleRate, format.channels);
         return format;
     }
-    std::int32_t room() override { return 1 << 20; }
+    std::int32_t free_frames() override { return 1 << 20; }
     void write(float const* samples, std::int32_t frames) override {
         std::lock_guard lock{mutex_};
         recording_.audio_played(samples, frames, channels_, gain_);

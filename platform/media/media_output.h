@@ -14,15 +14,17 @@
 namespace platform::media {
 
 // Plays interleaved float samples; it takes them from its buffer at its own pace (a sound device's
-// callback, or a pacing thread), which is what the clock of playback follows.
+// callback, or a pacing thread), which is what the clock of playback follows. The playback thread
+// calls everything but `volume`, which the UI thread calls at any time, and `close`, which the UI
+// thread calls once the playback thread has ended. A sink guards what its own pace shares with them.
 class audio_sink {
 public:
     virtual ~audio_sink() = default;
 
     // Prepares to play samples of the source's format; answers the format it wants instead, or the same.
     virtual AudioStreamInfo open(AudioStreamInfo const& format) = 0;
-    // How many more frames the buffer takes without waiting.
-    virtual std::int32_t room() = 0;
+    // How many more frames the buffer takes without waiting: its free space.
+    virtual std::int32_t free_frames() = 0;
     virtual void write(float const* samples, std::int32_t frames) = 0;
     // Frames written and not yet taken by the device.
     virtual std::int32_t buffered_frames() = 0;
@@ -36,6 +38,7 @@ public:
     virtual void close() = 0;
 };
 
+// Asked on the UI thread as playback starts, but for `preferred_size`, which the playback thread asks.
 class media_output {
 public:
     virtual ~media_output() = default;
@@ -46,7 +49,8 @@ public:
     // The pixel size pictures should have; 0 by 0 takes the media's display size. Any thread.
     virtual void preferred_size(std::int32_t& width, std::int32_t& height) = 0;
     virtual std::shared_ptr<time_source> time() { return steady_time(); }
-    // Whether playback runs as fast as decoding allows instead of in real time (tests, benchmarks).
+    // Whether playback runs as fast as decoding allows instead of in real time (tests, benchmarks):
+    // then its sink takes sound at once, holding none, and its pictures are taken as they are pushed.
     virtual bool fast() { return false; }
     // The subtitles to show over the pictures, with them.
     std::shared_ptr<subtitle_board> const& subtitles() const noexcept { return subtitles_; }

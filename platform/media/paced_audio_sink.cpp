@@ -23,19 +23,20 @@ AudioStreamInfo paced_audio_sink::open(AudioStreamInfo const& format) {
         closing_ = false;
         lookedAt_ = time_->now();
         carry_ = 0;
-        if (listening_.opened) listening_.opened(format);
     }
+    if (listening_.opened) listening_.opened(format);
     if (format.sampleRate <= 0) return format;
     // A steady time is followed by a thread of the sink's; a time moved by hand says when it moved.
     watching_ = time_->watch([this] {
         std::unique_lock lock{mutex_};
-        play_until_now(lock);
+        play_until_now();
+        tell_heard(lock);
     });
     if (!watching_ && !pacer_.joinable()) pacer_ = std::thread{[this] { pace(); }};
     return format;
 }
 
-std::int32_t paced_audio_sink::room() {
+std::int32_t paced_audio_sink::free_frames() {
     std::lock_guard lock{mutex_};
     return std::max<std::int32_t>(0, std::max(1, format_.sampleRate) - buffered_);  // one second
 }
@@ -43,32 +44,40 @@ std::int32_t paced_audio_sink::room() {
 void paced_audio_sink::write(float const* samples, std::int32_t frames) {
     if (frames <= 0) return;
     std::unique_lock lock{mutex_};
-    play_until_now(lock);
+    play_until_now();
     if (buffered_ == 0) carry_ = 0;  // the device had run dry: these begin afresh
     buffered_ += frames;
-    if (listening_.heard) buffer_.insert(buffer_.end(), samples, samples + static_cast<std::size_t>(frames) * channels());
+    if (listening_.heard)
+        buffer_.insert(buffer_.end(), samples, samples + static_cast<std::size_t>(frames) * channels());
+    tell_heard(lock);
     lock.unlock();
     tick_.notify_all();  // a pacer asleep on a dry buffer plays again
 }
 
 std::int32_t paced_audio_sink::buffered_frames() {
     std::unique_lock lock{mutex_};
-    play_until_now(lock);
-    return buffered_;
+    play_until_now();
+    std::int32_t frames = buffered_;
+    tell_heard(lock);
+    return frames;
 }
 
 std::int64_t paced_audio_sink::delay() {
     std::unique_lock lock{mutex_};
-    play_until_now(lock);
-    if (format_.sampleRate <= 0) return latency_;
-    std::int64_t held = (static_cast<std::int64_t>(buffered_) * 1'000'000 - carry_) / format_.sampleRate;
-    return std::max<std::int64_t>(0, held) + latency_;
+    play_until_now();
+    std::int64_t held = 0;
+    if (format_.sampleRate > 0)
+        held =
+            std::max<std::int64_t>(0, (static_cast<std::int64_t>(buffered_) * 1'000'000 - carry_) / format_.sampleRate);
+    tell_heard(lock);
+    return held + latency_;
 }
 
 void paced_audio_sink::pause(bool paused) {
     std::unique_lock lock{mutex_};
-    play_until_now(lock);
+    play_until_now();
     paused_ = paused;
+    tell_heard(lock);
     lock.unlock();
     tick_.notify_all();
 }
@@ -98,7 +107,7 @@ void paced_audio_sink::close() {
 
 std::size_t paced_audio_sink::channels() const { return static_cast<std::size_t>(std::max(1, format_.channels)); }
 
-void paced_audio_sink::play_until_now(std::unique_lock<std::mutex>&) {
+void paced_audio_sink::play_until_now() {
     std::int64_t now = time_->now();
     std::int64_t passed = std::max<std::int64_t>(0, now - lookedAt_);
     lookedAt_ = now;
@@ -111,9 +120,26 @@ void paced_audio_sink::play_until_now(std::unique_lock<std::mutex>&) {
     buffered_ -= frames;
     if (!listening_.heard) return;
     auto count = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(frames) * channels());
-    chunk_.assign(buffer_.begin(), buffer_.begin() + count);
+    unheard_.push_back(
+        {{buffer_.begin(), buffer_.begin() + count}, frames, static_cast<std::int32_t>(channels()), gain_});
     buffer_.erase(buffer_.begin(), buffer_.begin() + count);
-    listening_.heard(chunk_.data(), frames, static_cast<std::int32_t>(channels()), gain_);
+}
+
+// One thread tells at a time, everything in the order it was taken; a thread that took some while
+// another was telling waits until that one has told it too.
+void paced_audio_sink::tell_heard(std::unique_lock<std::mutex>& lock) {
+    told_.wait(lock, [&] { return !telling_; });
+    if (unheard_.empty()) return;
+    telling_ = true;
+    while (!unheard_.empty()) {
+        heard_chunk chunk = std::move(unheard_.front());
+        unheard_.pop_front();
+        lock.unlock();
+        listening_.heard(chunk.samples.data(), chunk.frames, chunk.channels, chunk.gain);
+        lock.lock();
+    }
+    telling_ = false;
+    told_.notify_all();
 }
 
 // Plays what is buffered at the pace of real time; paused or run dry it sleeps until told otherwise,
@@ -130,7 +156,8 @@ void paced_audio_sink::pace() {
         next += step;
         tick_.wait_until(lock, next, [&] { return closing_; });
         if (closing_) break;
-        play_until_now(lock);
+        play_until_now();
+        tell_heard(lock);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/media/media_output.h"
 
@@ -14,7 +15,10 @@ namespace platform::media {
 // An audio sink without a device: it takes samples from its buffer as the time goes, as a sound card
 // would play them, so that the playback clock runs in real time, or with a test's time. It holds up
 // to a second and hears what it takes `latency` later, as a device with that latency would. Whoever
-// listens hears of the format it opens with and of what it takes, with the volume it had then.
+// listens hears of the format it opens with and of what it takes, with the volume it had then, in the
+// order it was taken: on whichever thread took it (the playback thread, the sink's pacing thread, or
+// the one that moved a time moved by hand), with no lock of the sink's held, and before the call that
+// took it returns.
 class paced_audio_sink final : public audio_sink {
 public:
     struct listener {
@@ -27,7 +31,7 @@ public:
     ~paced_audio_sink() override;
 
     AudioStreamInfo open(AudioStreamInfo const& format) override;
-    std::int32_t room() override;
+    std::int32_t free_frames() override;
     void write(float const* samples, std::int32_t frames) override;
     std::int32_t buffered_frames() override;
     std::int64_t delay() override;
@@ -38,9 +42,18 @@ public:
 
 private:
     std::size_t channels() const;
-    // Takes what the time that passed since the last look has played.
-    void play_until_now(std::unique_lock<std::mutex>& lock);
+    // Takes what the time that passed since the last look has played, for the listener to hear.
+    void play_until_now();
+    // Tells the listener what was taken, with the lock let go while it listens.
+    void tell_heard(std::unique_lock<std::mutex>& lock);
     void pace();
+
+    struct heard_chunk {
+        std::vector<float> samples;  // interleaved
+        std::int64_t frames;
+        std::int32_t channels;
+        double gain;
+    };
 
     listener listening_;
     std::shared_ptr<time_source> time_;
@@ -55,7 +68,9 @@ private:
     bool paused_ = false;
     bool closing_ = false;
     double gain_ = 1;
-    std::vector<float> chunk_;
+    std::deque<heard_chunk> unheard_;  // taken, not yet told
+    bool telling_ = false;             // a thread is telling the listener what was taken
+    std::condition_variable told_;     // it has told everything
     std::thread pacer_;
     std::shared_ptr<void> watching_;  // a time moved by hand plays when it moves
 };

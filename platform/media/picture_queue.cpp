@@ -5,7 +5,7 @@
 
 namespace platform::media {
 
-bool picture_queue::has_room() const {
+bool picture_queue::below_capacity() const {
     std::lock_guard lock{mutex_};
     return waiting_.size() < capacity;
 }
@@ -52,9 +52,9 @@ void picture_queue::drop_overtaken(std::int64_t media_time) {
     }
 }
 
-void picture_queue::on_room(std::function<void()> told) {
+void picture_queue::on_taken(std::function<void()> told) {
     std::lock_guard lock{mutex_};
-    on_room_ = std::move(told);
+    on_taken_ = std::move(told);
 }
 
 void picture_queue::on_push(std::function<void(bool)> told) {
@@ -72,7 +72,7 @@ std::optional<picture_queue::change> picture_queue::taken(std::optional<std::int
     {
         std::lock_guard lock{mutex_};
         taken = take_locked(time ? std::optional{clock_.at_time(*time)} : std::nullopt);
-        if (taken && !taken->cleared) told = on_room_;
+        if (taken && !taken->cleared) told = on_taken_;
     }
     if (told) told();
     return taken;

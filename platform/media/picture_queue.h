@@ -33,12 +33,15 @@ struct timed_sample {
 // The few pictures decoded ahead of the screen, with the clock they are due on. The playback thread
 // pushes them; whoever shows them takes, as the screen refreshes, the one due then, and the ones it
 // overtook are dropped. What is taken is counted as shown: the taker shows everything it takes.
+// Each call takes the queue's lock, so the two sides may be on any threads; the callbacks are set by
+// whoever owns a side (on the UI thread) and are called with no lock held. The counts: any thread.
 class picture_queue {
 public:
     static constexpr std::size_t capacity = 3;
 
     // The playback thread's side.
-    bool has_room() const;
+    // Whether it holds fewer pictures than its capacity.
+    bool below_capacity() const;
     void push(timed_sample picture);
     // Drops what waits. With `show_next`, the next picture pushed is shown at once, whatever its
     // time: the first picture after a seek or a start, also while paused.
@@ -51,7 +54,7 @@ public:
     void drop_overtaken(std::int64_t media_time);
     void count_dropped() noexcept { dropped_.fetch_add(1); }
     // Told on the taker's thread when a picture was taken, so that the queue can be filled again.
-    void on_room(std::function<void()> told);
+    void on_taken(std::function<void()> told);
     // Told on the pushing thread after each push, with whether the picture is to be shown at once
     // (the first after a flush): for takers that do not follow a screen, or that wake for it.
     void on_push(std::function<void(bool at_once)> told);
@@ -85,7 +88,7 @@ private:
     bool cleared_ = false;
     bool show_next_ = true;
     clock_reading clock_;
-    std::function<void()> on_room_;
+    std::function<void()> on_taken_;
     std::function<void(bool)> on_push_;
     std::atomic<std::uint64_t> shown_{0}, dropped_{0};
 };

@@ -1,29 +1,18 @@
 #include "platform/media/playback_engine.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <utility>
+
+#include "platform/media/playback_timing.h"
+#include "platform/media/trace.h"
 
 namespace platform::media {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr std::int64_t us(std::chrono::microseconds value) { return value.count(); }
-
-// Sound the engine keeps queued in the sink ahead of what is heard, and the least it lets it fall to.
-constexpr std::int64_t audio_ahead = us(200ms);
-constexpr std::int64_t audio_low = us(100ms);
-// Sound that starts later than where the last ended by more than this is a gap: it waits for its
-// time while the clock runs on without it. Less is written straight after, filled with silence.
-constexpr std::int64_t audio_gap = us(30ms);
-// A start or seek waits this long for sound once its first picture is there; media whose sound starts
-// later plays its pictures meanwhile.
-constexpr std::int64_t sound_patience = us(500ms);
-// Paused pictures are made again at a new size once the area has kept it this long.
-constexpr std::int64_t resize_settle = us(150ms);
-// The longest the thread sleeps with nothing to wake it for.
-constexpr std::int64_t longest_sleep = us(500ms);
+using namespace playback_timing;
 
 hresult_error error_for(hresult code) { return hresult_error{code, GetRestrictedErrorInfo()}; }
 
@@ -40,16 +29,6 @@ void fit_picture(VideoStreamInfo const& video, std::int32_t areaWidth, std::int3
     double scale = std::min(areaWidth / shownWidth, areaHeight / shownHeight);
     width = std::clamp(static_cast<std::int32_t>(shownWidth * scale + 0.5), 1, areaWidth);
     height = std::clamp(static_cast<std::int32_t>(shownHeight * scale + 0.5), 1, areaHeight);
-}
-
-// A sample's time, its info and its bytes, or nothing when the source could not give them.
-std::optional<timed_sample> timed(com_ptr<IMediaStreamSample> sample) {
-    timed_sample result{std::move(sample), {}};
-    if (failed(result.sample->GetInfo(&result.info))) {
-        (void)GetRestrictedErrorInfo();
-        return std::nullopt;
-    }
-    return result;
 }
 
 }  // namespace
@@ -81,12 +60,19 @@ playback_engine::playback_engine(com_ptr<IMediaStreamSource> source, std::shared
       pictures_{output_->pictures()},
       subtitles_{output_->subtitles()},
       time_{output_->time()},
-      fast_{output_->fast()},
+      pacing_{output_->fast()},
       signal_{std::make_shared<wake_signal>()},
-      playing_{autoPlay} {
+      traced_{trace::on(trace::kind::engine)} {
+    commands_.playing = autoPlay;
+    if (traced_) {
+        for (stream_state* stream : {&streams_.sound, &streams_.pictures, &streams_.subtitles})
+            stream->changed = [this](stream_state const& changed, stream_status was) {
+                trace_change(changed.name(), to_string(was), to_string(changed.status));
+            };
+    }
     audio_->volume(gain);
     pictures_->flush(true);
-    pictures_->on_room([signal = signal_] { signal->raise(); });
+    pictures_->on_taken([signal = signal_] { signal->raise(); });
     timeWatch_ = time_->watch([signal = signal_] { signal->raise(); });
     check_hresult(source_->SetSampleReadyListener(signal_.get()));
     thread_ = std::thread{[this] { run(); }};
@@ -103,65 +89,46 @@ playback_engine::~playback_engine() {
     source_->Close();
     thread_.join();
     timeWatch_.reset();
-    pictures_->on_room(nullptr);
+    pictures_->on_taken(nullptr);
     audio_->close();
     pictures_->clear();
     subtitles_->clear();
 }
 
 void playback_engine::play() {
-    {
-        std::lock_guard lock{signal_->mutex};
-        playing_ = true;
-        signal_->woken = true;
-    }
-    signal_->wake.notify_all();
+    command([](commands& c) { c.playing = true; });
 }
 
 void playback_engine::pause() {
-    {
-        std::lock_guard lock{signal_->mutex};
-        playing_ = false;
-        signal_->woken = true;
-    }
-    signal_->wake.notify_all();
+    command([](commands& c) { c.playing = false; });
 }
 
 void playback_engine::stop() {
-    {
-        std::lock_guard lock{signal_->mutex};
-        playing_ = false;
-        stop_requested_ = true;
-        seek_request_.reset();
-        signal_->woken = true;
-    }
-    signal_->wake.notify_all();
+    command([](commands& c) {
+        c.playing = false;
+        c.stop = true;
+        c.seek.reset();
+    });
 }
 
 void playback_engine::seek(std::int64_t positionMicroseconds) {
-    {
-        std::lock_guard lock{signal_->mutex};
-        seek_request_ = std::max<std::int64_t>(0, positionMicroseconds);
-        signal_->woken = true;
-    }
-    signal_->wake.notify_all();
+    command([positionMicroseconds](commands& c) { c.seek = std::max<std::int64_t>(0, positionMicroseconds); });
 }
 
 void playback_engine::volume(double gain) { audio_->volume(std::clamp(gain, 0.0, 1.0)); }
 
 void playback_engine::rate(double speed) {
-    {
-        std::lock_guard lock{signal_->mutex};
-        rate_request_ = std::clamp(speed, 0.5, 2.0);
-        signal_->woken = true;
-    }
-    signal_->wake.notify_all();
+    command([speed](commands& c) { c.rate = std::clamp(speed, 0.5, 2.0); });
 }
 
 void playback_engine::track_changed() {
+    command([](commands& c) { c.track_change = true; });
+}
+
+void playback_engine::command(std::function<void(commands&)> const& change) {
     {
         std::lock_guard lock{signal_->mutex};
-        track_change_ = true;
+        change(commands_);
         signal_->woken = true;
     }
     signal_->wake.notify_all();
@@ -178,7 +145,8 @@ void playback_engine::post(std::function<void()> work) {
 }
 
 // The posted work holds its own copy of the callback: a callback may end the engine while it runs.
-void playback_engine::report(MediaElementState state) {
+void playback_engine::report_state() {
+    MediaElementState state = element_state(phase_, playingNow_, prerollBuffering_);
     if (reported_ && told_ == state) return;
     reported_ = true;
     told_ = state;
@@ -212,6 +180,7 @@ void playback_engine::run() {
     if (!open(description_)) return;
     if (events_.opened) post([callback = events_.opened, description = description_] { callback(description); });
     std::int64_t now = time_->now();
+    enter(playback_phase::prerolling);
     prerollSince_ = now;
     reading_ = {0, now, false, rate_};
     loop();
@@ -247,10 +216,12 @@ bool playback_engine::open(MediaDescription& description) {
     }
     {
         std::lock_guard lock{signal_->mutex};
-        rate_ = rate_request_;
+        rate_ = commands_.rate;
     }
     outputFormat_.playbackRate = rate_;
-    subtitlesOn_ = subtitles_chosen();
+    streams_.sound.on = description.hasAudio;
+    streams_.pictures.on = description.hasVideo;
+    streams_.subtitles.on = subtitles_chosen();
     hresult result = source_->SetOutputFormat(outputFormat_);
     if (failed(result)) {
         fail_with(result);
@@ -259,129 +230,160 @@ bool playback_engine::open(MediaDescription& description) {
     return true;
 }
 
+// Each round is a list of steps in order; then the thread sleeps until something falls due or
+// something wakes it.
 void playback_engine::loop() {
     for (;;) {
-        bool playing = false, stopped = false, retrack = false;
-        std::optional<std::int64_t> seekTo;
-        double speed = 1;
-        {
-            std::lock_guard lock{signal_->mutex};
-            if (signal_->quit) return;
-            playing = playing_;
-            seekTo = std::exchange(seek_request_, std::nullopt);
-            stopped = std::exchange(stop_requested_, false);
-            retrack = std::exchange(track_change_, false);
-            speed = rate_request_;
-        }
+        std::optional<commands> asked = take_commands();
+        if (!asked) return;  // the engine is going
         std::int64_t now = time_->now();
-        if (speed != rate_) follow_rate(speed, now);
-        if (retrack) {
-            subtitlesOn_ = subtitles_chosen();
-            // What was read ahead came from the old track: read again from here, unless a seek goes elsewhere.
-            if (!seekTo && phase_ != phase::ended) seekTo = media_now(now);
-        }
-        if (stopped) {
-            // Nothing shown and nothing heard until play starts from the beginning again.
-            audio_->flush();
-            pictures_->clear();
-            subtitles_->clear();
-            stop_clock(now);
-            reading_ = {0, now, false, rate_};
-            phase_ = phase::ended;
-            playingNow_ = false;
-            report(MediaElementState::Stopped);
-        }
-        if (seekTo) begin_seek(*seekTo, now);
-        if (playing != playingNow_) {
-            playingNow_ = playing;
-            if (playing && phase_ == phase::ended) begin_seek(0, now);
-            playing_changed(now);
-        }
+        follow_commands(*asked, now);
         follow_video_size(now);
-
         bool progressed = false;
-        // As fast as decoding goes, nothing is taken ahead while paused: it would all be shown.
-        bool held = fast_ && !playingNow_ && phase_ == phase::playing;
-        if (phase_ != phase::ended && !held) {
-            std::int64_t heard = audioFramesWritten_.load();
-            std::uint64_t shown = pushes_;
-            if (!feed_audio(now) || !feed_video(now) || !feed_subtitles(now)) return;  // failed
-            progressed = pushes_ != shown || audioFramesWritten_.load() != heard;
-            if (phase_ == phase::prerolling) finish_preroll(now);
+        if (reads_now()) {
+            if (!feed(now, progressed)) return;  // a read failed, which was told
+            if (phase_ == playback_phase::prerolling) finish_preroll(now);
             follow_clock(now);
             watch_for_buffering(now);
             if (reached_end(now)) {
-                if (audioFramesWritten_.load() == 0 && pushes_ == 0 && pictures_->dropped() == 0) {
-                    // Media that ends before anything came of it did not play: nobody is told of a normal end.
-                    fail_with_message(hstring{u"The media ended before anything in it could be played."});
-                    return;
-                }
-                {
-                    std::lock_guard lock{signal_->mutex};
-                    playing_ = false;
-                }
-                playingNow_ = false;
-                stop_clock(now);
-                phase_ = phase::ended;
-                reading_ = {0, now, false, rate_};
-                position_.store(0);
-                subtitles_->clear();
-                // At the end playback rests paused at the start: the element is paused when it hears of it.
-                report(MediaElementState::Paused);
-                if (events_.ended) post([callback = events_.ended] { callback(); });
+                if (!rest_at_end(now)) return;  // nothing played, which was told
                 caughtUpTo_.store(now);
                 continue;
             }
         }
-        if (phase_ != phase::ended) {
-            std::int64_t at = fast_ ? std::max(audioEnd_, picturesEnd_) : media_now(now);
-            position_.store(std::max<std::int64_t>(0, at));
-        }
+        tell_position(now);
         std::int64_t wake = next_wake(now, progressed);
         caughtUpTo_.store(now);
         if (wake > now) wait_until(wake);
     }
 }
 
+// What was asked since the last round, once; none when the engine is going.
+std::optional<playback_engine::commands> playback_engine::take_commands() {
+    std::lock_guard lock{signal_->mutex};
+    if (signal_->quit) return std::nullopt;
+    commands asked = commands_;
+    commands_.seek.reset();
+    commands_.stop = commands_.track_change = false;
+    return asked;
+}
+
+void playback_engine::follow_commands(commands const& asked, std::int64_t now) {
+    if (asked.rate != rate_) follow_rate(asked.rate, now);
+    std::optional<std::int64_t> seekTo = asked.seek;
+    if (asked.track_change) {
+        streams_.subtitles.on = subtitles_chosen();
+        // What was read ahead came from the old track: read again from here, unless a seek goes elsewhere.
+        if (!seekTo && !at_rest(phase_)) seekTo = media_now(now);
+    }
+    if (asked.stop) rest_stopped(now);
+    if (seekTo) begin_seek(*seekTo, now);
+    if (asked.playing != playingNow_) {
+        playingNow_ = asked.playing;
+        if (playingNow_ && at_rest(phase_)) begin_seek(0, now);
+        playing_changed(now);
+    }
+}
+
+// Nothing shown and nothing heard until play starts from the beginning again.
+void playback_engine::rest_stopped(std::int64_t now) {
+    audio_->flush();
+    pictures_->clear();
+    subtitles_->clear();
+    stop_clock(now);
+    reading_ = {0, now, false, rate_};
+    enter(playback_phase::stopped);
+    playingNow_ = false;
+    report_state();
+}
+
+bool playback_engine::reads_now() const noexcept {
+    if (at_rest(phase_)) return false;
+    return !(pacing_.rests_while_paused() && !playingNow_ && phase_ == playback_phase::playing);
+}
+
+bool playback_engine::feed(std::int64_t now, bool& progressed) {
+    std::int64_t heard = audioFramesWritten_.load();
+    std::uint64_t shown = pushes_;
+    if (!feed_audio(now) || !feed_video(now) || !feed_subtitles(now)) return false;
+    progressed = pushes_ != shown || audioFramesWritten_.load() != heard;
+    return true;
+}
+
+// At the end playback rests paused at the start. Media that ends before anything came of it did not
+// play: it fails instead, and nobody is told of a normal end (false).
+bool playback_engine::rest_at_end(std::int64_t now) {
+    if (audioFramesWritten_.load() == 0 && pushes_ == 0 && pictures_->dropped() == 0) {
+        fail_with_message(hstring{u"The media ended before anything in it could be played."});
+        return false;
+    }
+    {
+        std::lock_guard lock{signal_->mutex};
+        commands_.playing = false;
+    }
+    playingNow_ = false;
+    stop_clock(now);
+    enter(playback_phase::ended);
+    reading_ = {0, now, false, rate_};
+    position_.store(0);
+    subtitles_->clear();
+    report_state();
+    if (events_.ended) post([callback = events_.ended] { callback(); });
+    return true;
+}
+
+void playback_engine::tell_position(std::int64_t now) {
+    if (at_rest(phase_)) return;
+    std::int64_t at = pacing_.follows_clock() ? media_now(now) : std::max(streams_.sound.end, streams_.pictures.end);
+    position_.store(std::max<std::int64_t>(0, at));
+}
+
 void playback_engine::begin_seek(std::int64_t position, std::int64_t now) {
     if (failed(source_->Seek(position))) {
         // A source that cannot move goes on from where it is.
         (void)GetRestrictedErrorInfo();
-        if (phase_ != phase::ended) return;
+        if (!at_rest(phase_)) return;
     }
     audio_->flush();
     pictures_->flush(true);
     subtitles_->clear();
-    heldAudio_.reset();
-    heldPicture_.reset();
-    heldSubtitle_.reset();
-    subtitlesEnded_ = subtitlesWaiting_ = false;
-    audioEnded_ = audioWaiting_ = audioWritten_ = false;
-    videoEnded_ = videoWaiting_ = pushed_ = false;
-    audioEnd_ = picturesEnd_ = position;
+    for (stream_state* stream : {&streams_.sound, &streams_.pictures, &streams_.subtitles}) stream->restart(position);
     starvingSince_.reset();
     redrawAt_.reset();
     stop_clock(now);
     reading_ = {position, now, false, rate_};
     position_.store(position);
-    phase_ = phase::prerolling;
+    enter(playback_phase::prerolling);
     prerollSince_ = now;
     prerollPosition_ = position;
-    prerollTold_ = false;
+    prerollTold_ = prerollBuffering_ = false;
 }
 
 void playback_engine::playing_changed(std::int64_t now) {
-    if (phase_ == phase::playing) {
+    if (phase_ == playback_phase::playing) {
         if (playingNow_)
             start_clock(now);
         else
             stop_clock(now);
     }
     // The first state after opening is told once the media is ready to play.
-    if (!reported_ && phase_ == phase::prerolling) return;
-    if (phase_ == phase::ended && !playingNow_) return;  // as it was told
-    report(playingNow_ ? (phase_ == phase::buffering ? MediaElementState::Buffering : MediaElementState::Playing)
-                       : MediaElementState::Paused);
+    if (!reported_ && phase_ == playback_phase::prerolling) return;
+    if (at_rest(phase_) && !playingNow_) return;  // as it was told
+    prerollBuffering_ = false;
+    report_state();
+}
+
+void playback_engine::enter(playback_phase next) {
+    if (next == phase_) return;
+    playback_phase was = phase_;
+    phase_ = next;
+    if (traced_) trace_change("phase", to_string(was), to_string(next));
+}
+
+// One line: the time source's now, the media position, what changed.
+void playback_engine::trace_change(char const* what, char const* was, char const* now_is) {
+    std::int64_t now = time_->now();
+    std::fprintf(stderr, "engine %" PRId64 " media %" PRId64 ": %s %s -> %s\n", now, media_now(now), what, was, now_is);
 }
 
 void playback_engine::start_clock(std::int64_t now) {
@@ -395,157 +397,6 @@ void playback_engine::stop_clock(std::int64_t now) {
     pictures_->set_clock(reading_);
 }
 
-std::int64_t playback_engine::audio_buffered_time() {
-    if (audioFormat_.sampleRate <= 0) return 0;
-    return static_cast<std::int64_t>(audio_->buffered_frames()) * 1'000'000 / audioFormat_.sampleRate;
-}
-
-std::int64_t playback_engine::audio_written_until(std::int64_t now) {
-    if (audioWritten_ && audio_->buffered_frames() > 0) return audioEnd_;
-    // A dry sink: what is written now is heard after the device's delay, while the clock runs on.
-    if (reading_.running) return media_now(now) + media_span(audio_->delay());
-    return reading_.media;
-}
-
-// Keeps the sink filled a little ahead of what is heard.
-bool playback_engine::feed_audio(std::int64_t now) {
-    if (!description_.hasAudio || audioEnded_) return true;
-    for (;;) {
-        if (heldAudio_) {
-            if (!write_audio(*heldAudio_, now)) return true;
-            heldAudio_.reset();
-            if (fast_) return true;
-        }
-        if (!fast_ && audio_buffered_time() >= audio_ahead) return true;
-        if (audio_->room() <= 0) return true;
-        if (!read_next(SampleKind::Audio, heldAudio_, audioWaiting_, audioEnded_)) return false;
-        if (audioWaiting_ || audioEnded_) return true;
-    }
-}
-
-bool playback_engine::read_next(SampleKind kind, std::optional<timed_sample>& held, bool& waiting, bool& ended) {
-    com_ptr<IMediaStreamSample> sample;
-    hresult result = source_->TryReadSample(kind, sample.put());
-    pass_on_notice();
-    if (failed(result)) {
-        fail_with(result);
-        return false;
-    }
-    waiting = result == S_FALSE;
-    if (waiting) return true;
-    if (!sample)
-        ended = true;
-    else
-        held = timed(std::move(sample));
-    return true;
-}
-
-// Writes the sample where its time falls on what the sink will play: what lies before that is cut
-// off, a short gap is filled with silence, and after a longer one the sample waits. False while it waits.
-bool playback_engine::write_audio(timed_sample const& sample, std::int64_t now) {
-    std::uint8_t const* data = nullptr;
-    std::size_t size = 0;
-    if (failed(sample.sample->GetData(&data, &size))) {
-        (void)GetRestrictedErrorInfo();
-        return true;  // nothing to write: the next sample
-    }
-    auto const& info = sample.info;
-    std::int32_t const rate = audioFormat_.sampleRate;
-    std::int32_t const channels = std::max(1, info.channels);
-    std::int64_t frames =
-        std::min<std::int64_t>(info.frames, static_cast<std::int64_t>(size / sizeof(float) / channels));
-    if (rate <= 0 || frames <= 0) return true;
-    auto const* samples = reinterpret_cast<float const*>(data);
-    // At another speed a frame stands for more or less of the media.
-    double const speed = rate_;
-    auto frames_in = [rate, speed](std::int64_t time) {
-        return static_cast<std::int64_t>(static_cast<double>(time) * rate / (1'000'000 * speed));
-    };
-    auto time_of = [rate, speed](std::int64_t count) {
-        return static_cast<std::int64_t>(static_cast<double>(count) * 1'000'000 * speed / rate);
-    };
-
-    std::int64_t start = info.timeMicroseconds;
-    if (!fast_) {
-        std::int64_t until = audio_written_until(now);
-        if (start > until + audio_gap) return false;
-        if (start > until) {
-            std::vector<float> silence(static_cast<std::size_t>(frames_in(start - until) * channels), 0.0f);
-            audio_->write(silence.data(), static_cast<std::int32_t>(silence.size() / channels));
-            start = until + time_of(static_cast<std::int64_t>(silence.size() / channels));
-        } else if (start < until) {
-            // Already past: only what is still to come is heard.
-            std::int64_t skip = std::min(frames, frames_in(until - start));
-            samples += skip * channels;
-            frames -= skip;
-            start += time_of(skip);
-            if (frames <= 0) return true;
-        }
-    }
-    audio_->write(samples, static_cast<std::int32_t>(frames));
-    audioFramesWritten_.fetch_add(frames);
-    audioWritten_ = true;
-    audioEnd_ = start + time_of(frames);
-    return true;
-}
-
-// Keeps the picture queue filled; pictures whose time has passed go unseen.
-bool playback_engine::feed_video(std::int64_t now) {
-    if (!description_.hasVideo) return true;
-    pictures_->drop_overtaken(media_now(now));
-    for (;;) {
-        if (!heldPicture_) {
-            if (videoEnded_) return true;
-            if (!pictures_->has_room()) return true;
-            if (!read_next(SampleKind::Video, heldPicture_, videoWaiting_, videoEnded_)) return false;
-            if (videoWaiting_ || videoEnded_) return true;
-            if (!heldPicture_) continue;
-        }
-        auto const& info = heldPicture_->info;
-        std::int64_t end = info.timeMicroseconds + std::max<std::int64_t>(info.durationMicroseconds, 1);
-        if (!fast_ && pushed_ && reading_.running && end < media_now(now)) {
-            pictures_->count_dropped();
-            heldPicture_.reset();
-            continue;
-        }
-        if (!pictures_->has_room()) return true;
-        picturesEnd_ = std::max(picturesEnd_, end);
-        pictures_->push(std::move(*heldPicture_));
-        heldPicture_.reset();
-        pushed_ = true;
-        ++pushes_;
-        if (fast_) return true;  // let the sound keep up
-    }
-}
-
-bool playback_engine::subtitles_chosen() {
-    if (!tracks_) return false;
-    std::int32_t selected = -1;
-    if (failed(tracks_->GetSelectedTrack(SampleKind::Subtitle, &selected))) {
-        (void)GetRestrictedErrorInfo();  // a source that cannot say plays none
-        return false;
-    }
-    return selected >= 0;
-}
-
-// Reads subtitles ahead onto the board as far as it takes them; they are few and small, and one may
-// be due long after the next picture.
-bool playback_engine::feed_subtitles(std::int64_t now) {
-    if (!subtitlesOn_) return true;
-    subtitles_->drop_ended(media_now(now));
-    for (;;) {
-        if (!heldSubtitle_) {
-            if (subtitlesEnded_) return true;
-            if (!read_next(SampleKind::Subtitle, heldSubtitle_, subtitlesWaiting_, subtitlesEnded_)) return false;
-            if (subtitlesWaiting_ || subtitlesEnded_) return true;
-            if (!heldSubtitle_) continue;
-        }
-        if (!subtitles_->has_room()) return true;
-        subtitles_->put(std::move(*heldSubtitle_));
-        heldSubtitle_.reset();
-    }
-}
-
 // Sound already decoded has the old speed: it is decoded again from where playback is.
 void playback_engine::follow_rate(double speed, std::int64_t now) {
     std::int64_t here = media_now(now);
@@ -554,106 +405,127 @@ void playback_engine::follow_rate(double speed, std::int64_t now) {
     if (failed(source_->SetOutputFormat(format))) {
         (void)GetRestrictedErrorInfo();  // a source that cannot goes on as it was
         std::lock_guard lock{signal_->mutex};
-        rate_request_ = rate_;
+        commands_.rate = rate_;
         return;
     }
     outputFormat_ = format;
     rate_ = speed;
     reading_ = {here, now, reading_.running, rate_};
     pictures_->set_clock(reading_);
-    if (description_.hasAudio && phase_ != phase::ended) begin_seek(here, now);
+    if (description_.hasAudio && !at_rest(phase_)) begin_seek(here, now);
 }
 
 // A start or a seek plays once there is something to show and to hear.
 void playback_engine::finish_preroll(std::int64_t now) {
-    bool pictureReady = !description_.hasVideo || videoEnded_ || pushed_;
-    bool soundReady = !description_.hasAudio || audioEnded_ || heldAudio_ || fast_ ||
-                      audio_buffered_time() >= audio_low || (pictureReady && now - prerollSince_ >= sound_patience);
+    stream_state const& sound = streams_.sound;
+    stream_state const& video = streams_.pictures;
+    bool pictureReady = !video.on || video.is(stream_status::ended) || video.passed_on;
+    bool soundReady = !sound.on || sound.is(stream_status::ended) || sound.is(stream_status::held) ||
+                      !pacing_.outputs_hold() || audio_buffered_time() >= audio_low ||
+                      (pictureReady && now - prerollSince_ >= sound_patience);
     if (!pictureReady || !soundReady) {
         if (!prerollTold_ && playingNow_ && reported_ && now - prerollSince_ >= us(buffering_patience)) {
-            prerollTold_ = true;
-            report(MediaElementState::Buffering);
+            prerollTold_ = prerollBuffering_ = true;
+            report_state();
         }
         return;
     }
-    phase_ = phase::playing;
+    enter(playback_phase::playing);
     reading_ = {prerollPosition_, now, false, rate_};
     if (playingNow_) start_clock(now);
-    report(playingNow_ ? MediaElementState::Playing : MediaElementState::Paused);
+    report_state();
 }
 
 // While sound is being heard, the clock is where the sound is.
 void playback_engine::follow_clock(std::int64_t now) {
-    if (reading_.running && audioWritten_ && audio_->buffered_frames() > 0)
-        reading_ = {audioEnd_ - media_span(audio_->delay()), now, true, rate_};
+    if (reading_.running && streams_.sound.passed_on && audio_->buffered_frames() > 0)
+        reading_ = {streams_.sound.end - media_span(audio_->delay()), now, true, rate_};
     pictures_->set_clock(reading_);
 }
 
 void playback_engine::watch_for_buffering(std::int64_t now) {
-    if (fast_ ? phase_ == phase::prerolling : (phase_ != phase::playing && phase_ != phase::buffering)) return;
-    if (!fast_ && !playingNow_) return;
-    bool soundStarves = description_.hasAudio && !audioEnded_ && audioWaiting_ && !heldAudio_ &&
-                        (fast_ || audio_->buffered_frames() == 0);
-    bool picturesStarve = description_.hasVideo && !videoEnded_ && videoWaiting_ && !heldPicture_ &&
-                          (fast_ || (pictures_->empty() && media_now(now) >= picturesEnd_));
-    bool soundWaits = description_.hasAudio && !audioEnded_;
-    bool picturesWait = description_.hasVideo && !videoEnded_;
+    if (phase_ == playback_phase::prerolling) return;
+    if (pacing_.follows_clock() && !playingNow_) return;
     // Only what is still to come counts; while either flows, the clock runs on with it.
-    bool starving = (soundWaits || picturesWait) && (!soundWaits || soundStarves) && (!picturesWait || picturesStarve);
-    if (phase_ == phase::buffering) {
-        bool soundBack = !soundWaits || heldAudio_ || audio_buffered_time() >= audio_low || (fast_ && !audioWaiting_);
-        bool picturesBack = !picturesWait || !pictures_->empty() || heldPicture_ || (fast_ && !videoWaiting_);
-        if (soundBack && picturesBack) {
-            phase_ = phase::playing;
+    auto everyToCome = [&](auto const& test) {
+        for (stream_state const* stream : {&streams_.sound, &streams_.pictures})
+            if (stream->to_come() && !test(*stream)) return false;
+        return true;
+    };
+    if (phase_ == playback_phase::buffering) {
+        bool back = everyToCome([&](stream_state const& stream) {
+            return stream.is(stream_status::held) || output_fed(stream) ||
+                   (!pacing_.outputs_hold() && !stream.is(stream_status::waiting));
+        });
+        if (back) {
+            enter(playback_phase::playing);
             starvingSince_.reset();
             if (playingNow_) start_clock(now);
-            report(playingNow_ ? MediaElementState::Playing : MediaElementState::Paused);
+            report_state();
         }
         return;
     }
+    bool starving =
+        (streams_.sound.to_come() || streams_.pictures.to_come()) && everyToCome([&](stream_state const& stream) {
+            return stream.is(stream_status::waiting) && (!pacing_.outputs_hold() || output_dry(stream, now));
+        });
     if (!starving) {
         starvingSince_.reset();
         return;
     }
     if (!starvingSince_) starvingSince_ = now;
     if (now - *starvingSince_ < us(buffering_patience)) return;
-    phase_ = phase::buffering;
+    enter(playback_phase::buffering);
     stop_clock(now);
-    report(MediaElementState::Buffering);
+    report_state();
+}
+
+// Whether what the stream passed on has all been played: the sink is empty, or the queue is and the
+// last picture's time is over.
+bool playback_engine::output_dry(stream_state const& stream, std::int64_t now) {
+    if (stream.kind == SampleKind::Audio) return audio_->buffered_frames() == 0;
+    return pictures_->empty() && media_now(now) >= stream.end;
+}
+
+// Whether the output has enough of the stream to play on with.
+bool playback_engine::output_fed(stream_state const& stream) {
+    if (stream.kind == SampleKind::Audio) return audio_buffered_time() >= audio_low;
+    return !pictures_->empty();
 }
 
 bool playback_engine::reached_end(std::int64_t now) {
-    if (phase_ != phase::playing) return false;
-    bool soundDone = !description_.hasAudio || (audioEnded_ && !heldAudio_ && audio_->buffered_frames() == 0);
-    bool picturesDone = !description_.hasVideo || (videoEnded_ && !heldPicture_);
-    if (!soundDone || !picturesDone) return false;
-    if (fast_) return true;
+    if (phase_ != playback_phase::playing) return false;
+    for (stream_state const* stream : {&streams_.sound, &streams_.pictures}) {
+        if (!stream->on) continue;
+        if (!stream->is(stream_status::ended)) return false;
+        if (stream->kind == SampleKind::Audio && audio_->buffered_frames() != 0) return false;
+    }
+    if (!pacing_.follows_clock()) return true;
     // The last picture stays for its time.
-    return reading_.running && media_now(now) >= picturesEnd_;
+    return reading_.running && media_now(now) >= streams_.pictures.end;
 }
 
 std::int64_t playback_engine::next_wake(std::int64_t now, bool progressed) {
-    if (fast_ && progressed) return now;
+    if (pacing_.takes_turns() && progressed) return now;
     std::int64_t wake = now + longest_sleep;
     // What is due already was done in this round, or waits for the source, which wakes the thread.
     auto by = [&](std::int64_t at) {
         if (at > now) wake = std::min(wake, at);
     };
     if (redrawAt_) by(*redrawAt_);
-    if (phase_ == phase::prerolling) {
+    if (phase_ == playback_phase::prerolling) {
         by(prerollSince_ + us(buffering_patience));
         by(prerollSince_ + sound_patience);
     }
     if (starvingSince_) by(*starvingSince_ + us(buffering_patience));
-    if (fast_ || phase_ != phase::playing || !reading_.running) return wake;
-    if (description_.hasAudio && !audioEnded_) {
-        if (heldAudio_)
-            by(now + real_span(heldAudio_->info.timeMicroseconds - audio_gap - audio_written_until(now)));
-        else if (!audioWaiting_)
-            by(now + audio_buffered_time() - audio_low);
-    }
+    if (!pacing_.follows_clock() || phase_ != playback_phase::playing || !reading_.running) return wake;
+    stream_state const& sound = streams_.sound;
+    if (sound.is(stream_status::held))
+        by(now + real_span(sound.held->info.timeMicroseconds - audio_gap - audio_written_until(now)));
+    else if (sound.on && sound.is(stream_status::reading))
+        by(now + audio_buffered_time() - audio_low);
     // The end of the last picture, or a picture to drop when nobody takes them.
-    if (description_.hasVideo) by(now + real_span(picturesEnd_ - media_now(now)));
+    if (streams_.pictures.on) by(now + real_span(streams_.pictures.end - media_now(now)));
     return wake;
 }
 
@@ -674,13 +546,13 @@ void playback_engine::follow_video_size(std::int64_t now) {
             } else {
                 outputFormat_ = format;
                 // A paused picture does not change by itself: it is made again once the size settles.
-                if (!playingNow_ && phase_ == phase::playing) redrawAt_ = now + resize_settle;
+                if (!playingNow_ && phase_ == playback_phase::playing) redrawAt_ = now + resize_settle;
             }
         }
     }
     if (redrawAt_ && now >= *redrawAt_) {
         redrawAt_.reset();
-        if (!playingNow_ && phase_ == phase::playing) begin_seek(media_now(now), now);
+        if (!playingNow_ && phase_ == playback_phase::playing) begin_seek(media_now(now), now);
     }
 }
 

@@ -10,11 +10,12 @@
 #include <thread>
 
 #include "platform/media/media_output.h"
+#include "platform/media/playback_pacing.h"
+#include "platform/media/playback_phase.h"
+#include "platform/media/stream_state.h"
 #include "platform/media/subtitle_board.h"
 
 namespace platform::media {
-
-enum class MediaElementState : std::int32_t { Closed = 0, Opening = 1, Buffering = 2, Playing = 3, Paused = 4, Stopped = 5 };
 
 // What the engine tells its media element; every call arrives on the UI thread.
 struct playback_events {
@@ -56,6 +57,7 @@ public:
     // playback is.
     void track_changed();
 
+    // Any thread, as are the counts.
     std::int64_t position() const noexcept { return position_.load(std::memory_order_relaxed); }
 
     struct statistics {
@@ -71,32 +73,68 @@ public:
 private:
     // What wakes the thread; shared with the source's listener and the queue, which may call it late.
     struct wake_signal;
-    enum class phase { prerolling, playing, buffering, ended };
+    // What the UI thread asks of the playback thread, which takes it at the top of each round.
+    struct commands {
+        bool playing = false;
+        bool stop = false;
+        std::optional<std::int64_t> seek;
+        double rate = 1;
+        bool track_change = false;
+    };
 
+    // Changes the commands under the lock and wakes the thread to take them.
+    void command(std::function<void(commands&)> const& change);
+
+    // The thread: it waits for the media to open, then runs its rounds until the engine goes.
     void run();
     bool open(MediaDescription& description);
     void loop();
-    void wait_until(std::int64_t time);
 
-    void begin_seek(std::int64_t position, std::int64_t now);
-    void playing_changed(std::int64_t now);
-    bool feed_audio(std::int64_t now);
-    // The source's next sample of the kind into `held`, or `waiting` (none ready yet) or `ended`
-    // set; false when the read failed, which is told.
-    bool read_next(SampleKind kind, std::optional<timed_sample>& held, bool& waiting, bool& ended);
-    bool write_audio(timed_sample const& sample, std::int64_t now);
-    bool feed_video(std::int64_t now);
-    bool feed_subtitles(std::int64_t now);
-    void follow_rate(double speed, std::int64_t now);
-    // Whether the source plays a subtitle track now.
-    bool subtitles_chosen();
+    // The steps of a round, in their order.
+    // What was asked since the last round, once; none when the engine is going.
+    std::optional<commands> take_commands();
+    void follow_commands(commands const& asked, std::int64_t now);
+    void follow_video_size(std::int64_t now);
+    // Whether the streams are read this round: not at rest, nor paused when pacing says to rest.
+    bool reads_now() const noexcept;
+    // Feeds the outputs; `progressed` when something was passed on. False when a read failed.
+    bool feed(std::int64_t now, bool& progressed);
     void finish_preroll(std::int64_t now);
     void follow_clock(std::int64_t now);
     void watch_for_buffering(std::int64_t now);
     bool reached_end(std::int64_t now);
+    bool rest_at_end(std::int64_t now);
+    void tell_position(std::int64_t now);
     std::int64_t next_wake(std::int64_t now, bool progressed);
-    void follow_video_size(std::int64_t now);
+    void wait_until(std::int64_t time);
 
+    // What the commands do.
+    void rest_stopped(std::int64_t now);
+    void begin_seek(std::int64_t position, std::int64_t now);
+    void playing_changed(std::int64_t now);
+    void follow_rate(double speed, std::int64_t now);
+    // Whether the source plays a subtitle track now.
+    bool subtitles_chosen();
+
+    // Feeding the outputs from the source (in playback_feeding.cpp).
+    bool feed_audio(std::int64_t now);
+    bool write_audio(timed_sample const& sample, std::int64_t now);
+    bool feed_video(std::int64_t now);
+    bool feed_subtitles(std::int64_t now);
+    // The stream's next sample read from the source: held, waiting or ended after, or still reading
+    // when the sample could not be looked at; false when the read failed, which is told.
+    bool read_next(stream_state& stream);
+    // Reads until the stream holds a sample, waits or has ended; false when a read failed.
+    bool hold_next(stream_state& stream);
+    std::int64_t audio_buffered_time();
+    // Where the next frame written to the sink is heard, in media time.
+    std::int64_t audio_written_until(std::int64_t now);
+
+    // What the outputs hold of a stream, for the buffering watch.
+    bool output_dry(stream_state const& stream, std::int64_t now);
+    bool output_fed(stream_state const& stream);
+
+    // The clock.
     std::int64_t media_now(std::int64_t now) const noexcept { return reading_.at_time(now); }
     // Media time that passes in a time of the source at the playback speed, and the other way.
     std::int64_t media_span(std::int64_t real) const noexcept {
@@ -105,12 +143,14 @@ private:
     std::int64_t real_span(std::int64_t media) const noexcept {
         return static_cast<std::int64_t>(static_cast<double>(media) / rate_);
     }
-    std::int64_t audio_buffered_time();
-    // Where the next frame written to the sink is heard, in media time.
-    std::int64_t audio_written_until(std::int64_t now);
     void start_clock(std::int64_t now);
     void stop_clock(std::int64_t now);
-    void report(MediaElementState state);
+
+    // The phase, and what is told of it.
+    void enter(playback_phase next);
+    void trace_change(char const* what, char const* was, char const* now_is);
+    // Tells the element its state, as derived from where playback is, when it changed.
+    void report_state();
     void post(std::function<void()> work);
     void fail_with(hresult code);
     void fail_with_message(hstring const& message);
@@ -125,16 +165,12 @@ private:
     std::shared_ptr<picture_queue> pictures_;
     std::shared_ptr<subtitle_board> subtitles_;
     std::shared_ptr<time_source> time_;
-    bool const fast_;
+    playback_pacing const pacing_;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<wake_signal> signal_;
+    bool const traced_;  // the phases and statuses are logged
 
-    // Commands, under the signal's lock.
-    bool playing_;
-    bool stop_requested_ = false;
-    std::optional<std::int64_t> seek_request_;
-    double rate_request_ = 1;
-    bool track_change_ = false;
+    commands commands_;  // under the signal's lock
 
     // Owned by the playback thread.
     MediaDescription description_;
@@ -142,27 +178,24 @@ private:
     OutputFormat outputFormat_;                    // as last given to the source
     std::int32_t areaWidth_ = 0, areaHeight_ = 0;  // the area's size when last asked
     std::optional<std::int64_t> redrawAt_;         // paused and resized: the picture again, at the new size
-    phase phase_ = phase::prerolling;
+    playback_phase phase_ = playback_phase::opening;
     bool playingNow_ = false;  // as the thread last took the command
     bool reported_ = false;    // a state was told since the media opened
     MediaElementState told_ = MediaElementState::Opening;
     clock_reading reading_;  // the clock
     std::int64_t prerollSince_ = 0;
     std::int64_t prerollPosition_ = 0;
-    bool prerollTold_ = false;  // a preroll that lasted was told as buffering
+    bool prerollTold_ = false;       // a preroll that lasted was told as buffering
+    bool prerollBuffering_ = false;  // and nothing else was told since
     std::optional<std::int64_t> starvingSince_;
-    // Sound.
-    bool audioEnded_ = false, audioWaiting_ = false, audioWritten_ = false;
-    std::int64_t audioEnd_ = 0;              // media time at the end of what was written
-    std::optional<timed_sample> heldAudio_;  // a sample after a gap, written when its time comes near
-    double rate_ = 1;                        // the playback speed the source was last asked for
-    // Subtitles.
-    bool subtitlesOn_ = false, subtitlesEnded_ = false, subtitlesWaiting_ = false;
-    std::optional<timed_sample> heldSubtitle_;  // read, waiting for room on the board
-    // Pictures.
-    bool videoEnded_ = false, videoWaiting_ = false, pushed_ = false;
-    std::optional<timed_sample> heldPicture_;  // read, waiting for room in the queue
-    std::int64_t picturesEnd_ = 0;             // media time at the end of the last picture pushed
+    double rate_ = 1;  // the playback speed the source was last asked for
+    // Sound holds a sample after a gap until its time comes near; pictures and subtitles hold one
+    // while the queue or the board is at its capacity.
+    struct {
+        stream_state sound{SampleKind::Audio};
+        stream_state pictures{SampleKind::Video};
+        stream_state subtitles{SampleKind::Subtitle};
+    } streams_;
     std::uint64_t pushes_ = 0;
 
     std::atomic<std::int64_t> position_{0};

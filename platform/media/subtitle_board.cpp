@@ -13,7 +13,7 @@ bool shows_nothing(SampleInfo const& info, IMediaStreamSample* sample) {
 
 }  // namespace
 
-bool subtitle_board::has_room() const {
+bool subtitle_board::below_capacity() const {
     std::lock_guard lock{mutex_};
     return cues_.size() < capacity;
 }

@@ -13,13 +13,15 @@ namespace platform::media {
 // The subtitles read ahead of the clock, for whoever shows the pictures: the playback thread puts up
 // what it reads, the one showing the pictures asks what stands at the media time it shows. A
 // subtitle whose duration is 0 stands until a later one of its track starts; an empty text shows
-// nothing and only ends what stood before it.
+// nothing and only ends what stood before it. Each call takes the board's lock: the two sides may be
+// on any threads.
 class subtitle_board {
 public:
     static constexpr std::size_t capacity = 64;
 
     // The playback thread's side.
-    bool has_room() const;
+    // Whether it holds fewer subtitles than its capacity.
+    bool below_capacity() const;
     void put(timed_sample subtitle);
     // Forgets what ended before the media time.
     void drop_ended(std::int64_t media_time);

@@ -11,6 +11,8 @@
 // that what only a clock shows can be tested without waiting for it.
 namespace platform::media {
 
+// `now` is asked from any thread; `deadline_for` by the playback thread; `watch` by whoever follows the
+// time, and its `moved` is called on the thread that moved the time.
 class time_source {
 public:
     virtual ~time_source() = default;

@@ -71,9 +71,11 @@ public:
     std::atomic<int> readsAfterClose{0};
     std::atomic<int> seeks{0};
     std::atomic<int> stalls{0};  // reads that found the data stopped
+    std::atomic<int> descriptionAsks{0};
 
     hresult GetDescription(MediaDescription* description) noexcept override {
         std::lock_guard lock{mutex_};
+        descriptionAsks.fetch_add(1);
         if (media_.opensLater && !opened_) return E_PENDING;
         description->hasVideo = media_.videoFrames > 0 || media_.failAfterVideoFrames >= 0 || media_.declaresVideo;
         description->hasAudio = media_.audioChunks > 0;

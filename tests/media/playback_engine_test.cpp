@@ -97,7 +97,9 @@ TEST_F(Playback, WithoutAutoPlayNothingPlaysUntilPlay) {
     play({.videoFrames = 5});
     ui_dispatcher::main().run_until([&] { return opened > 0 && !states.empty() && states.back() == MediaElementState::Paused; });
     ASSERT_TRUE(eventually([] { return headless::media().read().pictures == 1u; }));
-    std::this_thread::sleep_for(50ms);
+    // Once the engine has caught up with a later instant, whatever it would have taken ahead is taken.
+    std::int64_t later = steady_time()->now();
+    ASSERT_TRUE(eventually([&] { return element->playback_counts().caughtUpTo >= later; }));
     EXPECT_EQ(headless::media().read().pictures, 1u);
     element->Play();
     untilEndedOrFailed();
@@ -137,8 +139,8 @@ TEST_F(Playback, WithoutAnAreaPicturesKeepTheMediasOwnSize) {
 
 TEST_F(Playback, AMediaThatIsStillOpeningPlaysOnceItOpened) {
     auto source = play({.videoFrames = 3, .opensLater = true});
-    ui_dispatcher::main().run_pending();
-    std::this_thread::sleep_for(50ms);
+    // Asked a second time, the engine has heard the first "not yet" and done all it does with it.
+    ASSERT_TRUE(eventually([&] { return source->descriptionAsks.load() >= 2; }));
     ui_dispatcher::main().run_pending();
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(element->CurrentState(), MediaElementState::Opening);

@@ -67,12 +67,12 @@ TEST(SubtitleBoard, ShowsWhatStandsAtEachTime) {
 TEST(SubtitleBoard, HasRoomForAFewDozen) {
     subtitle_board board;
     for (std::size_t i = 0; i < subtitle_board::capacity; ++i) {
-        ASSERT_TRUE(board.has_room());
+        ASSERT_TRUE(board.below_capacity());
         board.put(cue(static_cast<std::int64_t>(i) * 1'000'000, 500'000, "line"));
     }
-    EXPECT_FALSE(board.has_room());
+    EXPECT_FALSE(board.below_capacity());
     board.drop_ended(10'000'000);
-    EXPECT_TRUE(board.has_room());
+    EXPECT_TRUE(board.below_capacity());
 }
 
 }  // namespace

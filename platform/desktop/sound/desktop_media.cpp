@@ -59,9 +59,9 @@ public:
             if (paused) opened->pause(*paused);
         }
     }
-    std::int32_t room() override {
+    std::int32_t free_frames() override {
         auto sink = active();
-        return sink ? sink->room() : 0;
+        return sink ? sink->free_frames() : 0;
     }
     void write(float const* samples, std::int32_t frames) override {
         if (auto sink = active()) sink->write(samples, frames);

@@ -99,7 +99,7 @@ public:
         (void)format;
         return granted_;
     }
-    std::int32_t room() override {
+    std::int32_t free_frames() override {
         std::lock_guard lock{mutex_};
         return capacity() - buffered_;
     }
