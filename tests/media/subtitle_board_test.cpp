@@ -64,7 +64,7 @@ TEST(SubtitleBoard, ShowsWhatStandsAtEachTime) {
     EXPECT_TRUE(board.at(9'000'000).empty());
 }
 
-TEST(SubtitleBoard, HasRoomForAFewDozen) {
+TEST(SubtitleBoard, HoldsAFewDozenCuesBelowItsCapacity) {
     subtitle_board board;
     for (std::size_t i = 0; i < subtitle_board::capacity; ++i) {
         ASSERT_TRUE(board.below_capacity());
