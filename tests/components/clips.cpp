@@ -29,6 +29,18 @@ std::string const h264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p ";
 std::string const halves_source =
     "-f lavfi -i color=c=red:size=320x240:rate=25,drawbox=y=120:w=320:h=120:color=blue:t=fill ";
 
+// Four upright stripes of known colours (green 0x00C000, red 0xC00000, blue 0x0000C0, a skin tone
+// 0xE0A080), made as RGB and turned into 4:2:0 losslessly with the matrix and range named, then
+// tagged as `tags` says (nothing: untagged).
+std::string patches(int width, int height, std::string const& matrix, std::string const& range,
+                    std::string const& tags, std::string const& pixel_format = "yuv420p") {
+    std::string stripe = ":s=" + std::to_string(width / 4) + "x" + std::to_string(height) + ":r=25:d=0.2,format=rgb24";
+    return quiet + "-f lavfi -i \"color=c=0x00C000" + stripe + "[a];color=c=0xC00000" + stripe +
+           "[b];color=c=0x0000C0" + stripe + "[c];color=c=0xE0A080" + stripe +
+           "[d];[a][b][c][d]hstack=inputs=4\" -vf scale=out_color_matrix=" + matrix + ":out_range=" + range +
+           ",format=" + pixel_format + " -c:v libx264 -preset veryfast -qp 0 " + tags + " {out}";
+}
+
 std::map<std::string, recipe> const recipes = {
     {"av.mp4",
      {{quiet + "-f lavfi -i testsrc2=size=320x240:rate=25 " + tone48k + "-t 2 -ac 2 " + h264 +
@@ -60,6 +72,16 @@ std::map<std::string, recipe> const recipes = {
      {{quiet + halves_source + "-t 1 " + h264 + "{dir}/rotated-source.mp4",
        quiet + "-i {dir}/rotated-source.mp4 -c copy -metadata:s:v:0 rotate=270 {out}"}}},
     {"wide.mp4", {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 -t 1 -vf setsar=2/1 " + h264 + "{out}"}}},
+    // The colour patches in each matrix and range a picture may come in.
+    {"colour-709.mkv", {{patches(1280, 720, "bt709", "tv", "-colorspace bt709 -color_range tv")}}},
+    {"colour-601-hd.mkv", {{patches(1280, 720, "bt601", "tv", "-colorspace smpte170m -color_range tv")}}},
+    {"colour-709-untagged.mkv", {{patches(1280, 720, "bt709", "tv", "")}}},
+    {"colour-601-untagged.mkv", {{patches(640, 480, "bt601", "tv", "")}}},
+    {"colour-709-full.mkv", {{patches(1280, 720, "bt709", "pc", "-colorspace bt709 -color_range pc")}}},
+    {"colour-yuvj.mkv", {{patches(640, 480, "bt601", "pc", "", "yuvj420p")}}},
+    {"colour-2020.mkv", {{patches(1280, 720, "bt2020", "tv", "-colorspace bt2020nc -color_range tv")}}},
+    {"colour-240m.mkv", {{patches(1280, 720, "smpte240m", "tv", "-colorspace smpte240m -color_range tv")}}},
+    {"colour-fcc.mkv", {{patches(640, 480, "fcc", "tv", "-colorspace fcc -color_range tv")}}},
     {"av.m3u8",
      {{quiet + "-i {dir}/av.mp4 -c copy -f hls -hls_time 1 -hls_playlist_type vod "
                "-hls_segment_filename {dir}/av-hls-%d.ts {out}"},

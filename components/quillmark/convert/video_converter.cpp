@@ -88,9 +88,9 @@ video_converter::scaler::~scaler() { sws_freeContext(context_); }
 // swscale cuts a picture into slices for threads of its own, as many as the cores the process may use
 // (up to four: a 1080p picture takes them about a millisecond each).
 SwsContext* video_converter::scaler::get(int in_width, int in_height, int in_format, int out_width, int out_height,
-                                         int out_format) {
+                                         int out_format, picture_colour colour) {
     if (context_ && in_width == in_width_ && in_height == in_height_ && in_format == in_format_ &&
-        out_width == out_width_ && out_height == out_height_ && out_format == out_format_)
+        out_width == out_width_ && out_height == out_height_ && out_format == out_format_ && colour == colour_)
         return context_;
     sws_freeContext(std::exchange(context_, nullptr));
     SwsContext* context = sws_alloc_context();
@@ -107,6 +107,15 @@ SwsContext* video_converter::scaler::get(int in_width, int in_height, int in_for
         sws_freeContext(context);
         return nullptr;
     }
+    // swscale reads every YUV picture with the BT.601 matrix unless told otherwise; it passes what it
+    // is told on to its slice threads' contexts. RGB is full range.
+    AVPixFmtDescriptor const* in = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(in_format));
+    bool yuv_in = in && !(in->flags & AV_PIX_FMT_FLAG_RGB);
+    if (out_format == AV_PIX_FMT_BGRA && yuv_in) {
+        int const* rgb = sws_getCoefficients(SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(context, sws_getCoefficients(colour.matrix), colour.full_range ? 1 : 0, rgb, 1, 0,
+                                 1 << 16, 1 << 16);
+    }
     context_ = context;
     in_width_ = in_width;
     in_height_ = in_height;
@@ -114,6 +123,7 @@ SwsContext* video_converter::scaler::get(int in_width, int in_height, int in_for
     out_width_ = out_width;
     out_height_ = out_height;
     out_format_ = out_format;
+    colour_ = colour;
     return context_;
 }
 
@@ -147,31 +157,35 @@ AVFrame* video_converter::resized(AVFrame const& frame, int width, int height) {
     return sws_scale_frame(resizer, target, &frame) < 0 ? nullptr : target;
 }
 
-bool video_converter::scale_into(AVFrame const& frame, int width, int height, std::uint8_t* target,
-                                 std::size_t stride) {
+bool video_converter::scale_into(AVFrame const& frame, picture_colour colour, int width, int height,
+                                 std::uint8_t* target, std::size_t stride) {
     AVFrame const* source = &frame;
     if (resized_first(frame, width, height) && !(source = resized(frame, width, height))) return false;
-    SwsContext* converter = to_bgra_.get(source->width, source->height, source->format, width, height, AV_PIX_FMT_BGRA);
+    SwsContext* converter =
+        to_bgra_.get(source->width, source->height, source->format, width, height, AV_PIX_FMT_BGRA, colour);
     return converter && bgra_into(converter, *source, width, height, target, stride);
 }
 
-com_ptr<media_sample> video_converter::resized_sample(AVFrame const& frame, SampleInfo const& info, int width,
-                                                      int height, std::size_t stride, std::size_t size) {
+com_ptr<media_sample> video_converter::resized_sample(AVFrame const& frame, picture_colour colour,
+                                                      SampleInfo const& info, int width, int height, std::size_t stride,
+                                                      std::size_t size) {
     // Whether swscale converts these to BGRA is asked once a size, not of every picture: the stage's
     // lock is held by whoever converts a waiting picture meanwhile.
     std::array<int, 3> staged{width, height, frame.format};
-    if (staged != staged_) {
+    if (staged != staged_ || colour != stagedColour_) {
         std::lock_guard lock{stage_->mutex};
-        if (!stage_->to_bgra.get(width, height, frame.format, width, height, AV_PIX_FMT_BGRA)) return nullptr;
+        if (!stage_->to_bgra.get(width, height, frame.format, width, height, AV_PIX_FMT_BGRA, colour)) return nullptr;
         staged_ = staged;
+        stagedColour_ = colour;
     }
     AVFrame* resized_frame = resized(frame, width, height);
     if (!resized_frame) return nullptr;
     std::shared_ptr<AVFrame> waiting{av_frame_clone(resized_frame), [](AVFrame* held) { av_frame_free(&held); }};
     if (!waiting) throw std::bad_alloc{};
-    auto fill = [stage = stage_, waiting, width, height, stride](std::uint8_t* buffer) {
+    auto fill = [stage = stage_, waiting, colour, width, height, stride](std::uint8_t* buffer) {
         std::lock_guard lock{stage->mutex};
-        SwsContext* converter = stage->to_bgra.get(width, height, waiting->format, width, height, AV_PIX_FMT_BGRA);
+        SwsContext* converter =
+            stage->to_bgra.get(width, height, waiting->format, width, height, AV_PIX_FMT_BGRA, colour);
         // The same conversion was set up when the picture was resized: what fails now is memory.
         if (!converter || !bgra_into(converter, *waiting, width, height, buffer, stride)) throw std::bad_alloc{};
     };
@@ -181,6 +195,8 @@ com_ptr<media_sample> video_converter::resized_sample(AVFrame const& frame, Samp
 com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational sample_aspect, std::int32_t width,
                                                std::int32_t height, std::int64_t time, std::int64_t duration) {
     if (frame.width <= 0 || frame.height <= 0) return nullptr;
+    // Read from the picture as decoded: one resized ahead keeps neither its tags nor its size.
+    picture_colour const colour = colour_of(frame);
     int shown_w = 0, shown_h = 0;
     display_size(frame.width, frame.height, sample_aspect, rotation_, shown_w, shown_h);
     int out_w = width, out_h = height;
@@ -213,7 +229,7 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
     info.stride = rotation_ == 0 ? static_cast<std::int32_t>(scaled_stride) : out_w * 4;
     std::size_t size = static_cast<std::size_t>(info.stride) * out_h;
     if (rotation_ == 0 && resized_first(frame, swscale_w, swscale_h)) {
-        auto sample = resized_sample(frame, info, swscale_w, swscale_h, scaled_stride, scaled_size);
+        auto sample = resized_sample(frame, colour, info, swscale_w, swscale_h, scaled_stride, scaled_size);
         if (sample) sample->filled(info, size);
         return sample;
     }
@@ -228,7 +244,7 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
         }
         target = turning_.get();
     }
-    if (!scale_into(frame, swscale_w, swscale_h, target, scaled_stride)) return nullptr;
+    if (!scale_into(frame, colour, swscale_w, swscale_h, target, scaled_stride)) return nullptr;
 
     // Pictures are opaque: a stream's own alpha is not shown.
     AVPixFmtDescriptor const* described = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "components/quillmark/convert/picture_colour.h"
 #include "components/quillmark/convert/sample.h"
 #include "components/quillmark/libav/libav.h"
 
@@ -46,24 +47,28 @@ private:
         scaler(scaler const&) = delete;
         scaler& operator=(scaler const&) = delete;
         ~scaler();
-        // Null when swscale cannot convert between these.
-        SwsContext* get(int in_width, int in_height, int in_format, int out_width, int out_height, int out_format);
+        // Null when swscale cannot convert between these. Into BGRA, the picture's numbers are read
+        // with its colour's matrix and range.
+        SwsContext* get(int in_width, int in_height, int in_format, int out_width, int out_height, int out_format,
+                        picture_colour colour = {});
 
     private:
         SwsContext* context_ = nullptr;
         int in_width_ = 0, in_height_ = 0, in_format_ = -1, out_width_ = 0, out_height_ = 0, out_format_ = -1;
+        picture_colour colour_;
     };
 
     // Whether `frame` is scaled in its own format before it becomes BGRA of this size.
     static bool resized_first(AVFrame const& frame, int width, int height) noexcept;
     // Scales `frame` into the BGRA rows at `target`, `stride` bytes apart; false when swscale cannot.
-    bool scale_into(AVFrame const& frame, int width, int height, std::uint8_t* target, std::size_t stride);
+    bool scale_into(AVFrame const& frame, picture_colour colour, int width, int height, std::uint8_t* target,
+                    std::size_t stride);
     // `frame` at width x height in its own format, in one of the frames kept for that once their
     // samples let go of them; null when swscale cannot.
     AVFrame* resized(AVFrame const& frame, int width, int height);
     // The picture `frame` resized in its own format, to become BGRA of `stride` bytes a row when finished.
-    com_ptr<media_sample> resized_sample(AVFrame const& frame, SampleInfo const& info, int width, int height,
-                                         std::size_t stride, std::size_t size);
+    com_ptr<media_sample> resized_sample(AVFrame const& frame, picture_colour colour, SampleInfo const& info,
+                                         int width, int height, std::size_t stride, std::size_t size);
 
     // The same-sized conversion to BGRA of pictures resized ahead, done as their samples are finished
     // on whichever thread asks for their bytes, and shared with the samples still waiting for it.
@@ -77,6 +82,7 @@ private:
     scaler to_bgra_;
     std::shared_ptr<bgra_stage> stage_ = std::make_shared<bgra_stage>();
     std::array<int, 3> staged_{};     // the width, height and format the stage was last set up for
+    picture_colour stagedColour_;     // and the colour
     std::vector<frame_ptr> resized_;  // pictures at their new size; those only this holds are free
     std::shared_ptr<picture_pool> pool_ = std::make_shared<picture_pool>();  // the pictures' bytes
     std::unique_ptr<std::uint8_t[]> turning_;  // the scaled picture before its turn
