@@ -73,6 +73,11 @@ std::map<std::string, recipe> const recipes = {
        quiet + "-i {dir}/rotated-source.mp4 -c copy -metadata:s:v:0 rotate=270 {out}"}}},
     {"wide.mp4", {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 -t 1 -vf setsar=2/1 " + h264 + "{out}"}}},
     // The colour patches in each matrix and range a picture may come in.
+    // One flat colour, 1280x720.
+    {"flat.mkv",
+     {{quiet + "-f lavfi -i color=c=0x00C000:s=1280x720:r=25:d=0.2,format=rgb24 "
+               "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -c:v libx264 -preset veryfast -qp 0 "
+               "-colorspace bt709 -color_range tv {out}"}}},
     {"colour-709.mkv", {{patches(1280, 720, "bt709", "tv", "-colorspace bt709 -color_range tv")}}},
     {"colour-601-hd.mkv", {{patches(1280, 720, "bt601", "tv", "-colorspace smpte170m -color_range tv")}}},
     {"colour-709-untagged.mkv", {{patches(1280, 720, "bt709", "tv", "")}}},

@@ -24,6 +24,7 @@ std::filesystem::path folder();
 //   rotated.mp4   halves.mp4 with a display matrix turning it a quarter clockwise
 //   wide.mp4      H.264 160x120 with pixels twice as wide as high, 1 s
 //   subtitles.mkv a subtitle stream only
+//   flat.mkv      one flat colour, 1280x720
 //   colour-*.mkv  four stripes of known colours in one matrix and range each (see clips.cpp)
 //   truncated.mp4 the first 60 % of av.mp4
 //   empty.bin, random.bin, text.txt: files that are no media

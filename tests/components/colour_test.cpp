@@ -71,5 +71,40 @@ INSTANTIATE_TEST_SUITE_P(
                       colour_case{"Fcc", "colour-fcc.mkv"}),
     [](auto const& info) { return std::string{info.param.name}; });
 
+// A flat picture scaled to a size of the window's stays flat to its last pixel, whatever the size
+// and however many slice threads convert it: every pixel as the one in the middle.
+TEST(QuillmarkFlatPicture, StaysFlatToTheLastPixelAtAnySize) {
+    struct size {
+        int width, height;
+    };
+    for (auto [width, height] : {size{0, 0}, size{965, 543}, size{644, 530}, size{968, 548}, size{978, 558},
+                                 size{854, 480}, size{1000, 563}, size{321, 241}, size{1279, 719}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        opened media = open_address(clips::path("flat.mkv").string());
+        ASSERT_TRUE(media.source);
+        OutputFormat format;
+        format.videoWidth = width;
+        format.videoHeight = height;
+        ASSERT_EQ(media.source->SetOutputFormat(format), S_OK);
+        int pictures = 0;
+        playthrough played = play_through(media.source.get(), 20s, [&](SampleInfo const& info, auto data, auto) {
+            if (info.kind != SampleKind::Video) return;
+            ++pictures;
+            auto at = [&](int x, int y) { return data + static_cast<std::size_t>(y) * info.stride + x * 4; };
+            std::uint8_t const* middle = at(info.width / 2, info.height / 2);
+            int uneven = 0;
+            std::string first;
+            for (int y = 0; y < info.height; ++y)
+                for (int x = 0; x < info.width; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        if (std::abs(at(x, y)[c] - middle[c]) > 2 && uneven++ == 0)
+                            first = std::to_string(x) + "," + std::to_string(y);
+            EXPECT_EQ(uneven, 0) << "levels off the middle's, the first at " << first;
+        });
+        ASSERT_FALSE(played.error) << played.error->message;
+        EXPECT_EQ(pictures, 5);
+    }
+}
+
 }  // namespace
 }  // namespace quillmark_test

@@ -29,10 +29,16 @@ int clamp_side(long long side) { return static_cast<int>(std::clamp<long long>(s
 // a third of a percent at the right edge.
 constexpr int widen_odd_from = 320;
 
-// swscale's SIMD conversion from 4:2:0 to BGRA writes eight pixels at a time, and leaves a row's last
-// width % 8 pixels unwritten when the stride has no room for the eighth: a stripe of stale bytes at
-// the right edge of an 854-wide picture. Rows are spaced by whole eights of pixels.
-std::size_t bgra_stride(int width) { return (static_cast<std::size_t>(width) + 7) / 8 * 8 * 4; }
+// swscale's SIMD conversion from 4:2:0 to BGRA writes whole runs of pixels, sixteen at a time with
+// AVX2 and eight without. A row's last run goes past its width into the stride: where the stride has
+// no room for it, the run is left unwritten (a stripe of stale bytes at the right edge of an 854-wide
+// picture) or, on slice threads, lands on the first pixels of the next row, which another slice may
+// have written already (dark ticks in the left columns of a slice's first row). Rows are spaced by
+// whole sixteens of pixels.
+constexpr std::size_t bgra_run = 16;
+std::size_t bgra_stride(int width) {
+    return (static_cast<std::size_t>(width) + bgra_run - 1) / bgra_run * bgra_run * 4;
+}
 
 // Copies the w x h BGRA picture `from` (rows `from_stride` bytes apart) into `to`, turned clockwise by
 // a quarter, a half or three quarters. The turned rows are packed (stride = 4 x width).
