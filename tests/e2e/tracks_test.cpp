@@ -148,9 +148,19 @@ TEST_F(PlayerTracks, ASubtitleShowsAtItsTimeClearOfTheBarAndFollowsTheChoice) {
     EXPECT_TRUE(eventually([&] { return find_text("Quillmark subtitle").has_value(); }, 20s))
         << "v did not bring the subtitle back";
 
-    // Gone once its time is over, and the next one follows.
-    ASSERT_TRUE(eventually([&] { return gone("Quillmark subtitle"); }, 30s)) << "the subtitle never went";
-    EXPECT_GE(time_played(), 9);
+    // Gone once its time is over, and the next one follows. Right after v the subtitle may go for a
+    // moment: the source reads the chosen track at once, and playback reads again from where it is
+    // once it hears of the choice. Gone is gone for a second, timed from when it went.
+    int went = -1;
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!gone("Quillmark subtitle")) return false;
+            went = time_played();
+            return !eventually([&] { return find_text("Quillmark subtitle").has_value(); }, 1s);
+        },
+        30s))
+        << "the subtitle never went";
+    EXPECT_GE(went, 9);
     EXPECT_TRUE(eventually([&] { return find_text("Second subtitle").has_value(); }, 20s));
 }
 
