@@ -87,6 +87,10 @@ std::map<std::string, recipe> const recipes = {
     {"colour-2020.mkv", {{patches(1280, 720, "bt2020", "tv", "-colorspace bt2020nc -color_range tv")}}},
     {"colour-240m.mkv", {{patches(1280, 720, "smpte240m", "tv", "-colorspace smpte240m -color_range tv")}}},
     {"colour-fcc.mkv", {{patches(640, 480, "fcc", "tv", "-colorspace fcc -color_range tv")}}},
+    // wide.mp4's shape said by the container alone: Matroska's display size, the stream untouched.
+    {"display-size.mkv",
+     {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 -t 1 " + h264 + "{dir}/display-size-source.mp4",
+       quiet + "-i {dir}/display-size-source.mp4 -c copy -aspect 2:1 {out}"}}},
     {"av.m3u8",
      {{quiet + "-i {dir}/av.mp4 -c copy -f hls -hls_time 1 -hls_playlist_type vod "
                "-hls_segment_filename {dir}/av-hls-%d.ts {out}"},

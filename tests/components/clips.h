@@ -23,6 +23,7 @@ std::filesystem::path folder();
 //   halves.mp4    H.264 320x240, 1 s: red above, blue below
 //   rotated.mp4   halves.mp4 with a display matrix turning it a quarter clockwise
 //   wide.mp4      H.264 160x120 with pixels twice as wide as high, 1 s
+//   display-size.mkv  H.264 160x120 shown at 2:1 by Matroska's display size alone, 1 s
 //   subtitles.mkv a subtitle stream only
 //   flat.mkv      one flat colour, 1280x720
 //   colour-*.mkv  four stripes of known colours in one matrix and range each (see clips.cpp)

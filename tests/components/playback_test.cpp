@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         picture_case{"RotatedDisplaySize", "rotated.mp4", 0, 0, 240, 320, 240 * 4, 0.9, 0.5, 0.1, 0.5},
         picture_case{"RotatedAskedSize", "rotated.mp4", 120, 160, 120, 160, 120 * 4, 0.9, 0.5, 0.1, 0.5},
         picture_case{"WidePixels", "wide.mp4", 0, 0, 320, 120, 320 * 4, -1, 0, 0, 0},
+        picture_case{"ContainerDisplaySize", "display-size.mkv", 0, 0, 240, 120, 240 * 4, -1, 0, 0, 0},
         picture_case{"WidthNoMultipleOfEight", "narrow-halves.mp4", 0, 0, 324, 240, 336 * 4, 0.999, 0.1, 0.999, 0.9},
         picture_case{"AskedWidthNoMultipleOfEight", "halves.mp4", 330, 248, 330, 248, 336 * 4, 0.999, 0.1, 0.999, 0.9},
         picture_case{"OddWidth", "halves.mp4", 321, 241, 321, 241, 336 * 4, 0.999, 0.1, 0.999, 0.9},
