@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/foundation/text.h"
+
 namespace platform::media::trace {
 
 std::string_view name(kind what) noexcept {
@@ -21,15 +23,11 @@ bool on(kind what) noexcept {
 }
 
 bool lists(std::string_view list, kind what) noexcept {
-    constexpr std::string_view blanks = " \t";
     while (!list.empty()) {
         auto comma = list.find(',');
-        std::string_view item = list.substr(0, comma);
+        std::string_view item = foundation::trimmed(list.substr(0, comma));
         list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
-        auto first = item.find_first_not_of(blanks);
-        if (first == std::string_view::npos) continue;
-        item = item.substr(first, item.find_last_not_of(blanks) - first + 1);
-        if (item == name(what)) return true;
+        if (!item.empty() && item == name(what)) return true;
     }
     return false;
 }
