@@ -44,23 +44,22 @@ void glib_timeout::stop() noexcept {
 
 gboolean glib_timeout::on_due(gpointer data) noexcept {
     auto* state = static_cast<source*>(data);
-    // A one-time timeout is over before its function runs, which may start it anew or destroy it.
-    if (!state->repeats && state->owner) {
+    // The owner no longer has the source: it may start another or go.
+    auto let_go = [state] {
+        if (!state->owner) return;
         state->owner->id_ = 0;
         state->owner->source_ = nullptr;
         state->owner = nullptr;
-    }
+    };
+    // A one-time timeout is over before its function runs, which may start it anew or destroy it.
+    if (!state->repeats) let_go();
     bool again = false;
     try {
         again = state->tick();
     } catch (...) {
         report_current_exception();
     }
-    if (!again && state->owner) {
-        state->owner->id_ = 0;
-        state->owner->source_ = nullptr;
-        state->owner = nullptr;
-    }
+    if (!again) let_go();
     return again ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
