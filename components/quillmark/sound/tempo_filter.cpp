@@ -9,7 +9,7 @@
 
 #include "components/quillmark/libav/av_error.h"
 #include "components/quillmark/libav/libav.h"
-#include "components/quillmark/sound/libavfilter_api.h"
+#include "components/quillmark/libav/libavfilter_api.h"
 
 namespace quillmark {
 
@@ -21,9 +21,11 @@ constexpr int highest_rate = 768'000;
 constexpr double slowest = 0.5;
 constexpr double fastest = 2.0;
 
+libavfilter_api const& tempo_api() { return libavfilter("play at another speed"); }
+
 struct graph_free {
     void operator()(AVFilterGraph* graph) const noexcept {
-        if (graph) libavfilter().graph_free(&graph);
+        if (graph) tempo_api().graph_free(&graph);
     }
 };
 using graph_ptr = std::unique_ptr<AVFilterGraph, graph_free>;
@@ -35,13 +37,13 @@ void check(int result) {
 double clamped(double speed) { return std::isnan(speed) ? 1.0 : std::clamp(speed, slowest, fastest); }
 
 AVFilter const* filter_named(char const* name) {
-    AVFilter const* filter = libavfilter().get_by_name(name);
+    AVFilter const* filter = tempo_api().get_by_name(name);
     if (!filter) throw av_failure(AVERROR_FILTER_NOT_FOUND, failure_stage::playing);
     return filter;
 }
 
 AVFilterContext* add_filter(AVFilterGraph* graph, char const* filter, char const* name) {
-    AVFilterContext* context = libavfilter().graph_alloc_filter(graph, filter_named(filter), name);
+    AVFilterContext* context = tempo_api().graph_alloc_filter(graph, filter_named(filter), name);
     if (!context) throw std::bad_alloc{};
     return context;
 }
@@ -51,14 +53,14 @@ AVFilterContext* add_filter(AVFilterGraph* graph, char const* filter, char const
 tempo_filter::~tempo_filter() { reset(); }
 
 void tempo_filter::reset() noexcept {
-    if (graph_) libavfilter().graph_free(&graph_);
+    if (graph_) tempo_api().graph_free(&graph_);
     source_ = nullptr;
     sink_ = nullptr;
     next_pts_ = 0;
 }
 
 void tempo_filter::build(int rate, int channels, double speed) {
-    graph_ptr graph{libavfilter().graph_alloc()};
+    graph_ptr graph{tempo_api().graph_alloc()};
     if (!graph) throw std::bad_alloc{};
     // The graph is three small filters on the caller's thread: a pool of slice threads would only cost.
     graph->nb_threads = 1;
@@ -73,23 +75,23 @@ void tempo_filter::build(int rate, int channels, double speed) {
     std::snprintf(args, sizeof args, "time_base=1/%d:sample_rate=%d:sample_fmt=flt:channel_layout=%s", rate, rate,
                   layout_name);
     AVFilterContext* source = nullptr;
-    check(libavfilter().graph_create_filter(&source, filter_named("abuffer"), "in", args, nullptr, graph.get()));
+    check(tempo_api().graph_create_filter(&source, filter_named("abuffer"), "in", args, nullptr, graph.get()));
 
     // The speed goes in as a number, not as text that the locale could write with a comma.
     AVFilterContext* tempo = add_filter(graph.get(), "atempo", "tempo");
     check(av_opt_set_double(tempo, "tempo", speed, AV_OPT_SEARCH_CHILDREN));
-    check(libavfilter().init_str(tempo, nullptr));
+    check(tempo_api().init_str(tempo, nullptr));
 
     AVFilterContext* sink = add_filter(graph.get(), "abuffersink", "out");
     AVSampleFormat const formats[] = {AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_NONE};
     check(av_opt_set_int_list(sink, "sample_fmts", formats, AV_SAMPLE_FMT_NONE, AV_OPT_SEARCH_CHILDREN));
     // Counts with no named layout (9, 12, ...) have an unknown one, which the sink refuses unless told.
     check(av_opt_set_int(sink, "all_channel_counts", 1, AV_OPT_SEARCH_CHILDREN));
-    check(libavfilter().init_str(sink, nullptr));
+    check(tempo_api().init_str(sink, nullptr));
 
-    check(libavfilter().link(source, 0, tempo, 0));
-    check(libavfilter().link(tempo, 0, sink, 0));
-    check(libavfilter().graph_config(graph.get(), nullptr));
+    check(tempo_api().link(source, 0, tempo, 0));
+    check(tempo_api().link(tempo, 0, sink, 0));
+    check(tempo_api().graph_config(graph.get(), nullptr));
 
     reset();
     graph_ = graph.release();
@@ -120,7 +122,7 @@ void tempo_filter::push(float const* samples, int frames, int rate, int channels
         check(av_frame_get_buffer(frame.get(), 0));
         std::memcpy(frame->data[0], samples,
                     sizeof(float) * static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
-        check(libavfilter().buffersrc_add_frame_flags(source_, frame.get(), 0));
+        check(tempo_api().buffersrc_add_frame_flags(source_, frame.get(), 0));
         next_pts_ += frames;
         take(out);
     } catch (...) {
@@ -133,7 +135,7 @@ void tempo_filter::push(float const* samples, int frames, int rate, int channels
 void tempo_filter::drain(std::vector<float>& out) {
     if (!graph_) return;
     try {
-        check(libavfilter().buffersrc_add_frame_flags(source_, nullptr, 0));
+        check(tempo_api().buffersrc_add_frame_flags(source_, nullptr, 0));
         take(out);
     } catch (...) {
         reset();
@@ -145,7 +147,7 @@ void tempo_filter::drain(std::vector<float>& out) {
 void tempo_filter::take(std::vector<float>& out) {
     frame_ptr frame = make_frame();
     for (;;) {
-        int result = libavfilter().buffersink_get_frame(sink_, frame.get());
+        int result = tempo_api().buffersink_get_frame(sink_, frame.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
         check(result);
         auto const* data = reinterpret_cast<float const*>(frame->data[0]);

@@ -10,9 +10,9 @@ extern "C" {
 
 namespace quillmark {
 
-// The few functions of libavfilter the component calls (for sound at another speed), from the library
-// opened when they are first needed: it and what it brings (speech synthesis among them) take about
-// 11 MiB and 14 ms to load, which media played at its own speed never needs.
+// The few functions of libavfilter the component calls (sound at another speed, pictures that swscale
+// alone cannot make), from the library opened when they are first needed: it and what it brings
+// (speech synthesis among them) take about 11 MiB and 14 ms to load, which most media never needs.
 struct libavfilter_api {
     decltype(&::avfilter_get_by_name) get_by_name;
     decltype(&::avfilter_graph_alloc) graph_alloc;
@@ -22,11 +22,15 @@ struct libavfilter_api {
     decltype(&::avfilter_graph_free) graph_free;
     decltype(&::avfilter_init_str) init_str;
     decltype(&::avfilter_link) link;
+    decltype(&::avfilter_graph_parse_ptr) graph_parse_ptr;
+    decltype(&::avfilter_inout_alloc) inout_alloc;
+    decltype(&::avfilter_inout_free) inout_free;
     decltype(&::av_buffersrc_add_frame_flags) buffersrc_add_frame_flags;
     decltype(&::av_buffersink_get_frame) buffersink_get_frame;
 };
 
-// Opened on the first call; raises an error a person can read when it cannot be.
-libavfilter_api const& libavfilter();
+// Opened on the first call; when it cannot be, raises an error a person can read, saying that the
+// player cannot do `needed_for` ("play at another speed").
+libavfilter_api const& libavfilter(char const* needed_for);
 
 }  // namespace quillmark

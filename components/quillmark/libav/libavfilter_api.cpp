@@ -1,4 +1,4 @@
-#include "components/quillmark/sound/libavfilter_api.h"
+#include "components/quillmark/libav/libavfilter_api.h"
 
 #include <dlfcn.h>
 
@@ -42,6 +42,9 @@ std::optional<libavfilter_api> open_libavfilter(std::string& failure) {
     find(api.graph_free, "avfilter_graph_free");
     find(api.init_str, "avfilter_init_str");
     find(api.link, "avfilter_link");
+    find(api.graph_parse_ptr, "avfilter_graph_parse_ptr");
+    find(api.inout_alloc, "avfilter_inout_alloc");
+    find(api.inout_free, "avfilter_inout_free");
     find(api.buffersrc_add_frame_flags, "av_buffersrc_add_frame_flags");
     find(api.buffersink_get_frame, "av_buffersink_get_frame");
     if (!complete) return std::nullopt;
@@ -50,15 +53,14 @@ std::optional<libavfilter_api> open_libavfilter(std::string& failure) {
 
 }  // namespace
 
-libavfilter_api const& libavfilter() {
+libavfilter_api const& libavfilter(char const* needed_for) {
     static std::once_flag opening;
     static std::optional<libavfilter_api> api;
     static std::string failure;
     std::call_once(opening, [] { api = open_libavfilter(failure); });
     if (!api)
-        throw hresult_error{E_FAIL, hstring::from_utf8("The player cannot play at another speed: libavfilter could "
-                                                       "not be loaded (" +
-                                                       failure + ").")};
+        throw hresult_error{E_FAIL, hstring::from_utf8(std::string{"The player cannot "} + needed_for +
+                                                       ": libavfilter could not be loaded (" + failure + ").")};
     return *api;
 }
 
