@@ -1,6 +1,7 @@
 #include "components/quillmark/decode/deinterlacer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -13,8 +14,16 @@ namespace quillmark {
 
 namespace {
 
-// bwdif works in slices; beyond a few threads a picture is done sooner than the threads meet.
+// bwdif works in slices. A 1080i field takes it under 2 ms on one thread here, and a second thread
+// only cost more (1080i25 on two cores: 0.249 s of CPU a second with one, 0.260 with two): a thread
+// for each 1080 lines' worth of pixels, up to a few.
 constexpr unsigned most_filter_threads = 4;
+constexpr double pixels_a_thread = 1920.0 * 1088.0;
+
+int filter_threads(AVFrame const& frame) {
+    auto wanted = static_cast<unsigned>(std::ceil(static_cast<double>(frame.width) * frame.height / pixels_a_thread));
+    return static_cast<int>(std::clamp(wanted, 1u, std::max(1u, std::min(usable_cores(), most_filter_threads))));
+}
 
 libavfilter_api const& api() { return libavfilter("deinterlace pictures"); }
 
@@ -49,7 +58,7 @@ void deinterlacer::reset() noexcept {
 void deinterlacer::build(AVFrame const& frame) {
     graph_ptr graph{api().graph_alloc()};
     if (!graph) throw std::bad_alloc{};
-    graph->nb_threads = static_cast<int>(std::clamp(usable_cores(), 1u, most_filter_threads));
+    graph->nb_threads = filter_threads(frame);
 
     AVRational aspect = frame.sample_aspect_ratio.num > 0 ? frame.sample_aspect_ratio : AVRational{1, 1};
     char args[160];
