@@ -3,9 +3,12 @@
 // ffmpeg runs twice: decoding only (`-f null`), and converting the pictures to BGRA as the component
 // does (`-pix_fmt bgra -f null`), which is the same work.
 //
-//   decode_throughput [CLIP] [THREADS]   without a clip, a 10 s 1080p30 H.264 + AAC clip is made with
-//                                        ffmpeg; THREADS (default 2, the component's own choice for
-//                                        1080p30) goes to both as -threads and QUILLMARK_DECODER_THREADS
+//   decode_throughput [CLIP] [THREADS] [off]   without a clip, a 10 s 1080p30 H.264 + AAC clip is made
+//                                        with ffmpeg; THREADS (default 2, the component's own choice for
+//                                        1080p30) goes to both as -threads and QUILLMARK_DECODER_THREADS;
+//                                        `off` plays interlaced media without deinterlacing it
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +35,14 @@ long peak_resident_kib() {
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// CPU time of this process alone (not of the ffmpeg it ran), user and system.
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 std::filesystem::path make_clip() {
     auto clip = std::filesystem::temp_directory_path() / "tavolinquester-bench-1080p30.mp4";
     if (std::filesystem::exists(clip)) return clip;
@@ -55,6 +66,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "threads: 1 to 64\n");
         return 1;
     }
+    bool deinterlace = !(argc > 3 && std::string{argv[3]} == "off");
     ::setenv("QUILLMARK_DECODER_THREADS", std::to_string(threads).c_str(), 1);
     package_folder::set(TAVOLINQUESTER_PACKAGE_DIR);
     platform::headless::media().fast(true);
@@ -70,6 +82,7 @@ int main(int argc, char** argv) {
     double convertingSeconds = run_ffmpeg("-pix_fmt bgra");
 
     auto start = Clock::now();
+    double cpuStart = cpu_seconds();
     auto statics = get_activation_factory<platform::quillmark::IQuillmarkMSSStatics>(platform::quillmark::class_name);
     com_ptr<platform::quillmark::IQuillmarkMSS> component;
     auto options = make<PropertySet>();
@@ -85,9 +98,12 @@ int main(int argc, char** argv) {
             done = true;
         }));
     element->output(platform::headless::media().output());
+    element->IsDeinterlacing(deinterlace);
     element->SetMediaStreamSource(source.get());
     ui_dispatcher::main().run_until([&] { return done; });
     double ourSeconds = seconds_since(start);
+    double ourCpu = cpu_seconds() - cpuStart;
+    double mediaSeconds = static_cast<double>(element->NaturalDuration()) / 1e6;
     auto output = platform::headless::media().read();
 
     std::printf("clip: %s, %d decoder threads\n", clip.string().c_str(), threads);
@@ -96,6 +112,8 @@ int main(int argc, char** argv) {
     std::printf("%-40s %10.3f %14s\n", "ffmpeg -pix_fmt bgra -f null", convertingSeconds, "-");
     std::printf("%-40s %10.3f %14llu\n", "component + engine (fast mode)", ourSeconds,
                 static_cast<unsigned long long>(output.pictures));
+    std::printf("component + engine CPU: %.3f s, %.3f s a second of media (deinterlacing %s)\n", ourCpu,
+                mediaSeconds > 0 ? ourCpu / mediaSeconds : 0.0, deinterlace ? "on" : "off");
     std::printf("throughput against ffmpeg decoding only: %.2f\n", ffmpegSeconds / ourSeconds);
     std::printf("throughput against ffmpeg doing the same (BGRA): %.2f (goal: at least 0.95)\n",
                 convertingSeconds / ourSeconds);

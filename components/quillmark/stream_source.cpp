@@ -176,6 +176,9 @@ MediaDescription describe(media_input& input, std::vector<track_decoder const*> 
             AVRational rate = av_guess_frame_rate(format, const_cast<AVStream*>(stream), nullptr);
             video.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
             video.rotation = decoder->rotation();
+            video.scan = decoder->interlaced()                          ? VideoScan::Interlaced
+                         : codec->field_order == AV_FIELD_PROGRESSIVE ? VideoScan::Progressive
+                                                                      : VideoScan::Unknown;
         }
     }
     description.durationMicroseconds = input.duration();

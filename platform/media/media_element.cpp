@@ -41,6 +41,12 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     };
     engine_ = std::make_unique<playback_engine>(streams, output_, std::move(events), autoPlay_, gain());
     if (rate_ != 1) engine_->rate(rate_);
+    if (!deinterlace_) engine_->deinterlace(false);
+}
+
+void MediaElement::IsDeinterlacing(bool value) {
+    set(deinterlace_, value, u"IsDeinterlacing");
+    if (engine_) engine_->deinterlace(deinterlace_);
 }
 
 void MediaElement::PlaybackRate(double value) {

@@ -51,6 +51,10 @@ public:
     // How fast the media plays: 0.5 to 2, the sound at its own pitch. Kept for the next source.
     double PlaybackRate() const noexcept { return rate_; }
     void PlaybackRate(double value);
+    // Whether interlaced video is made whole, a picture for each field (on at first); progressive
+    // video is untouched either way. Kept for the next source.
+    bool IsDeinterlacing() const noexcept { return deinterlace_; }
+    void IsDeinterlacing(bool value);
 
     // The audio and subtitle tracks of the media, once it opened (empty before and for a source
     // without tracks to choose), and the one playing of each (-1: none). A change is told as
@@ -103,6 +107,7 @@ private:
     double volume_ = 0.5;
     bool muted_ = false;
     double rate_ = 1;
+    bool deinterlace_ = true;
     std::vector<TrackInfo> audioTracks_, subtitleTracks_;
     std::int32_t audioTrack_ = -1, subtitleTrack_ = -1;
     event<RoutedEventHandler> mediaOpened_;

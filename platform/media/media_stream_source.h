@@ -16,6 +16,10 @@ struct AudioStreamInfo {
     std::int32_t channels = 0;
 };
 
+// How a video stream says its pictures were taken: whole (progressive) or as two fields each, half a
+// frame apart (interlaced). Unknown where it does not say, though its frames may.
+enum class VideoScan : std::int32_t { Unknown = 0, Progressive = 1, Interlaced = 2 };
+
 struct VideoStreamInfo {
     std::int32_t width = 0;  // coded size, in pixels
     std::int32_t height = 0;
@@ -23,6 +27,7 @@ struct VideoStreamInfo {
     std::int32_t aspectDenominator = 1;
     double frameRate = 0;          // frames per second; 0 when unknown
     std::int32_t rotation = 0;     // degrees clockwise to show the picture upright: 0, 90, 180 or 270
+    VideoScan scan = VideoScan::Unknown;
 };
 
 struct MediaDescription {
@@ -47,6 +52,9 @@ struct OutputFormat {
     // How fast the media plays, 0.5 to 2 (1 as it was made): sound comes with its pitch kept and as
     // many frames fewer or more; every sample's time and duration stay the media's own.
     double playbackRate = 1;
+    // Interlaced pictures are made whole, a picture for each field (25 interlaced frames a second play
+    // as 50 pictures, each with its own time and half the length); progressive ones are untouched.
+    bool deinterlace = true;
 };
 
 struct SampleInfo {

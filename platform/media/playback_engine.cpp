@@ -121,6 +121,10 @@ void playback_engine::rate(double speed) {
     command([speed](commands& c) { c.rate = std::clamp(speed, 0.5, 2.0); });
 }
 
+void playback_engine::deinterlace(bool on) {
+    command([on](commands& c) { c.deinterlace = on; });
+}
+
 void playback_engine::track_changed() {
     command([](commands& c) { c.track_change = true; });
 }
@@ -217,6 +221,7 @@ bool playback_engine::open(MediaDescription& description) {
     {
         std::lock_guard lock{signal_->mutex};
         rate_ = commands_.rate;
+        outputFormat_.deinterlace = commands_.deinterlace;
     }
     outputFormat_.playbackRate = rate_;
     streams_.sound.on = description.hasAudio;
@@ -270,6 +275,7 @@ std::optional<playback_engine::commands> playback_engine::take_commands() {
 
 void playback_engine::follow_commands(commands const& asked, std::int64_t now) {
     if (asked.rate != rate_) follow_rate(asked.rate, now);
+    if (asked.deinterlace != outputFormat_.deinterlace) follow_deinterlace(asked.deinterlace, now);
     std::optional<std::int64_t> seekTo = asked.seek;
     if (asked.track_change) {
         streams_.subtitles.on = subtitles_chosen();
@@ -413,6 +419,22 @@ void playback_engine::follow_rate(double speed, std::int64_t now) {
     reading_ = {here, now, reading_.running, rate_};
     pictures_->set_clock(reading_);
     if (description_.hasAudio && !at_rest(phase_)) begin_seek(here, now);
+}
+
+// Pictures already decoded were made the other way: they are decoded again from where playback is,
+// unless the stream says it has no interlaced pictures.
+void playback_engine::follow_deinterlace(bool on, std::int64_t now) {
+    OutputFormat format = outputFormat_;
+    format.deinterlace = on;
+    if (failed(source_->SetOutputFormat(format))) {
+        (void)GetRestrictedErrorInfo();  // a source that cannot goes on as it was
+        std::lock_guard lock{signal_->mutex};
+        commands_.deinterlace = outputFormat_.deinterlace;
+        return;
+    }
+    outputFormat_ = format;
+    if (description_.hasVideo && description_.video.scan != VideoScan::Progressive && !at_rest(phase_))
+        begin_seek(media_now(now), now);
 }
 
 // A start or a seek plays once there is something to show and to hear.

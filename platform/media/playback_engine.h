@@ -53,6 +53,8 @@ public:
     void volume(double gain);
     // How fast playback goes, 0.5 to 2; the sound keeps its pitch. Kept from where playback is.
     void rate(double speed);
+    // Whether interlaced pictures are made whole, a picture per field. Kept from where playback is.
+    void deinterlace(bool on);
     // The source plays another track from now on: what was read ahead is read again from where
     // playback is.
     void track_changed();
@@ -79,6 +81,7 @@ private:
         bool stop = false;
         std::optional<std::int64_t> seek;
         double rate = 1;
+        bool deinterlace = true;
         bool track_change = false;
     };
 
@@ -113,6 +116,7 @@ private:
     void begin_seek(std::int64_t position, std::int64_t now);
     void playing_changed(std::int64_t now);
     void follow_rate(double speed, std::int64_t now);
+    void follow_deinterlace(bool on, std::int64_t now);
     // Whether the source plays a subtitle track now.
     bool subtitles_chosen();
 

@@ -41,6 +41,18 @@ std::string patches(int width, int height, std::string const& matrix, std::strin
            ",format=" + pixel_format + " -c:v libx264 -preset veryfast -qp 0 " + tags + " {out}";
 }
 
+// A white bar a tenth of the width moving right over black, 8 pixels a picture at 50 pictures a
+// second, then woven into interlaced frames by tinterlace `weave` (none: left at `rate`).
+std::string moving_bar(int width, int height, std::string const& weave, int seconds = 2, int rate = 50) {
+    std::string size = std::to_string(width) + "x" + std::to_string(height);
+    std::string bar = std::to_string(width / 10) + "x" + std::to_string(height);
+    std::string speed = std::to_string(8 * rate);
+    std::string range = std::to_string(width - width / 10);
+    return "-f lavfi -i \"color=c=black:s=" + size + ":r=" + std::to_string(rate) + "[bg];color=c=white:s=" + bar +
+           ":r=" + std::to_string(rate) + "[bar];[bg][bar]overlay=x='mod(t*" + speed + "," + range + ")'" +
+           (weave.empty() ? "" : ",tinterlace=" + weave) + ",format=yuv420p\" -t " + std::to_string(seconds) + " ";
+}
+
 std::map<std::string, recipe> const recipes = {
     {"av.mp4",
      {{quiet + "-f lavfi -i testsrc2=size=320x240:rate=25 " + tone48k + "-t 2 -ac 2 " + h264 +
@@ -91,6 +103,17 @@ std::map<std::string, recipe> const recipes = {
     {"display-size.mkv",
      {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 -t 1 " + h264 + "{dir}/display-size-source.mp4",
        quiet + "-i {dir}/display-size-source.mp4 -c copy -aspect 2:1 {out}"}}},
+    // A white bar moving right over black, 8 pixels a field: 50 pictures a second woven into 25
+    // interlaced frames of two fields each (top first in the MPEG-2 broadcast stream; bottom first in
+    // the H.264 and DV files, as camcorders make them), 2 s; DV, 1 s.
+    {"interlaced.ts", {{quiet + moving_bar(320, 240, "interleave_top,fieldorder=tff") +
+                        "-flags +ilme+ildct -top 1 -c:v mpeg2video -q:v 2 -f mpegts {out}"}}},
+    {"interlaced.mkv", {{quiet + moving_bar(320, 240, "interleave_bottom,fieldorder=bff") + "-flags +ilme+ildct -top 0 " +
+                         h264 + "-x264opts bff=1 {out}"}}},
+    {"interlaced.dv", {{quiet + moving_bar(720, 576, "interleave_bottom,fieldorder=bff", 1) +
+                        "-flags +ilme+ildct -top 0 -pix_fmt yuv420p -c:v dvvideo -f dv {out}"}}},
+    // The same bar at 25 whole pictures a second.
+    {"progressive-bar.mkv", {{quiet + moving_bar(320, 240, "", 2, 25) + h264 + "{out}"}}},
     {"av.m3u8",
      {{quiet + "-i {dir}/av.mp4 -c copy -f hls -hls_time 1 -hls_playlist_type vod "
                "-hls_segment_filename {dir}/av-hls-%d.ts {out}"},

@@ -27,6 +27,10 @@ std::filesystem::path folder();
 //   subtitles.mkv a subtitle stream only
 //   flat.mkv      one flat colour, 1280x720
 //   colour-*.mkv  four stripes of known colours in one matrix and range each (see clips.cpp)
+//   interlaced.ts  MPEG-2 in MPEG-TS, 320x240, 25 interlaced frames a second (top field first), 2 s: a
+//                  white bar moving right over black, 8 pixels a field
+//   interlaced.mkv the same in H.264, bottom field first; interlaced.dv: DV 720x576, bottom first, 1 s
+//   progressive-bar.mkv  the bar at 25 whole pictures a second, H.264, 2 s
 //   truncated.mp4 the first 60 % of av.mp4
 //   empty.bin, random.bin, text.txt: files that are no media
 

@@ -48,6 +48,16 @@ std::filesystem::path const& ten_seconds_clip() {
     return made;
 }
 
+// Twenty seconds of testsrc2 taken 50 times a second and woven into 25 interlaced frames a second,
+// top field first, in H.264 as a camcorder makes it.
+std::filesystem::path const& interlaced_clip() {
+    static std::filesystem::path const made =
+        make_clip("interlaced.mkv",
+                  "-f lavfi -i testsrc2=size=320x240:rate=50 -t 20 -vf tinterlace=interleave_top,fieldorder=tff "
+                  "-flags +ilme+ildct -top 1 -c:v libx264 -preset veryfast -x264opts tff=1 -pix_fmt yuv420p");
+    return made;
+}
+
 class PlayerTracks : public PlayerWindow {
 protected:
     void open(std::filesystem::path const& clip) {
@@ -176,6 +186,41 @@ TEST_F(PlayerTracks, JStepsThroughTheSubtitleTracksAndOff) {
     EXPECT_TRUE(eventually([&] { return find_text("Subtitles: Track 1").has_value(); })) << "the step was not told";
     EXPECT_TRUE(eventually([&] { return find_text("Quillmark subtitle").has_value(); }, 20s))
         << "J did not bring the track back";
+}
+
+// D turns deinterlacing off and on again, as in mpv: the picture says so, and the menu's choice
+// follows.
+TEST_F(PlayerTracks, DTurnsDeinterlacingOffAndOnAndTheMenuFollows) {
+    open(interlaced_clip());
+    ASSERT_TRUE(eventually([&] { return time_played() >= 1; }, 20s)) << "the clip did not play";
+    // The menu's choice, read with the menu open; the menu is closed again after.
+    auto deinterlace_choice = [&]() -> std::optional<accessible> {
+        auto menu = find_text("Tracks and speed");
+        if (!menu) return std::nullopt;
+        click(*menu);
+        std::optional<accessible> item;
+        bool found = eventually([&] { return (item = choice("Deinterlace")).has_value(); });
+        key("Escape");
+        EXPECT_TRUE(eventually([&] { return !choice("Deinterlace").has_value() && find_text("Media"); }))
+            << "the menu stayed open";
+        return found ? item : std::nullopt;
+    };
+    auto before = deinterlace_choice();
+    ASSERT_TRUE(before) << "the menu offers no deinterlacing for interlaced video";
+    EXPECT_TRUE(before->has("checked")) << "interlaced video is deinterlaced from the start";
+
+    key("d");
+    EXPECT_TRUE(eventually([&] { return find_text("Deinterlacing: off").has_value(); })) << "the change was not told";
+    auto off = deinterlace_choice();
+    ASSERT_TRUE(off);
+    EXPECT_FALSE(off->has("checked")) << "the menu still says on";
+
+    key("d");
+    EXPECT_TRUE(eventually([&] { return find_text("Deinterlacing: on").has_value(); })) << "the change was not told";
+    auto on = deinterlace_choice();
+    ASSERT_TRUE(on);
+    EXPECT_TRUE(on->has("checked")) << "the menu still says off";
+    EXPECT_GE(time_played(), 1) << "playback went back to the start";
 }
 
 class HearingTracks : public PlayerTracks {

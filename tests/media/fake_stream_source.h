@@ -58,6 +58,7 @@ struct FakeMedia {
     std::optional<std::chrono::milliseconds> stallFor{};
     bool opensLater = false;  // the description is pending until finishOpening()
     bool declaresVideo = false;  // says it has pictures, however many it gives
+    VideoScan scan = VideoScan::Unknown;
     // Once this many pictures were read, the source tells `notice` (once).
     int noticeAfterVideoFrames = -1;
     char16_t const* notice = u"Part of this media could not be loaded and was skipped.";
@@ -79,7 +80,7 @@ public:
         if (media_.opensLater && !opened_) return E_PENDING;
         description->hasVideo = media_.videoFrames > 0 || media_.failAfterVideoFrames >= 0 || media_.declaresVideo;
         description->hasAudio = media_.audioChunks > 0;
-        description->video = {16, 8, 1, 1, 25, 0};
+        description->video = {16, 8, 1, 1, 25, 0, media_.scan};
         description->audio = {48'000, 2};
         description->durationMicroseconds = media_.videoFrames * media_.videoStep;
         description->canSeek = true;

@@ -495,3 +495,33 @@ TEST_F(PlaybackOnATestClock, AtTwiceTheSpeedPicturesComeInHalfTheirTime) {
     element->PlaybackRate(7);  // held to what the player plays at
     EXPECT_EQ(element->PlaybackRate(), 2);
 }
+
+// The source is told whether to deinterlace, from the start and when it changes; the pictures
+// already decoded are decoded again from where playback is, unless the video is progressive.
+TEST_F(PlaybackOnATestClock, DeinterlacingReachesTheSourceAndTakesEffectWherePlaybackIs) {
+    struct Case {
+        VideoScan scan;
+        int seeks;  // made by the change
+    };
+    for (auto const& [scan, seeks] : {Case{VideoScan::Interlaced, 1}, Case{VideoScan::Unknown, 1},
+                                      Case{VideoScan::Progressive, 0}}) {
+        SCOPED_TRACE(static_cast<int>(scan));
+        states.clear();
+        element->IsDeinterlacing(false);
+        playOnClock({.videoFrames = 50, .scan = scan});
+        auto formats = source->formats();
+        ASSERT_FALSE(formats.empty());
+        EXPECT_FALSE(formats.back().deinterlace) << "the choice made before the media opened";
+        ASSERT_TRUE(advanceUntil([] { return headless::media().read().lastPictureTime >= 400'000; }));
+        int before = source->seeks.load();
+        std::int64_t at = element->Position();
+        element->IsDeinterlacing(true);
+        ASSERT_TRUE(advanceUntil([&] { return source->formats().back().deinterlace; }));
+        ASSERT_TRUE(advanceUntil([] { return headless::media().read().lastPictureTime >= 600'000; }));
+        EXPECT_EQ(source->seeks.load() - before, seeks);
+        EXPECT_GE(element->Position(), at) << "playback went back";
+        EXPECT_TRUE(element->IsDeinterlacing());
+        element->SetMediaStreamSource(nullptr);
+        ui_dispatcher::main().run_pending();
+    }
+}

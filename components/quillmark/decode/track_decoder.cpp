@@ -104,6 +104,9 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
     result = avcodec_open2(context_.get(), codec, nullptr);
     if (result < 0) throw cannot_decode(stream, kind, result);
     if (kind == SampleKind::Video) {
+        AVFieldOrder order = stream->codecpar->field_order;
+        interlaced_stream_ = order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB || order == AV_FIELD_BT;
+        top_field_first_ = order == AV_FIELD_TT || order == AV_FIELD_BT;  // the field shown first
         AVRational rate = av_guess_frame_rate(format, stream, nullptr);
         if (rate.num > 0 && rate.den > 0) frame_step_ = av_rescale_q(1, av_inv_q(rate), microseconds_base);
     }
@@ -122,6 +125,7 @@ std::int64_t track_decoder::time_of(std::int64_t timestamp) const noexcept {
 
 void track_decoder::flush() noexcept {
     avcodec_flush_buffers(context_.get());
+    deinterlacer_.reset();
     sound_.reset();
     tempo_.reset();
     tempo_running_ = false;
@@ -185,6 +189,8 @@ void track_decoder::decode(AVPacket const* packet, OutputFormat const& format, s
         last_failure_ = sent;
     }
     if (!receive_all(format, drop_before, deliver)) return;
+    // The last frame's fields, held back for a next frame that does not come.
+    if (!packet && deinterlacer_.holds_graph() && !deinterlace(nullptr, 0, 0, format, drop_before, deliver)) return;
     if (!packet && kind_ == SampleKind::Audio) {
         if (auto rest = at_speed(sound_.drain(), format.playbackRate)) {
             ++delivered_;
@@ -246,6 +252,15 @@ bool track_decoder::receive_all(OutputFormat const& format, std::int64_t drop_be
         }
         auto [time, duration] = timing(*frame_);
         next_time_ = time + duration;
+        if (to_deinterlace(*frame_, format)) {
+            // The frame before a seek's position is still needed: its fields shape the first one shown.
+            bool needed = time + 2 * std::max<std::int64_t>(duration, 1) > drop_before;
+            bool going = !needed || deinterlace(frame_.get(), time, duration, format, drop_before, deliver);
+            av_frame_unref(frame_.get());
+            ++delivered_;
+            if (!going) return false;
+            continue;
+        }
         // Decoded only to reach a seek's position: not converted, as nobody sees or hears it.
         if (time + std::max<std::int64_t>(duration, 1) <= drop_before) {
             av_frame_unref(frame_.get());
@@ -258,6 +273,33 @@ bool track_decoder::receive_all(OutputFormat const& format, std::int64_t drop_be
         ++delivered_;
         if (!deliver(std::move(sample))) return false;
     }
+}
+
+bool track_decoder::to_deinterlace(AVFrame& frame, OutputFormat const& format) {
+    if (kind_ != SampleKind::Video) return false;
+    flags_frames_ = flags_frames_ || frame.interlaced_frame;
+    bool wanted = format.deinterlace && (interlaced_stream_ || flags_frames_);
+    if (!wanted) {
+        // Turned off: what the deinterlacer held is not shown (the player reads again from where it is).
+        if (deinterlacer_.holds_graph()) deinterlacer_.reset();
+        return false;
+    }
+    // A decoder that flags no frame leaves it to the stream to say (raw and intra-only formats).
+    if (interlaced_stream_ && !flags_frames_) {
+        frame.interlaced_frame = 1;
+        frame.top_field_first = top_field_first_;
+    }
+    return true;
+}
+
+bool track_decoder::deinterlace(AVFrame* frame, std::int64_t time, std::int64_t duration, OutputFormat const& format,
+                                std::int64_t drop_before, sink const& deliver) {
+    auto take = [&](AVFrame& picture, std::int64_t at, std::int64_t length) {
+        if (at + length <= drop_before) return true;  // before a seek's position: nobody sees it
+        com_ptr<media_sample> sample = convert(picture, format, at, length);
+        return !sample || deliver(std::move(sample));
+    };
+    return frame ? deinterlacer_.push(*frame, time, duration, take) : deinterlacer_.drain(take);
 }
 
 std::pair<std::int64_t, std::int64_t> track_decoder::timing(AVFrame const& frame) const {

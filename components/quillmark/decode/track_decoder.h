@@ -8,6 +8,7 @@
 
 #include "components/quillmark/convert/audio_converter.h"
 #include "components/quillmark/convert/video_converter.h"
+#include "components/quillmark/decode/deinterlacer.h"
 #include "components/quillmark/libav/libav.h"
 #include "components/quillmark/sound/tempo_filter.h"
 #include "components/quillmark/subtitles/subtitle_converter.h"
@@ -42,6 +43,9 @@ public:
     AVStream const* stream() const noexcept { return stream_; }
     AVFormatContext const* format() const noexcept { return format_; }
     int rotation() const noexcept { return rotation_; }
+    // Whether the stream says its pictures are interlaced (a field order); frames flagged interlaced
+    // are deinterlaced also where it does not.
+    bool interlaced() const noexcept { return interlaced_stream_; }
 
     // Decodes one packet, or drains the decoder for a null packet, handing every sample to `deliver`
     // but those that end before `drop_before` (microseconds). Damaged packets are skipped, as players do.
@@ -64,6 +68,11 @@ private:
     com_ptr<media_sample> convert(AVFrame const& frame, OutputFormat const& format, std::int64_t time,
                                   std::int64_t duration);
     std::int64_t time_of(std::int64_t timestamp) const noexcept;
+    // Whether the frame goes through the deinterlacer; marks it interlaced where only its stream says so.
+    bool to_deinterlace(AVFrame& frame, OutputFormat const& format);
+    // The deinterlacer's pictures, converted and handed over; false when `deliver` said stop.
+    bool deinterlace(AVFrame* frame, std::int64_t time, std::int64_t duration, OutputFormat const& format,
+                     std::int64_t drop_before, sink const& deliver);
 
     AVFormatContext* format_;
     AVStream* stream_;
@@ -73,6 +82,10 @@ private:
     std::int64_t media_start_;
     int rotation_;
     video_converter pictures_;
+    deinterlacer deinterlacer_;
+    bool interlaced_stream_ = false;  // its field order says interlaced
+    bool top_field_first_ = true;     // in the order it says
+    bool flags_frames_ = false;       // its decoder flagged a frame interlaced: it flags them all
     audio_converter sound_;
     std::unique_ptr<subtitle_converter> subtitles_;
     tempo_filter tempo_;

@@ -47,6 +47,7 @@ std::optional<libavfilter_api> open_libavfilter(std::string& failure) {
     find(api.inout_free, "avfilter_inout_free");
     find(api.buffersrc_add_frame_flags, "av_buffersrc_add_frame_flags");
     find(api.buffersink_get_frame, "av_buffersink_get_frame");
+    find(api.buffersink_get_time_base, "av_buffersink_get_time_base");
     if (!complete) return std::nullopt;
     return api;
 }

@@ -27,6 +27,8 @@ struct libavfilter_api {
     decltype(&::avfilter_inout_free) inout_free;
     decltype(&::av_buffersrc_add_frame_flags) buffersrc_add_frame_flags;
     decltype(&::av_buffersink_get_frame) buffersink_get_frame;
+    // Deinterlacing: its pictures come in a time base of its own (half the one put in, a field each).
+    decltype(&::av_buffersink_get_time_base) buffersink_get_time_base;
 };
 
 // Opened on the first call; when it cannot be, raises an error a person can read, saying that the

@@ -66,6 +66,20 @@ std::string toggle_subtitles(media::MediaElement& element, int& last) {
     return choose_subtitles(element, last >= 0 && last < count ? last : 0);
 }
 
+std::string toggle_deinterlacing(media::MediaElement& element) {
+    if (!element.description().hasVideo) return {};
+    element.IsDeinterlacing(!element.IsDeinterlacing());
+    return deinterlacing_text(element.IsDeinterlacing(), element.description());
+}
+
+std::string deinterlacing_text(bool on, media::MediaDescription const& media) {
+    if (!media.hasVideo) return {};
+    std::string text = on ? "Deinterlacing: on" : "Deinterlacing: off";
+    // The choice stands for interlaced media to come; this one it leaves as it is.
+    if (media.video.scan == media::VideoScan::Progressive) text += " (the video is progressive)";
+    return text;
+}
+
 std::string clock_text(std::int64_t microseconds) {
     long long seconds = std::max<std::int64_t>(microseconds, 0) / 1000000;
     char text[32];

@@ -20,6 +20,12 @@ std::string cycle_subtitles(media::MediaElement& element);
 // Off, or back on with the track shown last (`last`, kept by the caller), else the first.
 std::string toggle_subtitles(media::MediaElement& element, int& last);
 
+// Deinterlacing turned off, or on again, for media with video; what it is now, for the screen
+// ("Deinterlacing: on"), with a word where the video says it is progressive. Without video nothing
+// is turned and nothing said.
+std::string toggle_deinterlacing(media::MediaElement& element);
+std::string deinterlacing_text(bool on, media::MediaDescription const& media);
+
 // A time as the player shows it: m:ss, and h:mm:ss from an hour on. Negative times show as 0:00.
 std::string clock_text(std::int64_t microseconds);
 

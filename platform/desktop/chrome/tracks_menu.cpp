@@ -11,7 +11,7 @@ namespace {
 
 constexpr char kind_key[] = "tavolinquester-choice-kind";
 constexpr char index_key[] = "tavolinquester-choice-index";
-enum class choice_kind { audio = 1, subtitle, speed };
+enum class choice_kind { audio = 1, subtitle, speed, deinterlace };
 
 std::vector<std::string> labels_of(media::MediaElement const& element) {
     std::vector<std::string> labels;
@@ -20,6 +20,7 @@ std::vector<std::string> labels_of(media::MediaElement const& element) {
     auto const& subtitles = element.SubtitleTracks();
     for (std::size_t i = 0; i < subtitles.size(); ++i)
         labels.push_back("s" + track_label(subtitles[i], static_cast<int>(i)));
+    if (element.description().hasVideo) labels.push_back("video");
     return labels;
 }
 
@@ -65,6 +66,7 @@ void tracks_menu::rebuild() {
     audio_.clear();
     subtitles_.clear();
     speeds_.clear();
+    deinterlace_ = nullptr;
     shown_ = labels_of(*element_);
     GtkWidget* sections = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
     auto tag = [](GtkWidget* button, choice_kind kind, int index) {
@@ -102,6 +104,12 @@ void tracks_menu::rebuild() {
         speeds_.push_back(button);
     }
     gtk_box_append(GTK_BOX(sections), box);
+    if (element_->description().hasVideo) {
+        GtkWidget* picture = section("Picture");
+        deinterlace_ = choice(picture, nullptr, "Deinterlace");
+        tag(deinterlace_, choice_kind::deinterlace, 0);
+        gtk_box_append(GTK_BOX(sections), picture);
+    }
     gtk_popover_set_child(GTK_POPOVER(popover_), sections);
     show_choices();
 }
@@ -116,30 +124,34 @@ void tracks_menu::show_choices() {
     double rate = element_->PlaybackRate();
     for (std::size_t i = 0; i < std::size(playback_speeds); ++i)
         if (playback_speeds[i] == rate) mark(speeds_, i);
+    if (deinterlace_) gtk_check_button_set_active(GTK_CHECK_BUTTON(deinterlace_), element_->IsDeinterlacing());
     updating_ = false;
     gtk_label_set_text(GTK_LABEL(label_), speed_text(rate).c_str());
     gtk_widget_set_visible(label_, rate != 1);
 }
 
 void tracks_menu::changed(std::u16string_view property) {
-    if (property == u"Tracks") {
+    // The media's tracks, or whether it has video (known once it opened, gone with it).
+    if (property == u"Tracks" || property == u"CurrentState") {
         if (labels_of(*element_) != shown_) {
             gtk_popover_popdown(GTK_POPOVER(popover_));
             rebuild();
         } else {
             show_choices();
         }
-    } else if (property == u"PlaybackRate") {
+    } else if (property == u"PlaybackRate" || property == u"IsDeinterlacing") {
         show_choices();
     }
 }
 
 void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
     auto* self = static_cast<tracks_menu*>(data);
-    if (self->updating_ || !gtk_check_button_get_active(button)) return;
+    auto kind = static_cast<choice_kind>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), kind_key)));
+    // Deinterlacing is turned off by unchecking it; the other choices by checking another.
+    bool active = gtk_check_button_get_active(button);
+    if (self->updating_ || (!active && kind != choice_kind::deinterlace)) return;
     // A choice made, the menu closes, as menus do.
     gtk_popover_popdown(GTK_POPOVER(self->popover_));
-    auto kind = static_cast<choice_kind>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), kind_key)));
     int index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), index_key)) - 1;
     switch (kind) {
         case choice_kind::audio: choose_audio(*self->element_, index); break;
@@ -147,6 +159,7 @@ void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
         case choice_kind::speed:
             if (index >= 0) self->element_->PlaybackRate(playback_speeds[static_cast<std::size_t>(index)]);
             break;
+        case choice_kind::deinterlace: self->element_->IsDeinterlacing(active); break;
     }
 }
 

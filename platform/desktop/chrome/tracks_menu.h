@@ -9,9 +9,9 @@
 
 namespace platform::desktop {
 
-// The transport bar's menu of the media's sound and subtitle tracks and of the playback speed: a
-// button that opens a popover with a choice in each section. The speed shows on the button when it
-// is not the usual one.
+// The transport bar's menu of the media's sound and subtitle tracks, of the playback speed and, for
+// video, of deinterlacing: a button that opens a popover with a choice in each section. The speed
+// shows on the button when it is not the usual one.
 class tracks_menu {
 public:
     explicit tracks_menu(com_ptr<media::MediaElement> element);
@@ -34,6 +34,7 @@ private:
     GtkWidget* popover_;
     GtkWidget* label_;                                    // the speed on the button
     std::vector<GtkWidget*> audio_, subtitles_, speeds_;  // the choices, in their order; subtitles start with Off
+    GtkWidget* deinterlace_ = nullptr;                    // checked while on; none without video
     std::vector<std::string> shown_;                      // the labels the choices were made for
     bool updating_ = false;                               // choices being set to what the element plays
 };

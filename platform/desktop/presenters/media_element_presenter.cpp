@@ -115,6 +115,8 @@ void media_element_presenter::cycle_subtitles() { tell(desktop::cycle_subtitles(
 
 void media_element_presenter::toggle_subtitles() { tell(desktop::toggle_subtitles(*element_, lastSubtitles_)); }
 
+void media_element_presenter::toggle_deinterlacing() { tell(desktop::toggle_deinterlacing(*element_)); }
+
 // What a key chose is said briefly at the top of the area.
 void media_element_presenter::tell(std::string const& what) {
     if (!what.empty() && element_->CurrentState() != media::MediaElementState::Closed) feedback_.notice(what, 2);

@@ -39,6 +39,7 @@ public:
     void cycle_audio();
     void cycle_subtitles();
     void toggle_subtitles();
+    void toggle_deinterlacing();
     // Gives up the open in progress; false when none is.
     bool abandon_open();
 

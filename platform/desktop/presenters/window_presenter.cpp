@@ -143,12 +143,13 @@ gboolean window_presenter::on_key_pressed(guint keyval, guint, GdkModifierType s
     case GDK_KEY_m: case GDK_KEY_M:
         media->toggle_mute();
         return TRUE;
-    // Tracks and speed, as mpv has them.
+    // Tracks, speed and deinterlacing, as mpv has them.
     case GDK_KEY_numbersign: media->cycle_audio(); return TRUE;
     case GDK_KEY_v: media->toggle_subtitles(); return TRUE;
     case GDK_KEY_j: media->cycle_subtitles(); return TRUE;
     case GDK_KEY_bracketleft: media->speed_by(-1); return TRUE;
     case GDK_KEY_bracketright: media->speed_by(1); return TRUE;
+    case GDK_KEY_d: media->toggle_deinterlacing(); return TRUE;
     default:
         return FALSE;
     }

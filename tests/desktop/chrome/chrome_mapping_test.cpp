@@ -55,6 +55,32 @@ TEST(DesktopKeys, GdkKeyValuesMapToVirtualKeys) {
     }
 }
 
+// What d says: the state for media with video, with a word where the video is progressive (which
+// it leaves as it is); nothing for sound alone.
+TEST(DesktopDeinterlacing, IsToldForVideoOnly) {
+    using media::VideoScan;
+    auto media = [](bool video, VideoScan scan) {
+        media::MediaDescription description;
+        description.hasVideo = video;
+        description.hasAudio = true;
+        description.video.scan = scan;
+        return description;
+    };
+    struct Case {
+        bool on;
+        media::MediaDescription media;
+        char const* text;
+    };
+    for (auto const& [on, described, text] : std::vector<Case>{
+             {true, media(true, VideoScan::Interlaced), "Deinterlacing: on"},
+             {false, media(true, VideoScan::Interlaced), "Deinterlacing: off"},
+             {true, media(true, VideoScan::Unknown), "Deinterlacing: on"},
+             {false, media(true, VideoScan::Progressive), "Deinterlacing: off (the video is progressive)"},
+             {true, media(false, VideoScan::Unknown), ""},
+         })
+        EXPECT_EQ(desktop::deinterlacing_text(on, described), text) << on << " " << static_cast<int>(described.video.scan);
+}
+
 TEST(DesktopClock, TimesShowAsMinutesAndSecondsAndHoursFromAnHourOn) {
     struct shown {
         std::int64_t microseconds;
