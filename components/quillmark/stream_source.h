@@ -75,7 +75,7 @@ private:
     std::optional<hresult_error> failure_;
     MediaDescription description_;
     std::vector<TrackInfo> audio_tracks_, subtitle_tracks_;
-    std::optional<cover_art> cover_;  // set once, as the media opened
+    std::optional<cover_art> cover_;               // set once, as the media opened
     std::unique_ptr<decoding_pipeline> pipeline_;  // once opened; never replaced
     std::optional<OutputFormat> format_;           // asked for before the media opened
     std::optional<std::int64_t> seek_;

@@ -134,7 +134,8 @@ std::map<std::string, recipe> const recipes = {
            "-default_mode passthrough {out}"}}},
     // Sound with a cover of a known colour and shape attached, and tagged: FLAC with a JPEG (red,
     // 300x200), MP3 with a PNG (green, 200x300), M4A with a JPEG (blue, 240x240).
-    {"cover.flac", {{cover_clip("0xC00000", "300x200", "mjpeg", "-c:a flac", "Cover Song", "Ada Artist", "Red Album")}}},
+    {"cover.flac",
+     {{cover_clip("0xC00000", "300x200", "mjpeg", "-c:a flac", "Cover Song", "Ada Artist", "Red Album")}}},
     {"cover.mp3",
      {{cover_clip("0x00C000", "200x300", "png", "-c:a libmp3lame -id3v2_version 3", "", "Mp Three", "Green Album")}}},
     {"cover.m4a", {{cover_clip("0x0000C0", "240x240", "mjpeg", "-c:a aac", "", "Em Four", "Blue Album")}}},
@@ -145,8 +146,9 @@ std::map<std::string, recipe> const recipes = {
        "-c:v:1 mjpeg -disposition:v:1 attached_pic -c:a aac {out}"}}},
     // Tagged, with no cover, in a folder of its own (a cover beside it would count).
     {"tags/tags.flac",
-     {{"mkdir -p {dir}/tags", quiet + tone44k + "-t 1 -c:a flac -metadata artist=\"Tag Artist\" "
-                                              "-metadata album=\"Tag Album\" {out}"}}},
+     {{"mkdir -p {dir}/tags", quiet + tone44k +
+                                  "-t 1 -c:a flac -metadata artist=\"Tag Artist\" "
+                                  "-metadata album=\"Tag Album\" {out}"}}},
     // A plain FLAC with a picture file beside it, named as some players write it (yellow, 160x90).
     {"beside/plain.flac",
      {{"mkdir -p {dir}/beside", quiet + tone44k + "-t 1 -c:a flac {out}",

@@ -62,8 +62,9 @@ TEST_F(PlayerWindow, ASongShowsItsCoverArtistAndAlbumAndMprisNamesThem) {
     type(cover_song().string());
     key("Return");
     ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
-    ASSERT_TRUE(eventually([&] { return find_text("Ada Artist") && find_text("Red Album") && find_text("Cover Song"); }))
-        << "the title, artist and album were not shown";
+    ASSERT_TRUE(eventually([&] {
+        return find_text("Ada Artist") && find_text("Red Album") && find_text("Cover Song");
+    })) << "the title, artist and album were not shown";
     auto area = media_area();
     ASSERT_TRUE(area) << "no media area in the accessible tree";
 
@@ -92,13 +93,13 @@ TEST_F(PlayerWindow, ASongShowsItsCoverArtistAndAlbumAndMprisNamesThem) {
         EXPECT_GT(label->y, patch.bottom) << text << " is not under the cover";
     }
 
-    std::string metadata =
-        desktop
-            ->run("gdbus call --session --dest org.mpris.MediaPlayer2.tavolinquester --object-path "
-                  "/org/mpris/MediaPlayer2 --method org.freedesktop.DBus.Properties.Get "
-                  "org.mpris.MediaPlayer2.Player Metadata",
-                  10s)
-            .value_or("");
+    std::string metadata = desktop
+                               ->run(
+                                   "gdbus call --session --dest org.mpris.MediaPlayer2.tavolinquester --object-path "
+                                   "/org/mpris/MediaPlayer2 --method org.freedesktop.DBus.Properties.Get "
+                                   "org.mpris.MediaPlayer2.Player Metadata",
+                                   10s)
+                               .value_or("");
     EXPECT_NE(metadata.find("'xesam:artist': <['Ada Artist']>"), std::string::npos) << metadata;
     EXPECT_NE(metadata.find("'xesam:album': <'Red Album'>"), std::string::npos) << metadata;
     std::smatch art;
@@ -108,8 +109,8 @@ TEST_F(PlayerWindow, ASongShowsItsCoverArtistAndAlbumAndMprisNamesThem) {
     EXPECT_EQ(file.extension(), ".jpg");
     // The file holds the picture as the song holds it.
     auto extracted = clip_folder() / "cover song.jpg";
-    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i '" + cover_song().string() +
-                           "' -an -c:v copy -f image2 '" + extracted.string() + "'")
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i '" + cover_song().string() + "' -an -c:v copy -f image2 '" +
+                           extracted.string() + "'")
                               .c_str()),
               0);
     EXPECT_EQ(read(file), read(extracted));

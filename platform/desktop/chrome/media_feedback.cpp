@@ -172,7 +172,8 @@ void media_feedback::show_card(media::MediaElementState state, media::MediaDescr
         hstring const& named = !description.title.empty() ? description.title : description.name;
         std::string title = named.empty() ? std::string{"Audio"} : utf8(named);
         gtk_label_set_text(GTK_LABEL(cardTitle_), title.c_str());
-        for (auto [line, text] : {std::pair{cardArtist_, &description.artist}, std::pair{cardAlbum_, &description.album}}) {
+        for (auto [line, text] :
+             {std::pair{cardArtist_, &description.artist}, std::pair{cardAlbum_, &description.album}}) {
             gtk_label_set_text(GTK_LABEL(line), utf8(*text).c_str());
             gtk_widget_set_visible(line, !text->empty());
         }

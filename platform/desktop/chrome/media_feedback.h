@@ -11,8 +11,9 @@ namespace platform::desktop {
 
 // What the media area says over the picture: "Opening…" from the hand-over until the first picture
 // or sound, "Buffering…" when a wait for data lasts, for media without pictures a card with its
-// cover (when it has one that decodes, filling the area) over its title, artist, album and length, at the top for a while what the source told of the media (a file cut short),
-// and while there is no media at all what to do: open a file or type an address.
+// cover (filling the area, when it has one that decodes) over its title, artist, album and length,
+// at the top for a while what the source told of the media (a file cut short), and while there is
+// no media at all what to do: open a file or type an address.
 class media_feedback {
 public:
     // Adds its widgets over the area.

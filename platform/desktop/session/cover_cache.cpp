@@ -46,8 +46,7 @@ std::string cover_cache::uri_of(media::media_cover const& cover) const {
     if (cover.bytes.empty()) return {};
     std::string hash = hash_of(cover.bytes);
     if (hash.empty()) return {};
-    std::filesystem::path file =
-        folder_ / (hash + (cover.info.format == media::CoverFormat::Png ? ".png" : ".jpg"));
+    std::filesystem::path file = folder_ / (hash + (cover.info.format == media::CoverFormat::Png ? ".png" : ".jpg"));
     std::error_code error;
     // The name says what the file holds: one that is there holds this cover.
     if (!std::filesystem::is_regular_file(file, error)) {

@@ -168,7 +168,8 @@ GVariant* mpris_service::metadata() {
         if (!description.artist.empty())
             g_variant_builder_add(&entries, "{sv}", "xesam:artist", strings({utf8(description.artist).c_str()}));
         if (!description.album.empty())
-            g_variant_builder_add(&entries, "{sv}", "xesam:album", g_variant_new_string(utf8(description.album).c_str()));
+            g_variant_builder_add(&entries, "{sv}", "xesam:album",
+                                  g_variant_new_string(utf8(description.album).c_str()));
         if (std::string art = art_url(); !art.empty())
             g_variant_builder_add(&entries, "{sv}", "mpris:artUrl", g_variant_new_string(art.c_str()));
     }
