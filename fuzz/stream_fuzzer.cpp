@@ -81,6 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         std::this_thread::sleep_for(std::chrono::milliseconds{1});
     if (!answered(described)) return 0;
     answered(source->SetOutputFormat(OutputFormat{64, 48, 0, 0}));
+    // A cover the source offers is there whole, of a size it decoded to.
+    if (auto covers = source.try_as<IMediaSourceCover>()) {
+        CoverInfo cover;
+        std::uint8_t const* bytes = nullptr;
+        std::size_t length = 0;
+        hresult got = covers->GetCover(&cover, &bytes, &length);
+        if (answered(got) && got == S_OK) {
+            if (!bytes || length == 0 || cover.width <= 0 || cover.height <= 0) __builtin_trap();
+            volatile std::uint8_t last = bytes[length - 1];
+            (void)last;
+        }
+    }
 
     bool ended[2] = {!description.hasAudio, !description.hasVideo};
     for (int read = 0; read < most_samples && !(ended[0] && ended[1]); ++read) {

@@ -143,13 +143,14 @@ std::optional<std::filesystem::path> local_file(open_request const& request) {
     return path;
 }
 
-hstring title_of(AVFormatContext* format, std::vector<track_decoder const*> const& decoders) {
-    AVDictionaryEntry const* title = av_dict_get(format->metadata, "title", nullptr, 0);
-    // Ogg keeps its tags with the streams; elsewhere a track's own title names only the track.
+// A tag of the media: its own, else (Ogg keeps its tags with the streams) a played stream's. Elsewhere
+// a track's own title names only the track.
+hstring tag_of(AVFormatContext* format, std::vector<track_decoder const*> const& decoders, char const* key) {
+    AVDictionaryEntry const* tag = av_dict_get(format->metadata, key, nullptr, 0);
     bool per_stream = format->iformat && std::string_view{format->iformat->name} == "ogg";
-    for (auto it = decoders.begin(); per_stream && !title && it != decoders.end(); ++it)
-        title = av_dict_get((*it)->stream()->metadata, "title", nullptr, 0);
-    return title && title->value ? hstring::from_utf8(title->value) : hstring{};
+    for (auto it = decoders.begin(); per_stream && !tag && it != decoders.end(); ++it)
+        tag = av_dict_get((*it)->stream()->metadata, key, nullptr, 0);
+    return tag && tag->value ? hstring::from_utf8(tag->value) : hstring{};
 }
 
 // The media as the chosen tracks make it.
@@ -226,6 +227,7 @@ void stream_source::open(open_request request, bool audio_only) {
         std::unique_ptr<decoding_pipeline> pipeline;
         MediaDescription description;
         std::vector<TrackInfo> audio_tracks, subtitle_tracks;
+        std::optional<cover_art> cover;
         if (!audio.empty() || !video.empty()) {
             std::vector<std::unique_ptr<track_decoder>> subtitles;
             std::vector<decoding_pipeline::external_track> sidecars;
@@ -279,7 +281,11 @@ void stream_source::open(open_request request, bool audio_only) {
                 if (selected >= 0) playing.push_back(of_kind[static_cast<std::size_t>(selected)]);
             }
             description = describe(opened, playing);
-            description.title = title_of(opened.format(), playing);
+            description.title = tag_of(opened.format(), playing, "title");
+            description.artist = tag_of(opened.format(), playing, "artist");
+            if (description.artist.empty()) description.artist = tag_of(opened.format(), playing, "album_artist");
+            description.album = tag_of(opened.format(), playing, "album");
+            cover = find_cover(opened.format(), local_file(request));
             description.name = name_of(request);
             for (auto const* decoder : pipeline->tracks(SampleKind::Audio))
                 audio_tracks.push_back(describe_track(*decoder, false));
@@ -298,6 +304,7 @@ void stream_source::open(open_request request, bool audio_only) {
             description_ = std::move(description);
             audio_tracks_ = std::move(audio_tracks);
             subtitle_tracks_ = std::move(subtitle_tracks);
+            cover_ = std::move(cover);
             pipeline_ = std::move(pipeline);
             if (format_) pipeline_->set_output_format(*format_);
             if (seek_) pipeline_->seek(*seek_);
@@ -502,6 +509,27 @@ hresult stream_source::SelectTrack(SampleKind kind, std::int32_t index) noexcept
         if (index < lowest || index >= static_cast<std::int32_t>(tracks.size()))
             throw hresult_invalid_argument{u"The media has no such track."};
         if (pipeline_) pipeline_->select(kind, index);
+        return S_OK;
+    } catch (...) {
+        return to_hresult();
+    }
+}
+
+hresult stream_source::GetCover(CoverInfo* info, std::uint8_t const** data, std::size_t* size) noexcept {
+    if (!info || !data || !size) return E_POINTER;
+    *info = {};
+    *data = nullptr;
+    *size = 0;
+    try {
+        std::unique_lock lock{mutex_};
+        if (!pipeline(lock) && !empty_) return E_PENDING;
+        if (!cover_) return S_FALSE;
+        // Set before the pipeline was and never changed after: the bytes stay where they are.
+        info->format = cover_->format;
+        info->width = cover_->width;
+        info->height = cover_->height;
+        *data = cover_->bytes.data();
+        *size = cover_->bytes.size();
         return S_OK;
     } catch (...) {
         return to_hresult();

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "components/quillmark/cover/cover_art.h"
 #include "components/quillmark/decode/decoding_pipeline.h"
 #include "components/quillmark/ready_listener.h"
 #include "platform/media/media_stream_source.h"
@@ -24,7 +25,7 @@ namespace quillmark {
 // thread; the listener is told on that thread and the pipeline's. The creating thread waits in
 // wait_for_open().
 class stream_source : public runtime_class<stream_source, object_base, IMediaStreamSource, IMediaSourceNotices,
-                                           IMediaSourceTracks, listed<IMediaSource>> {
+                                           IMediaSourceTracks, IMediaSourceCover, listed<IMediaSource>> {
 public:
     static constexpr std::u16string_view class_name = u"Quillmark.QuillmarkMediaStreamSource";
 
@@ -40,6 +41,7 @@ public:
     hresult GetTrack(SampleKind kind, std::int32_t index, TrackInfo* info) noexcept override;
     hresult GetSelectedTrack(SampleKind kind, std::int32_t* index) noexcept override;
     hresult SelectTrack(SampleKind kind, std::int32_t index) noexcept override;
+    hresult GetCover(CoverInfo* info, std::uint8_t const** data, std::size_t* size) noexcept override;
 
     enum class outcome { opening, opened, empty };
     // How the open stands after waiting for it up to `patience`: an open that failed by then raises
@@ -73,6 +75,7 @@ private:
     std::optional<hresult_error> failure_;
     MediaDescription description_;
     std::vector<TrackInfo> audio_tracks_, subtitle_tracks_;
+    std::optional<cover_art> cover_;               // set once, as the media opened
     std::unique_ptr<decoding_pipeline> pipeline_;  // once opened; never replaced
     std::optional<OutputFormat> format_;           // asked for before the media opened
     std::optional<std::int64_t> seek_;

@@ -15,6 +15,10 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     source_ = com_ptr<IMediaSource>{source};
     description_ = {};
     forget_tracks();
+    if (cover_) {
+        cover_.reset();
+        property_changed(u"Cover");
+    }
     if (!notice_.empty()) {
         notice_ = {};
         property_changed(u"Notice");
@@ -29,6 +33,7 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     playback_events events;
     events.opened = [this](MediaDescription const& description) {
         description_ = description;
+        learn_cover();
         learn_tracks();
         raise(mediaOpened_);
     };
@@ -87,6 +92,24 @@ void MediaElement::learn_tracks() {
     list(SampleKind::Audio, audioTracks_, audioTrack_);
     list(SampleKind::Subtitle, subtitleTracks_, subtitleTrack_);
     property_changed(u"Tracks");
+}
+
+// A source that cannot say has no cover, as one whose cover cannot be read.
+void MediaElement::learn_cover() {
+    auto covers = source_.try_as<IMediaSourceCover>();
+    if (!covers) return;
+    auto cover = std::make_shared<media_cover>();
+    std::uint8_t const* data = nullptr;
+    std::size_t size = 0;
+    hresult result = covers->GetCover(&cover->info, &data, &size);
+    if (failed(result)) {
+        (void)GetRestrictedErrorInfo();
+        return;
+    }
+    if (result != S_OK || !data || size == 0) return;
+    cover->bytes.assign(data, data + size);
+    cover_ = std::move(cover);
+    property_changed(u"Cover");
 }
 
 void MediaElement::choose_track(SampleKind kind, std::int32_t index) {

@@ -12,6 +12,13 @@ using xaml::ExceptionRoutedEventArgs;
 using xaml::ExceptionRoutedEventHandler;
 using xaml::RoutedEventHandler;
 
+// A media's cover as the element keeps it: the encoded picture, copied from the source so that it
+// outlives it, and what it decodes to.
+struct media_cover {
+    CoverInfo info;
+    std::vector<std::uint8_t> bytes;
+};
+
 // Plays a media source in its area of the page. It keeps the source it was given until it gets
 // another one; a new source stops and releases the old one's playback at once.
 class MediaElement : public runtime_class<MediaElement, xaml::FrameworkElement> {
@@ -35,6 +42,9 @@ public:
     void Position(std::int64_t value);
     std::int64_t NaturalDuration() const noexcept { return description_.durationMicroseconds; }
     MediaDescription const& description() const noexcept { return description_; }
+    // The media's cover once it opened; null before, and for media without one. A change is told
+    // as "Cover".
+    std::shared_ptr<media_cover const> const& cover() const noexcept { return cover_; }
     // The last thing the source told about the media that does not end its playback (a part that
     // could not be loaded, a file cut short); empty for none. A change is told as "Notice".
     hstring const& notice() const noexcept { return notice_; }
@@ -93,6 +103,7 @@ private:
     double gain() const noexcept { return muted_ ? 0.0 : volume_; }
     void raise(event<RoutedEventHandler>& which);
     void learn_tracks();
+    void learn_cover();
     void forget_tracks();
     void choose_track(SampleKind kind, std::int32_t index);
 
@@ -100,6 +111,7 @@ private:
     std::shared_ptr<media_output> output_;
     std::unique_ptr<playback_engine> engine_;
     MediaDescription description_;
+    std::shared_ptr<media_cover const> cover_;
     hstring notice_;
     MediaElementState state_ = MediaElementState::Closed;
     bool autoPlay_ = true;

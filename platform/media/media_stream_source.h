@@ -38,6 +38,8 @@ struct MediaDescription {
     std::int64_t durationMicroseconds = 0;  // 0: unknown (a live stream)
     bool canSeek = false;
     hstring title;  // from the media's tags; empty when it has none
+    hstring artist;  // from the media's tags (the album's artist when no other is named); empty when none
+    hstring album;   // from the media's tags; empty when it has none
     hstring name;   // the file's name or the address it was opened from; empty when unknown
 };
 
@@ -172,6 +174,29 @@ struct IMediaSourceNotices : virtual IInspectable {
 
 protected:
     ~IMediaSourceNotices() = default;
+};
+
+// How a cover's bytes are encoded: as the file a picture viewer would open.
+enum class CoverFormat : std::int32_t { Jpeg = 0, Png = 1 };
+
+struct CoverInfo {
+    CoverFormat format = CoverFormat::Jpeg;
+    std::int32_t width = 0;  // in pixels, as it decodes
+    std::int32_t height = 0;
+};
+
+// The picture that stands for the media, as a record's cover does: the one attached inside it, else a
+// picture file beside a local file (cover.jpg, folder.png, ...). Only a picture that decodes is
+// offered. Asked from any thread.
+struct IMediaSourceCover : virtual IInspectable {
+    static constexpr guid iid = parse_guid("E5B7A3C1-2F84-4D6E-B0A9-71C3D8E4F592");
+
+    // E_PENDING while the media is still opening; S_FALSE and no bytes when it has no cover. The
+    // bytes are the encoded picture, whole; they stay valid while the source lives.
+    virtual hresult GetCover(CoverInfo* info, std::uint8_t const** data, std::size_t* size) noexcept = 0;
+
+protected:
+    ~IMediaSourceCover() = default;
 };
 
 }  // namespace platform::media

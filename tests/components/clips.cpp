@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -25,6 +26,7 @@ struct recipe {
 
 std::string const quiet = "ffmpeg -nostdin -v error -y -threads 1 ";
 std::string const tone48k = "-f lavfi -i sine=frequency=440:sample_rate=48000 ";
+std::string const tone44k = "-f lavfi -i sine=frequency=440:sample_rate=44100 ";
 std::string const h264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p ";
 std::string const halves_source =
     "-f lavfi -i color=c=red:size=320x240:rate=25,drawbox=y=120:w=320:h=120:color=blue:t=fill ";
@@ -51,6 +53,16 @@ std::string moving_bar(int width, int height, std::string const& weave, int seco
     return "-f lavfi -i \"color=c=black:s=" + size + ":r=" + std::to_string(rate) + "[bg];color=c=white:s=" + bar +
            ":r=" + std::to_string(rate) + "[bar];[bg][bar]overlay=x='mod(t*" + speed + "," + range + ")'" +
            (weave.empty() ? "" : ",tinterlace=" + weave) + ",format=yuv420p\" -t " + std::to_string(seconds) + " ";
+}
+
+// Two seconds of a tone with a flat cover attached as `codec`, tagged with these (an empty title: none).
+std::string cover_clip(std::string const& colour, std::string const& size, std::string const& codec,
+                       std::string const& sound, std::string const& title, std::string const& artist,
+                       std::string const& album) {
+    return quiet + tone44k + "-f lavfi -i color=c=" + colour + ":size=" + size +
+           " -t 2 -map 0:a -map 1:v -frames:v 1 " + sound + " -c:v " + codec + " -disposition:v attached_pic " +
+           (title.empty() ? "" : "-metadata title=\"" + title + "\" ") + "-metadata artist=\"" + artist +
+           "\" -metadata album=\"" + album + "\" {out}";
 }
 
 std::map<std::string, recipe> const recipes = {
@@ -143,6 +155,33 @@ std::map<std::string, recipe> const recipes = {
        quiet + tone48k +
            "-i {dir}/forced.srt -t 2 -map 0:a -map 1:s -c:a flac -c:s srt -disposition:s:0 forced "
            "-default_mode passthrough {out}"}}},
+    // Sound with a cover of a known colour and shape attached, and tagged: FLAC with a JPEG (red,
+    // 300x200), MP3 with a PNG (green, 200x300), M4A with a JPEG (blue, 240x240).
+    {"cover.flac",
+     {{cover_clip("0xC00000", "300x200", "mjpeg", "-c:a flac", "Cover Song", "Ada Artist", "Red Album")}}},
+    {"cover.mp3",
+     {{cover_clip("0x00C000", "200x300", "png", "-c:a libmp3lame -id3v2_version 3", "", "Mp Three", "Green Album")}}},
+    {"cover.m4a", {{cover_clip("0x0000C0", "240x240", "mjpeg", "-c:a aac", "", "Em Four", "Blue Album")}}},
+    // Moving pictures with a cover attached: the pictures play, not the cover.
+    {"video-cover.mp4",
+     {{quiet + "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i color=c=0xC00000:size=64x64 " + tone48k +
+       "-t 1 -map 0:v -map 1:v -map 2:a -frames:v:1 1 -c:v:0 libx264 -preset veryfast -pix_fmt yuv420p "
+       "-c:v:1 mjpeg -disposition:v:1 attached_pic -c:a aac {out}"}}},
+    // Tagged, with no cover, in a folder of its own (a cover beside it would count).
+    {"tags/tags.flac",
+     {{"mkdir -p {dir}/tags", quiet + tone44k +
+                                  "-t 1 -c:a flac -metadata artist=\"Tag Artist\" "
+                                  "-metadata album=\"Tag Album\" {out}"}}},
+    // A plain FLAC with a picture file beside it, named as some players write it (yellow, 160x90).
+    {"beside/plain.flac",
+     {{"mkdir -p {dir}/beside", quiet + tone44k + "-t 1 -c:a flac {out}",
+       quiet + "-f lavfi -i color=c=0xC0C000:size=160x90 -frames:v 1 {dir}/beside/Cover.JPG"}}},
+    // Picture files beside a FLAC that are no covers: a pipe named cover.jpg (reading it would wait
+    // for ever), a folder.png of text, and a front.jpg of 5000x4000 pixels (20 MP, past what a cover may be).
+    {"no-cover/plain.flac",
+     {{"mkdir -p {dir}/no-cover", quiet + tone44k + "-t 1 -c:a flac {out}", "mkfifo {dir}/no-cover/cover.jpg",
+       "printf 'not a picture' > {dir}/no-cover/folder.png",
+       quiet + "-f lavfi -i color=c=gray:size=5000x4000 -frames:v 1 {dir}/no-cover/front.jpg"}}},
     // Ten seconds of a 440 Hz tone.
     {"tone10.flac", {{quiet + "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 10 -c:a flac {out}"}}},
     {"subtitles.mkv",
@@ -220,12 +259,22 @@ private:
             std::string whole = read_file(clip_unlocked(dir, "long.mp4"));
             return write_file(out, whole.substr(0, whole.size() / 10));
         }
+        // cover.mp3 with its picture's bytes after the PNG signature overwritten: a cover that does not decode.
+        if (name == "broken-cover.mp3") {
+            std::string whole = read_file(clip_unlocked(dir, "cover.mp3"));
+            std::size_t picture = whole.find("\x89PNG\r\n\x1a\n");
+            if (picture == std::string::npos) throw std::runtime_error{"cover.mp3 holds no PNG"};
+            for (std::size_t i = picture + 8; i < std::min(whole.size(), picture + 200); ++i) whole[i] = 'Z';
+            return write_file(out, whole);
+        }
         auto found = recipes.find(name);
         if (found == recipes.end()) throw std::invalid_argument{"no recipe for the clip " + name};
         for (std::string const& needed : found->second.needs) clip_unlocked(dir, needed);
         for (std::string const& command : found->second.commands) {
             std::string line = substitute(substitute(command, "{out}", out.string()), "{dir}", dir.string());
-            fs::path errors = dir / (name + ".log");
+            std::string log = name + ".log";
+            std::replace(log.begin(), log.end(), '/', '-');  // clips in folders log beside the others
+            fs::path errors = dir / log;
             int status = std::system((line + " 2>" + errors.string()).c_str());
             if (status != 0)
                 throw std::runtime_error{"ffmpeg could not make " + name + ": " + read_file(errors) + "(" + line + ")"};

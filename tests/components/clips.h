@@ -24,6 +24,14 @@ std::filesystem::path folder();
 //   rotated.mp4   halves.mp4 with a display matrix turning it a quarter clockwise
 //   wide.mp4      H.264 160x120 with pixels twice as wide as high, 1 s
 //   display-size.mkv  H.264 160x120 shown at 2:1 by Matroska's display size alone, 1 s
+//   cover.flac    FLAC with a red 300x200 JPEG cover, title "Cover Song", artist "Ada Artist", album "Red Album"
+//   cover.mp3     MP3 with a green 200x300 PNG cover, artist "Mp Three", album "Green Album"
+//   cover.m4a     AAC in MP4 with a blue 240x240 JPEG cover, artist "Em Four", album "Blue Album"
+//   broken-cover.mp3  cover.mp3 with its picture's bytes spoilt
+//   video-cover.mp4   H.264 320x240 + AAC, 1 s, with a 64x64 JPEG cover attached
+//   tags/tags.flac    FLAC tagged artist "Tag Artist", album "Tag Album", no cover
+//   beside/plain.flac FLAC with a yellow 160x90 Cover.JPG beside it
+//   no-cover/plain.flac FLAC beside a pipe named cover.jpg, a folder.png of text and a 20 MP front.jpg
 //   subtitles.mkv a subtitle stream only
 //   flat.mkv      one flat colour, 1280x720
 //   colour-*.mkv  four stripes of known colours in one matrix and range each (see clips.cpp)

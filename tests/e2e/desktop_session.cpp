@@ -223,6 +223,7 @@ std::map<std::string, std::string> desktop_session::environment() const {
         {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()},
         {"XDG_CONFIG_HOME", (folder_ / "home" / ".config").string()},
         {"XDG_STATE_HOME", (folder_ / "home" / ".local" / "state").string()},
+        {"XDG_CACHE_HOME", (folder_ / "home" / ".cache").string()},
         {"XDG_VIDEOS_DIR", (folder_ / "home" / "Videos").string()},
         {"GSK_RENDERER", "cairo"},
         {"GSETTINGS_BACKEND", "memory"},

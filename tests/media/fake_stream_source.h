@@ -62,9 +62,12 @@ struct FakeMedia {
     // Once this many pictures were read, the source tells `notice` (once).
     int noticeAfterVideoFrames = -1;
     char16_t const* notice = u"Part of this media could not be loaded and was skipped.";
+    // The cover's bytes, offered as a PNG of 2 by 1 pixels; empty: no cover.
+    std::vector<std::uint8_t> cover = {};
 };
 
-class FakeStreamSource : public runtime_class<FakeStreamSource, object_base, IMediaStreamSource, IMediaSourceNotices> {
+class FakeStreamSource
+    : public runtime_class<FakeStreamSource, object_base, IMediaStreamSource, IMediaSourceNotices, IMediaSourceCover> {
 public:
     static constexpr std::u16string_view class_name = u"Fakes.StreamSource";
 
@@ -137,6 +140,14 @@ public:
         return S_OK;
     }
     hresult ReadSample(SampleKind, IMediaStreamSample**) noexcept override { return E_NOTIMPL; }
+    hresult GetCover(CoverInfo* info, std::uint8_t const** data, std::size_t* size) noexcept override {
+        std::lock_guard lock{mutex_};
+        if (media_.opensLater && !opened_) return E_PENDING;
+        *info = {CoverFormat::Png, 2, 1};
+        *data = media_.cover.empty() ? nullptr : media_.cover.data();
+        *size = media_.cover.size();
+        return media_.cover.empty() ? S_FALSE : S_OK;
+    }
     hresult TakeNotice(hstring* text) noexcept override {
         std::lock_guard lock{mutex_};
         *text = {};

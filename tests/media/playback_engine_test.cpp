@@ -209,6 +209,28 @@ TEST_F(Playback, ASourcesNoticeReachesTheElementUntilTheNextSource) {
     EXPECT_TRUE(element->notice().empty());
 }
 
+TEST_F(Playback, TheElementKeepsTheSourcesCoverUntilTheNextSource) {
+    int told = 0;
+    element->observe_properties([&](std::u16string_view property) { told += property == u"Cover"; });
+    std::vector<std::uint8_t> const bytes{0x89, 'P', 'N', 'G', 1, 2, 3};
+    play({.audioChunks = 5, .cover = bytes});
+    EXPECT_FALSE(element->cover()) << "none is known before the media opened";
+    untilEndedOrFailed();
+    ASSERT_TRUE(element->cover());
+    EXPECT_EQ(told, 1);
+    auto kept = element->cover();
+    play({.audioChunks = 5});
+    EXPECT_FALSE(element->cover());
+    EXPECT_EQ(told, 2);
+    // Copied: the cover outlives its source, whose bytes are gone.
+    EXPECT_EQ(kept->bytes, bytes);
+    EXPECT_EQ(kept->info.format, CoverFormat::Png);
+    EXPECT_EQ(kept->info.width, 2);
+    ui_dispatcher::main().run_until([&] { return opened == 2; });
+    EXPECT_FALSE(element->cover()) << "a source without a cover has none";
+    EXPECT_EQ(told, 2);
+}
+
 TEST_F(Playback, ANewSourceEndsTheOldOnesPlaybackAtOnce) {
     element->AutoPlay(false);
     auto first = play({.videoFrames = 100});

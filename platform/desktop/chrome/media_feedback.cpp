@@ -13,6 +13,9 @@ namespace {
 
 // Short stalls come and go while a stream plays; only one that lasts is worth telling the user.
 constexpr guint buffering_notice_ms = 1000;
+// A cover fills the area but for a margin, and for the bar along its bottom.
+constexpr int cover_margin = 24;
+constexpr int cover_margin_bottom = 72;
 
 // A label the feedback shows over the picture: it must not take the clicks meant for the area.
 GtkWidget* overlay_label(char const* css_class) {
@@ -38,6 +41,8 @@ media_feedback::media_feedback(GtkOverlay* area)
     : status_{overlay_label("title-2")},
       card_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 6)},
       cardTitle_{overlay_label("title-1")},
+      cardArtist_{overlay_label("title-3")},
+      cardAlbum_{overlay_label("title-4")},
       cardDuration_{overlay_label("title-3")},
       notice_{overlay_label("heading")},
       empty_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 12)} {
@@ -45,7 +50,14 @@ media_feedback::media_feedback(GtkOverlay* area)
     gtk_widget_set_can_target(card_, FALSE);
     gtk_label_set_wrap(GTK_LABEL(cardTitle_), TRUE);
     gtk_label_set_justify(GTK_LABEL(cardTitle_), GTK_JUSTIFY_CENTER);
+    gtk_widget_set_visible(cover_.widget(), FALSE);
+    gtk_box_append(GTK_BOX(card_), cover_.widget());
     gtk_box_append(GTK_BOX(card_), cardTitle_);
+    for (GtkWidget* line : {cardArtist_, cardAlbum_}) {
+        gtk_label_set_wrap(GTK_LABEL(line), TRUE);
+        gtk_label_set_justify(GTK_LABEL(line), GTK_JUSTIFY_CENTER);
+        gtk_box_append(GTK_BOX(card_), line);
+    }
     gtk_box_append(GTK_BOX(card_), cardDuration_);
     place_over(area, card_, GTK_ALIGN_CENTER);
     gtk_widget_set_margin_top(notice_, 12);
@@ -90,6 +102,20 @@ void media_feedback::notice(std::string const& text, unsigned seconds) {
     gtk_label_set_text(GTK_LABEL(notice_), text.c_str());
     gtk_widget_set_visible(notice_, !text.empty());
     if (!text.empty()) noticeTimer_.once_after_seconds(seconds, [this] { gtk_widget_set_visible(notice_, FALSE); });
+}
+
+void media_feedback::cover(std::shared_ptr<media::media_cover const> const& cover) {
+    bool shown = cover_.show(cover);
+    gtk_widget_set_visible(cover_.widget(), shown);
+    // With a cover the card fills the area; without, it sits in its middle.
+    GtkAlign align = shown ? GTK_ALIGN_FILL : GTK_ALIGN_CENTER;
+    gtk_widget_set_halign(card_, align);
+    gtk_widget_set_valign(card_, align);
+    int margin = shown ? cover_margin : 0;
+    gtk_widget_set_margin_top(card_, margin);
+    gtk_widget_set_margin_start(card_, margin);
+    gtk_widget_set_margin_end(card_, margin);
+    gtk_widget_set_margin_bottom(card_, shown ? cover_margin_bottom : 0);
 }
 
 void media_feedback::state_changed(media::MediaElementState state, media::MediaDescription const& description) {
@@ -146,6 +172,11 @@ void media_feedback::show_card(media::MediaElementState state, media::MediaDescr
         hstring const& named = !description.title.empty() ? description.title : description.name;
         std::string title = named.empty() ? std::string{"Audio"} : utf8(named);
         gtk_label_set_text(GTK_LABEL(cardTitle_), title.c_str());
+        for (auto [line, text] :
+             {std::pair{cardArtist_, &description.artist}, std::pair{cardAlbum_, &description.album}}) {
+            gtk_label_set_text(GTK_LABEL(line), utf8(*text).c_str());
+            gtk_widget_set_visible(line, !text->empty());
+        }
         std::string length = description.durationMicroseconds > 0 ? clock_text(description.durationMicroseconds) : "";
         gtk_label_set_text(GTK_LABEL(cardDuration_), length.c_str());
         gtk_widget_set_visible(cardDuration_, !length.empty());

@@ -131,6 +131,8 @@ bool media_element_presenter::abandon_open() {
 void media_element_presenter::changed(std::u16string_view property) {
     controls_.changed(property);
     if (property == u"Notice") feedback_.notice(utf8(element_->notice()));
+    // Media with pictures shows them, not its cover.
+    if (property == u"Cover") feedback_.cover(element_->description().hasVideo ? nullptr : element_->cover());
     // A seek while paused: frames are followed for a moment, until the engine got there.
     if (property == u"Position" && !following_ && element_->CurrentState() != media::MediaElementState::Closed) {
         briefly_ = true;

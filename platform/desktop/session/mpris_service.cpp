@@ -126,6 +126,8 @@ void mpris_service::changed(std::u16string_view property) {
     if (property == u"CurrentState") {
         if (element_->CurrentState() == media::MediaElementState::Opening) ++tracks_;
         tell_changed({"PlaybackStatus", "Metadata", "CanSeek"});
+    } else if (property == u"Cover") {
+        tell_changed({"Metadata"});
     } else if (property == u"Volume" || property == u"IsMuted") {
         tell_changed({"Volume"});
     }
@@ -162,8 +164,25 @@ GVariant* mpris_service::metadata() {
         if (description.durationMicroseconds > 0)
             g_variant_builder_add(&entries, "{sv}", "mpris:length",
                                   g_variant_new_int64(description.durationMicroseconds));
+        // The tags hold one artist; the interface has room for several.
+        if (!description.artist.empty())
+            g_variant_builder_add(&entries, "{sv}", "xesam:artist", strings({utf8(description.artist).c_str()}));
+        if (!description.album.empty())
+            g_variant_builder_add(&entries, "{sv}", "xesam:album",
+                                  g_variant_new_string(utf8(description.album).c_str()));
+        if (std::string art = art_url(); !art.empty())
+            g_variant_builder_add(&entries, "{sv}", "mpris:artUrl", g_variant_new_string(art.c_str()));
     }
     return g_variant_builder_end(&entries);
+}
+
+std::string mpris_service::art_url() {
+    auto const& cover = element_->cover();
+    if (cover != artFor_) {
+        artFor_ = cover;
+        art_ = cover ? covers_.uri_of(*cover) : std::string{};
+    }
+    return art_;
 }
 
 GVariant* mpris_service::property(char const* interface, char const* name) {

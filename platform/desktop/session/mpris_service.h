@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/desktop/gtk_ptr.h"
+#include "platform/desktop/session/cover_cache.h"
 #include "platform/media/media_element.h"
 
 namespace platform::desktop {
@@ -14,8 +15,8 @@ namespace platform::desktop {
 // MPRIS 2 on the session bus (org.mpris.MediaPlayer2.tavolinquester), so that media keys and the
 // desktop's panels drive the player: org.mpris.MediaPlayer2 (Raise, Quit, Identity) and its .Player
 // (PlayPause, Play, Pause, Stop, Seek, SetPosition, PlaybackStatus, Position, Metadata with the
-// title and length, Volume), with PropertiesChanged and Seeked as playback changes. It acts on the
-// window's first media element, as the playback keys do.
+// title, artist, album, length and the cover's file, Volume), with PropertiesChanged and Seeked as
+// playback changes. It acts on the window's first media element, as the playback keys do.
 class mpris_service {
 public:
     mpris_service(GDBusConnection* connection, GtkWindow* window, std::function<void()> quit);
@@ -41,6 +42,8 @@ private:
     void tell_changed(std::initializer_list<char const*> names);
     GVariant* metadata();
     std::string track() const;
+    // The file:// address of the cover of what plays, written to the cache once; empty for none.
+    std::string art_url();
 
     gobject_ptr<GDBusConnection> connection_;
     GtkWindow* window_;
@@ -50,6 +53,9 @@ private:
     guint playerRegistration_ = 0;
     guint name_ = 0;
     unsigned tracks_ = 0;  // sources opened so far: each is a track of its own
+    cover_cache covers_;
+    std::shared_ptr<media::media_cover const> artFor_;  // the cover art_ was written for
+    std::string art_;
     std::shared_ptr<mpris_service*> alive_ = std::make_shared<mpris_service*>(this);
 };
 
