@@ -175,7 +175,8 @@ MediaDescription describe(media_input& input, std::vector<track_decoder const*> 
             }
             AVRational rate = av_guess_frame_rate(format, const_cast<AVStream*>(stream), nullptr);
             video.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
-            video.rotation = decoder->rotation();
+            video.rotation = decoder->orientation().rotation;
+            video.mirrored = decoder->orientation().mirrored;
         }
     }
     description.durationMicroseconds = input.duration();

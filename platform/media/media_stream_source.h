@@ -23,6 +23,7 @@ struct VideoStreamInfo {
     std::int32_t aspectDenominator = 1;
     double frameRate = 0;          // frames per second; 0 when unknown
     std::int32_t rotation = 0;     // degrees clockwise to show the picture upright: 0, 90, 180 or 270
+    bool mirrored = false;         // shown flipped left to right once turned
 };
 
 struct MediaDescription {

@@ -40,21 +40,26 @@ std::size_t bgra_stride(int width) {
     return (static_cast<std::size_t>(width) + bgra_run - 1) / bgra_run * bgra_run * 4;
 }
 
-// Copies the w x h BGRA picture `from` (rows `from_stride` bytes apart) into `to`, turned clockwise by
-// a quarter, a half or three quarters. The turned rows are packed (stride = 4 x width).
-void turn(std::uint8_t const* from, int w, int h, std::size_t from_stride, int rotation, std::uint8_t* to) {
+// Copies the w x h BGRA picture `from` (rows `from_stride` bytes apart) into `to` as `shown` says:
+// turned clockwise by a quarter, a half or three quarters, then mirrored left to right if it says so.
+// The turned rows are packed (stride = 4 x width).
+void turn(std::uint8_t const* from, int w, int h, std::size_t from_stride, picture_orientation shown,
+          std::uint8_t* to) {
     auto pixel = [from, from_stride](int x, int y) {
         return from + static_cast<std::size_t>(y) * from_stride + static_cast<std::size_t>(x) * 4;
     };
-    int out_w = rotation == 180 ? w : h;
-    int out_h = rotation == 180 ? h : w;
+    int out_w = shown.quarter_turned() ? h : w;
+    int out_h = shown.quarter_turned() ? w : h;
+    int rotation = shown.rotation;
     for (int y = 0; y < out_h; ++y) {
         std::uint8_t* row = to + static_cast<std::size_t>(y) * out_w * 4;
-        for (int x = 0; x < out_w; ++x) {
-            std::uint8_t const* source = rotation == 90    ? pixel(y, h - 1 - x)
+        for (int shown_x = 0; shown_x < out_w; ++shown_x) {
+            int x = shown.mirrored ? out_w - 1 - shown_x : shown_x;  // where it is before the mirror
+            std::uint8_t const* source = rotation == 0     ? pixel(x, y)
+                                         : rotation == 90  ? pixel(y, h - 1 - x)
                                          : rotation == 180 ? pixel(w - 1 - x, h - 1 - y)
                                                            : pixel(w - 1 - y, x);
-            std::memcpy(row + x * 4, source, 4);
+            std::memcpy(row + shown_x * 4, source, 4);
         }
     }
 }
@@ -204,7 +209,7 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
     // Read from the picture as decoded: one resized ahead keeps neither its tags nor its size.
     picture_colour const colour = colour_of(frame);
     int shown_w = 0, shown_h = 0;
-    display_size(frame.width, frame.height, sample_aspect, rotation_, shown_w, shown_h);
+    display_size(frame.width, frame.height, sample_aspect, orientation_.rotation, shown_w, shown_h);
     int out_w = width, out_h = height;
     if (out_w <= 0 && out_h <= 0) {
         out_w = shown_w;
@@ -214,7 +219,7 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
     } else if (out_h <= 0) {
         out_h = clamp_side(std::llround(static_cast<double>(out_w) * shown_h / shown_w));
     }
-    bool quarter = rotation_ == 90 || rotation_ == 270;
+    bool quarter = orientation_.quarter_turned();
     int scaled_w = quarter ? out_h : out_w;
     int scaled_h = quarter ? out_w : out_h;
     int swscale_w = scaled_w % 2 == 1 && scaled_w >= widen_odd_from ? scaled_w + 1 : scaled_w;
@@ -232,18 +237,18 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
     info.durationMicroseconds = duration;
     info.width = out_w;
     info.height = out_h;
-    info.stride = rotation_ == 0 ? static_cast<std::int32_t>(scaled_stride) : out_w * 4;
+    info.stride = orientation_.upright() ? static_cast<std::int32_t>(scaled_stride) : out_w * 4;
     std::size_t size = static_cast<std::size_t>(info.stride) * out_h;
-    if (rotation_ == 0 && resized_first(frame, swscale_w, swscale_h)) {
+    if (orientation_.upright() && resized_first(frame, swscale_w, swscale_h)) {
         auto sample = resized_sample(frame, colour, info, swscale_w, swscale_h, scaled_stride, scaled_size);
         if (sample) sample->filled(info, size);
         return sample;
     }
-    auto sample = make<media_sample>(info, rotation_ == 0 ? scaled_size : size, pool_);
+    auto sample = make<media_sample>(info, orientation_.upright() ? scaled_size : size, pool_);
     sample->filled(info, size);
 
     std::uint8_t* target = sample->bytes();
-    if (rotation_ != 0) {
+    if (!orientation_.upright()) {
         if (turning_size_ < scaled_size) {
             turning_ = std::make_unique_for_overwrite<std::uint8_t[]>(scaled_size + 64);
             turning_size_ = scaled_size;
@@ -257,7 +262,7 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational 
     if (described && (described->flags & AV_PIX_FMT_FLAG_ALPHA))
         for (std::size_t alpha = 3; alpha < scaled_size; alpha += 4) target[alpha] = 255;
 
-    if (rotation_ != 0) turn(target, scaled_w, scaled_h, scaled_stride, rotation_, sample->bytes());
+    if (!orientation_.upright()) turn(target, scaled_w, scaled_h, scaled_stride, orientation_, sample->bytes());
     return sample;
 }
 

@@ -41,7 +41,7 @@ public:
     int stream_index() const noexcept { return stream_->index; }
     AVStream const* stream() const noexcept { return stream_; }
     AVFormatContext const* format() const noexcept { return format_; }
-    int rotation() const noexcept { return rotation_; }
+    picture_orientation orientation() const noexcept { return orientation_; }
 
     // Decodes one packet, or drains the decoder for a null packet, handing every sample to `deliver`
     // but those that end before `drop_before` (microseconds). Damaged packets are skipped, as players do.
@@ -71,7 +71,7 @@ private:
     codec_context_ptr context_;
     frame_ptr frame_ = make_frame();
     std::int64_t media_start_;
-    int rotation_;
+    picture_orientation orientation_;
     video_converter pictures_;
     audio_converter sound_;
     std::unique_ptr<subtitle_converter> subtitles_;
@@ -88,7 +88,7 @@ private:
     int last_failure_ = 0;
 };
 
-// Degrees clockwise that turn the stream's pictures upright, from its display matrix: 0, 90, 180, 270.
-int stream_rotation(AVStream const* stream) noexcept;
+// How the stream's pictures are shown upright, from its display matrix.
+picture_orientation stream_orientation(AVStream const* stream) noexcept;
 
 }  // namespace quillmark
