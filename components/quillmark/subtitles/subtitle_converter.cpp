@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "components/quillmark/subtitles/bitmap_palette.h"
+
 namespace quillmark {
 
 namespace {
@@ -86,6 +88,7 @@ com_ptr<media_sample> subtitle_converter::bitmap(AVSubtitleRect const& rect, AVC
     std::uint32_t palette[256] = {};
     int colours = std::min(rect.nb_colors, 256);
     std::memcpy(palette, rect.data[1], static_cast<std::size_t>(colours) * 4);
+    mend_palette(context.codec_id, context.width, context.height, palette, colours);
     auto* out = reinterpret_cast<std::uint32_t*>(sample->bytes());
     for (int y = 0; y < rect.h; ++y) {
         std::uint8_t const* row = rect.data[0] + static_cast<std::ptrdiff_t>(y) * rect.linesize[0];
