@@ -231,6 +231,7 @@ void stream_source::open(open_request request, bool audio_only) {
                 if (!video.empty()) {
                     how.canvas_width = video.front()->stream()->codecpar->width;
                     how.canvas_height = video.front()->stream()->codecpar->height;
+                    how.video_quarter_turned = video.front()->orientation().quarter_turned();
                 }
                 std::optional<hresult_error> ignored;  // media plays without subtitles it cannot show
                 subtitles = decodable(*input, AVMEDIA_TYPE_SUBTITLE, SampleKind::Subtitle, how, ignored);

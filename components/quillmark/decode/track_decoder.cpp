@@ -108,7 +108,8 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
         if (context_->subtitle_header && context_->subtitle_header_size > 0)
             header = {reinterpret_cast<char const*>(context_->subtitle_header),
                       static_cast<std::size_t>(context_->subtitle_header_size)};
-        subtitles_ = std::make_unique<subtitle_converter>(header, how.canvas_width, how.canvas_height);
+        subtitles_ = std::make_unique<subtitle_converter>(header, how.canvas_width, how.canvas_height,
+                                                          how.video_quarter_turned);
     }
 }
 

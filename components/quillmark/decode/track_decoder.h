@@ -24,9 +24,11 @@ public:
     struct options {
         bool low_latency = false;
         // Subtitles: the canvas a bitmap is placed on when its stream does not say (the video's
-        // size), and the encoding of a text that is not UTF-8 (empty: it is).
+        // coded size), whether the video is shown turned a quarter from that, and the encoding of a
+        // text that is not UTF-8 (empty: it is).
         std::int32_t canvas_width = 0;
         std::int32_t canvas_height = 0;
+        bool video_quarter_turned = false;
         std::string text_encoding;
     };
 
