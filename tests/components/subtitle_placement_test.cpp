@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bitmap_subtitle_clip.h"
+#include "clips.h"
+#include "component_fixture.h"
 #include "components/quillmark/subtitles/subtitle_converter.h"
 
 namespace quillmark_test {
@@ -87,6 +92,41 @@ INSTANTIATE_TEST_SUITE_P(
         // A tall coded picture shown wide: its canvas becomes shorter than the bitmap's distance.
         placement_case{"TurnedTallCanvas", true, 1080, 1920, 100, 1700, 880, 120, 1080, 608, 100, 388}),
     [](auto const& info) { return std::string{info.param.name}; });
+
+// Through the component: DVD subtitles beside a video turned a quarter by its display matrix (an MP4,
+// the kind that carries one) come on a canvas of the shown picture's shape.
+TEST(QuillmarkBitmapPlacement, BitmapsOverATurnedVideoComeOnACanvasOfItsShownShape) {
+    auto dvb = clips::bitmap_subtitle_clip();
+    ASSERT_FALSE(dvb.empty()) << "the clip could not be made";
+    auto clip = clips::folder() / "turned-dvd.mp4";
+    std::string command = "ffmpeg -nostdin -v error -y -i '" + clips::path("rotated.mp4").string() + "' -canvas_size 720x576 -i '" + dvb.string() +
+                          "' -map 0:v -map 1:s -c:v copy -c:s dvd_subtitle '" + clip.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    opened media = open_address(clip.string());
+    ASSERT_TRUE(media.source);
+    MediaDescription description = describe(media.source.get());
+    ASSERT_EQ(description.video.rotation, 90);
+    auto tracks = media.source.try_as<platform::media::IMediaSourceTracks>();
+    ASSERT_TRUE(tracks);
+    ASSERT_EQ(tracks->SelectTrack(SampleKind::Subtitle, 0), S_OK);
+    ASSERT_EQ(media.source->Seek(0), S_OK);
+    std::optional<SampleInfo> bitmap;
+    while (auto sample = next_sample(media.source.get(), SampleKind::Subtitle)) {
+        SampleInfo info = info_of(sample.get());
+        if (info.width > 0) {
+            bitmap = info;
+            break;
+        }
+    }
+    ASSERT_TRUE(bitmap) << "no bitmap came";
+    // Made for a 720x576 canvas over the coded picture: shown 720 wide and 900 high (the turned shape),
+    // the bitmap as far from the bottom as it was.
+    EXPECT_EQ(bitmap->canvasWidth, 720);
+    EXPECT_EQ(bitmap->canvasHeight, 900);
+    EXPECT_EQ(bitmap->left, clips::bitmap_left);
+    EXPECT_EQ(bitmap->top, 900 - (576 - clips::bitmap_top));
+    EXPECT_EQ(bitmap->height, clips::bitmap_height);
+}
 
 }  // namespace
 }  // namespace quillmark_test
