@@ -186,6 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         palette_case{"PgsSd", bitmaps::pgs, 720, 576, {200, 60, 30}, 0.299, 0.114},
         palette_case{"PgsHdGreen", bitmaps::pgs, 1920, 1080, {40, 180, 90}, 0.2126, 0.0722},
         palette_case{"PgsSdGreen", bitmaps::pgs, 720, 576, {40, 180, 90}, 0.299, 0.114},
+        // Wide enough for HD, though no higher than SD.
+        palette_case{"PgsWideAndLow", bitmaps::pgs, 1280, 544, {200, 60, 30}, 0.2126, 0.0722},
         palette_case{"DvbHd", bitmaps::dvb, 1920, 1080, {200, 60, 30}, 0.2126, 0.0722},
         palette_case{"DvbSd", bitmaps::dvb, 720, 576, {200, 60, 30}, 0.299, 0.114},
         palette_case{"DvbHdGreen", bitmaps::dvb, 1280, 720, {40, 180, 90}, 0.2126, 0.0722}),

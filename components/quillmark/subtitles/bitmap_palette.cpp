@@ -32,8 +32,11 @@ std::uint32_t as_709(std::uint32_t argb) {
 
 void mend_palette(AVCodecID codec, int decoder_width, int decoder_height, std::uint32_t* palette,
                   int count) noexcept {
-    // A DVB stream without a display definition is 720x576, by its standard.
-    if (codec != AV_CODEC_ID_DVB_SUBTITLE || !high_definition(decoder_width, decoder_height)) return;
+    // A DVB stream without a display definition is 720x576, by its standard. The Blu-ray decoder
+    // goes by the height alone: a canvas wide enough but no higher than 576 it reads as BT.601.
+    bool read_as_601 = codec == AV_CODEC_ID_DVB_SUBTITLE ||
+                       (codec == AV_CODEC_ID_HDMV_PGS_SUBTITLE && decoder_height > 0 && decoder_height <= 576);
+    if (!read_as_601 || !high_definition(decoder_width, decoder_height)) return;
     for (int i = 0; i < count; ++i) palette[i] = as_709(palette[i]);
 }
 
