@@ -136,8 +136,8 @@ TEST_P(QuillmarkBitmapPalettes, ComeBackInTheColourMeant) {
     if (c.kind == bitmaps::dvb) {
         // The encoder writes BT.601 Y'CbCr of the colour it is given: given this, it writes the numbers.
         rgb given = read_as_601(numbers);
-        clip = clips::dvb_subtitle_clip(std::string{"dvb-"} + c.name, c.width, c.height,
-                                        0xFF000000u | static_cast<std::uint32_t>(given.r << 16 | given.g << 8 | given.b));
+        auto argb = 0xFF000000u | static_cast<std::uint32_t>(given.r << 16 | given.g << 8 | given.b);
+        clip = clips::dvb_subtitle_clip(std::string{"dvb-"} + c.name, c.width, c.height, argb);
         ASSERT_FALSE(clip.empty()) << "the clip could not be made";
     } else {
         std::string stem = std::string{"pgs-"} + c.name;

@@ -88,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         orientation_case{"MirroredLeftRight", {0, true, false}, nullptr, 0, true, 320, 240, "GRWB"},
         orientation_case{"MirroredTopBottom", {0, false, true}, nullptr, 180, true, 320, 240, "BWRG"},
         orientation_case{"QuarterClockwiseMirrored", {90, true, false}, nullptr, 90, true, 240, 320, "RBGW"},
-        orientation_case{"QuarterClockwiseFlippedTopBottom", {90, false, true}, nullptr, 270, true, 240, 320,
-                         "WGBR"},
+        orientation_case{"QuarterClockwiseFlippedTopBottom", {90, false, true}, nullptr, 270, true, 240, 320, "WGBR"},
         // Wide pixels stretch the coded picture before it turns: 160x120 at 2:1 is 320x120, shown tall.
         orientation_case{"WidePixelsTurned", {}, "wide-rotated.mp4", 90, false, 120, 320, "BRWG"}),
     [](auto const& info) { return std::string{info.param.name}; });

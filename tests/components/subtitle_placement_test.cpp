@@ -21,9 +21,9 @@ using quillmark::subtitle_converter;
 
 struct placement_case {
     char const* name;
-    bool turned;          // the video is shown turned a quarter
+    bool turned;             // the video is shown turned a quarter
     int canvas_w, canvas_h;  // the decoder's canvas, the coded picture's
-    int x, y, w, h;       // the bitmap on it
+    int x, y, w, h;          // the bitmap on it
     int shown_canvas_w, shown_canvas_h;
     int left, top;  // where it goes on the canvas given out
 };
@@ -99,7 +99,8 @@ TEST(QuillmarkBitmapPlacement, BitmapsOverATurnedVideoComeOnACanvasOfItsShownSha
     auto dvb = clips::bitmap_subtitle_clip();
     ASSERT_FALSE(dvb.empty()) << "the clip could not be made";
     auto clip = clips::folder() / "turned-dvd.mp4";
-    std::string command = "ffmpeg -nostdin -v error -y -i '" + clips::path("rotated.mp4").string() + "' -canvas_size 720x576 -i '" + dvb.string() +
+    std::string command = "ffmpeg -nostdin -v error -y -i '" + clips::path("rotated.mp4").string() +
+                          "' -canvas_size 720x576 -i '" + dvb.string() +
                           "' -map 0:v -map 1:s -c:v copy -c:s dvd_subtitle '" + clip.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     opened media = open_address(clip.string());

@@ -18,11 +18,11 @@ namespace {
 // Twelve seconds of four corners, 320x240: red top left, green top right, blue bottom left, white
 // bottom right. Each turn and mirror puts them elsewhere.
 std::filesystem::path const& quarters_clip() {
-    static std::filesystem::path const made = make_clip(
-        "quarters.mp4",
-        "-f lavfi -i color=c=red:size=320x240:rate=25,drawbox=x=160:w=160:h=120:color=lime:t=fill,"
-        "drawbox=y=120:w=160:h=120:color=blue:t=fill,drawbox=x=160:y=120:w=160:h=120:color=white:t=fill "
-        "-t 12 -c:v libx264 -preset veryfast -pix_fmt yuv420p -movflags +faststart");
+    static std::filesystem::path const made =
+        make_clip("quarters.mp4",
+                  "-f lavfi -i color=c=red:size=320x240:rate=25,drawbox=x=160:w=160:h=120:color=lime:t=fill,"
+                  "drawbox=y=120:w=160:h=120:color=blue:t=fill,drawbox=x=160:y=120:w=160:h=120:color=white:t=fill "
+                  "-t 12 -c:v libx264 -preset veryfast -pix_fmt yuv420p -movflags +faststart");
     return made;
 }
 
@@ -113,7 +113,8 @@ protected:
         EXPECT_TRUE(eventually([&] {
             seen = look(desktop->screenshot(), *area);
             return seen.corners == corners;
-        })) << "the corners show " << seen.corners << " where " << corners << " belongs";
+        })) << "the corners show "
+            << seen.corners << " where " << corners << " belongs";
         return seen;
     }
     std::optional<accessible> area;

@@ -13,9 +13,7 @@ bool high_definition(int width, int height) { return width >= 1280 || height > 5
 constexpr double kr_601 = 0.299, kb_601 = 0.114;
 constexpr double kr_709 = 0.2126, kb_709 = 0.0722;
 
-std::uint32_t level(double value) {
-    return static_cast<std::uint32_t>(std::clamp(std::lround(value), 0L, 255L));
-}
+std::uint32_t level(double value) { return static_cast<std::uint32_t>(std::clamp(std::lround(value), 0L, 255L)); }
 
 // The colour BT.709 makes of the Y'CbCr that BT.601 made `argb` of. Both are limited range, so the
 // range's scale cancels out and the numbers can be taken back and forth on RGB's own scale.
@@ -30,8 +28,7 @@ std::uint32_t as_709(std::uint32_t argb) {
 
 }  // namespace
 
-void mend_palette(AVCodecID codec, int decoder_width, int decoder_height, std::uint32_t* palette,
-                  int count) noexcept {
+void mend_palette(AVCodecID codec, int decoder_width, int decoder_height, std::uint32_t* palette, int count) noexcept {
     // A DVB stream without a display definition is 720x576, by its standard. The Blu-ray decoder
     // goes by the height alone: a canvas wide enough but no higher than 576 it reads as BT.601.
     bool read_as_601 = codec == AV_CODEC_ID_DVB_SUBTITLE ||

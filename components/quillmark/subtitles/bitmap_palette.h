@@ -15,7 +15,6 @@ namespace quillmark {
 // misses canvases 1280 wide or more but no higher; its DVB decoder reads every palette as BT.601, so
 // a DVB palette on an HD canvas (one its display definition gives) is read again. DVD palettes come
 // as RGB.
-void mend_palette(AVCodecID codec, int decoder_width, int decoder_height, std::uint32_t* palette,
-                  int count) noexcept;
+void mend_palette(AVCodecID codec, int decoder_width, int decoder_height, std::uint32_t* palette, int count) noexcept;
 
 }  // namespace quillmark
