@@ -176,7 +176,8 @@ MediaDescription describe(media_input& input, std::vector<track_decoder const*> 
             }
             AVRational rate = av_guess_frame_rate(format, const_cast<AVStream*>(stream), nullptr);
             video.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
-            video.rotation = decoder->rotation();
+            video.rotation = decoder->orientation().rotation;
+            video.mirrored = decoder->orientation().mirrored;
             video.scan = decoder->interlaced()                          ? VideoScan::Interlaced
                          : codec->field_order == AV_FIELD_PROGRESSIVE ? VideoScan::Progressive
                                                                       : VideoScan::Unknown;
@@ -235,6 +236,7 @@ void stream_source::open(open_request request, bool audio_only) {
                 if (!video.empty()) {
                     how.canvas_width = video.front()->stream()->codecpar->width;
                     how.canvas_height = video.front()->stream()->codecpar->height;
+                    how.video_quarter_turned = video.front()->orientation().quarter_turned();
                 }
                 std::optional<hresult_error> ignored;  // media plays without subtitles it cannot show
                 subtitles = decodable(*input, AVMEDIA_TYPE_SUBTITLE, SampleKind::Subtitle, how, ignored);

@@ -27,6 +27,7 @@ struct VideoStreamInfo {
     std::int32_t aspectDenominator = 1;
     double frameRate = 0;          // frames per second; 0 when unknown
     std::int32_t rotation = 0;     // degrees clockwise to show the picture upright: 0, 90, 180 or 270
+    bool mirrored = false;         // shown flipped left to right once turned
     VideoScan scan = VideoScan::Unknown;
 };
 
@@ -77,7 +78,8 @@ struct SampleInfo {
     //   the picture as on a telephone keypad by `alignment`: 1-3 along the bottom, 4-6 across the
     //   middle, 7-9 along the top. An empty text takes away what its track showed.
     // - A picture: BGRA rows (alpha not premultiplied) of width by height, with its top-left corner at
-    //   (left, top) of a canvas canvasWidth by canvasHeight that is laid over the whole video picture.
+    //   (left, top) of a canvas canvasWidth by canvasHeight that is laid over the whole video picture
+    //   as shown (turned, when the video is: the bitmap itself always comes upright).
     std::int32_t alignment = 2;
     std::int32_t left = 0;
     std::int32_t top = 0;

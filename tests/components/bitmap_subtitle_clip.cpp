@@ -14,8 +14,9 @@ namespace clips {
 
 namespace {
 
-// Encodes the subtitles into a Matroska file of their own; false when libav would not.
-bool write_subtitles(std::filesystem::path const& out) {
+// Encodes the subtitles, for a canvas of the size given, into a Matroska file of their own; false
+// when libav would not.
+bool write_subtitles(std::filesystem::path const& out, int canvas_width, int canvas_height, std::uint32_t colour) {
     AVCodec const* codec = avcodec_find_encoder(AV_CODEC_ID_DVB_SUBTITLE);
     if (!codec) return false;
     AVCodecContext* encoder = avcodec_alloc_context3(codec);
@@ -25,8 +26,8 @@ bool write_subtitles(std::filesystem::path const& out) {
     do {
         if (!encoder || !packet) break;
         encoder->time_base = {1, 1000};
-        encoder->width = 720;
-        encoder->height = 576;
+        encoder->width = canvas_width;
+        encoder->height = canvas_height;
         if (avcodec_open2(encoder, codec, nullptr) < 0) break;
         if (avformat_alloc_output_context2(&format, nullptr, "matroska", out.c_str()) < 0) break;
         AVStream* stream = avformat_new_stream(format, nullptr);
@@ -35,11 +36,11 @@ bool write_subtitles(std::filesystem::path const& out) {
         if (avio_open(&format->pb, out.c_str(), AVIO_FLAG_WRITE) < 0) break;
         if (avformat_write_header(format, nullptr) < 0) break;
 
-        // The bitmap: its left half red, its right half see-through.
+        // The bitmap: its left half of the colour, its right half see-through.
         std::vector<std::uint8_t> pixels(bitmap_width * bitmap_height);
         for (int y = 0; y < bitmap_height; ++y)
             for (int x = 0; x < bitmap_width; ++x) pixels[y * bitmap_width + x] = x < bitmap_width / 2 ? 1 : 0;
-        std::uint32_t palette[4] = {0x00000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF};  // ARGB
+        std::uint32_t palette[4] = {0x00000000, colour, 0xFF00FF00, 0xFF0000FF};  // ARGB
         AVSubtitleRect rect{};
         rect.type = SUBTITLE_BITMAP;
         rect.x = bitmap_left;
@@ -92,17 +93,20 @@ bool write_subtitles(std::filesystem::path const& out) {
 
 }  // namespace
 
+std::filesystem::path dvb_subtitle_clip(std::string const& name, int canvas_width, int canvas_height,
+                                        std::uint32_t colour) {
+    std::filesystem::path subtitles = folder() / (name + "-only.mkv");
+    std::filesystem::path clip = folder() / (name + ".mkv");
+    if (!write_subtitles(subtitles, canvas_width, canvas_height, colour)) return std::filesystem::path{};
+    std::string command = "ffmpeg -nostdin -v error -y -i '" + subtitles.string() +
+                          "' -f lavfi -i sine=frequency=440:sample_rate=48000 -t 2 -map 0 -map 1 -c:s copy "
+                          "-c:a flac '" +
+                          clip.string() + "'";
+    return std::system(command.c_str()) == 0 ? clip : std::filesystem::path{};
+}
+
 std::filesystem::path bitmap_subtitle_clip() {
-    static std::filesystem::path const made = [] {
-        std::filesystem::path subtitles = folder() / "dvb-only.mkv";
-        std::filesystem::path clip = folder() / "dvb.mkv";
-        if (!write_subtitles(subtitles)) return std::filesystem::path{};
-        std::string command = "ffmpeg -nostdin -v error -y -i '" + subtitles.string() +
-                              "' -f lavfi -i sine=frequency=440:sample_rate=48000 -t 2 -map 0 -map 1 -c:s copy "
-                              "-c:a flac '" +
-                              clip.string() + "'";
-        return std::system(command.c_str()) == 0 ? clip : std::filesystem::path{};
-    }();
+    static std::filesystem::path const made = dvb_subtitle_clip("dvb", 720, 576, 0xFFFF0000);
     return made;
 }
 

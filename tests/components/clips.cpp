@@ -30,6 +30,9 @@ std::string const tone44k = "-f lavfi -i sine=frequency=440:sample_rate=44100 ";
 std::string const h264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p ";
 std::string const halves_source =
     "-f lavfi -i color=c=red:size=320x240:rate=25,drawbox=y=120:w=320:h=120:color=blue:t=fill ";
+std::string const quarters_source =
+    "-f lavfi -i color=c=red:size=320x240:rate=25,drawbox=x=160:w=160:h=120:color=lime:t=fill,"
+    "drawbox=y=120:w=160:h=120:color=blue:t=fill,drawbox=x=160:y=120:w=160:h=120:color=white:t=fill ";
 
 // Four upright stripes of known colours (green 0x00C000, red 0xC00000, blue 0x0000C0, a skin tone
 // 0xE0A080), made as RGB and turned into 4:2:0 losslessly with the matrix and range named, then
@@ -95,6 +98,17 @@ std::map<std::string, recipe> const recipes = {
     {"rotated.mp4",
      {{quiet + halves_source + "-t 1 " + h264 + "{dir}/rotated-source.mp4",
        quiet + "-i {dir}/rotated-source.mp4 -c copy -metadata:s:v:0 rotate=270 {out}"}}},
+    // Four corners of four colours: red top left, green top right, blue bottom left, white bottom
+    // right; every turn and mirror puts them elsewhere.
+    {"quarters.mp4", {{quiet + quarters_source + "-t 1 " + h264 + "{out}"}}},
+    // quarters.mp4 at 160x120 with pixels twice as wide as high (shown 320x120), turned a quarter
+    // clockwise: shown 120 wide and 320 high.
+    {"wide-rotated.mp4",
+     {{quiet + "-f lavfi -i color=c=red:size=160x120:rate=25,drawbox=x=80:w=80:h=60:color=lime:t=fill,"
+               "drawbox=y=60:w=80:h=60:color=blue:t=fill,drawbox=x=80:y=60:w=80:h=60:color=white:t=fill,"
+               "setsar=2/1 -t 1 " +
+           h264 + "{dir}/wide-rotated-source.mp4",
+       quiet + "-i {dir}/wide-rotated-source.mp4 -c copy -metadata:s:v:0 rotate=270 {out}"}}},
     {"wide.mp4", {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 -t 1 -vf setsar=2/1 " + h264 + "{out}"}}},
     // The colour patches in each matrix and range a picture may come in.
     // One flat colour, 1280x720.

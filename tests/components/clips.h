@@ -22,6 +22,8 @@ std::filesystem::path folder();
 //   picture.mp4   H.264 320x240 25 fps, 2 s, no sound
 //   halves.mp4    H.264 320x240, 1 s: red above, blue below
 //   rotated.mp4   halves.mp4 with a display matrix turning it a quarter clockwise
+//   quarters.mp4  H.264 320x240, 1 s: red top left, green top right, blue bottom left, white bottom right
+//   wide-rotated.mp4  quarters.mp4 at 160x120 with pixels twice as wide, turned a quarter clockwise
 //   wide.mp4      H.264 160x120 with pixels twice as wide as high, 1 s
 //   display-size.mkv  H.264 160x120 shown at 2:1 by Matroska's display size alone, 1 s
 //   cover.flac    FLAC with a red 300x200 JPEG cover, title "Cover Song", artist "Ada Artist", album "Red Album"

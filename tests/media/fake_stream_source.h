@@ -83,7 +83,7 @@ public:
         if (media_.opensLater && !opened_) return E_PENDING;
         description->hasVideo = media_.videoFrames > 0 || media_.failAfterVideoFrames >= 0 || media_.declaresVideo;
         description->hasAudio = media_.audioChunks > 0;
-        description->video = {16, 8, 1, 1, 25, 0, media_.scan};
+        description->video = {16, 8, 1, 1, 25, 0, false, media_.scan};
         description->audio = {48'000, 2};
         description->durationMicroseconds = media_.videoFrames * media_.videoStep;
         description->canSeek = true;

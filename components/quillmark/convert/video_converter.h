@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "components/quillmark/convert/picture_colour.h"
+#include "components/quillmark/convert/picture_orientation.h"
 #include "components/quillmark/convert/sample.h"
 #include "components/quillmark/libav/libav.h"
 
@@ -18,7 +19,7 @@ void display_size(int coded_width, int coded_height, AVRational sample_aspect, i
                   int& height) noexcept;
 
 // Turns decoded pictures into upright BGRA pictures of the size asked: swscale for the pixel format
-// and the size, then a quarter or half turn of the BGRA picture for a rotated stream.
+// and the size, then a turn (and a mirror) of the BGRA picture for a stream shown otherwise than coded.
 //
 // An 8-bit 4:2:0 picture of another size is scaled in its own format first and then converted at its
 // new size: swscale scales planar YUV and converts same-sized 4:2:0 to BGRA with SIMD, but scales
@@ -29,7 +30,7 @@ void display_size(int coded_width, int coded_height, AVRational sample_aspect, i
 // component's queue and in the player's alike, and becomes BGRA when its bytes are first asked for.
 class video_converter {
 public:
-    explicit video_converter(int rotation) noexcept : rotation_{rotation} {}
+    explicit video_converter(picture_orientation orientation) noexcept : orientation_{orientation} {}
     video_converter(video_converter const&) = delete;
     video_converter& operator=(video_converter const&) = delete;
     ~video_converter();
@@ -77,7 +78,7 @@ private:
         scaler to_bgra;
     };
 
-    int rotation_;
+    picture_orientation orientation_;
     scaler resizer_;  // a 4:2:0 picture to its new size, in its own format
     scaler to_bgra_;
     std::shared_ptr<bgra_stage> stage_ = std::make_shared<bgra_stage>();

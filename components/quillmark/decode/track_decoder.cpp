@@ -57,14 +57,10 @@ hresult_error cannot_decode(AVStream const* stream, SampleKind kind, int av_code
 
 }  // namespace
 
-int stream_rotation(AVStream const* stream) noexcept {
+picture_orientation stream_orientation(AVStream const* stream) noexcept {
     auto const* matrix =
         reinterpret_cast<std::int32_t const*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
-    if (!matrix) return 0;
-    double counterclockwise = av_display_rotation_get(matrix);
-    if (std::isnan(counterclockwise)) return 0;
-    long quarter_turns = std::lround(-counterclockwise / 90.0);
-    return static_cast<int>(((quarter_turns % 4) + 4) % 4) * 90;
+    return matrix ? orientation_of(matrix) : picture_orientation{};
 }
 
 track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKind kind, options const& how,
@@ -73,8 +69,8 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
       stream_{stream},
       kind_{kind},
       media_start_{media_start},
-      rotation_{kind == SampleKind::Video ? stream_rotation(stream) : 0},
-      pictures_{rotation_} {
+      orientation_{kind == SampleKind::Video ? stream_orientation(stream) : picture_orientation{}},
+      pictures_{orientation_} {
     if (kind == SampleKind::Video &&
         static_cast<std::int64_t>(stream->codecpar->width) * stream->codecpar->height > most_pixels)
         throw hresult_error{E_PICTURE_TOO_LARGE,
@@ -115,7 +111,8 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
         if (context_->subtitle_header && context_->subtitle_header_size > 0)
             header = {reinterpret_cast<char const*>(context_->subtitle_header),
                       static_cast<std::size_t>(context_->subtitle_header_size)};
-        subtitles_ = std::make_unique<subtitle_converter>(header, how.canvas_width, how.canvas_height);
+        subtitles_ = std::make_unique<subtitle_converter>(header, how.canvas_width, how.canvas_height,
+                                                          how.video_quarter_turned);
     }
 }
 

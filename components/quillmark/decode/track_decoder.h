@@ -25,9 +25,11 @@ public:
     struct options {
         bool low_latency = false;
         // Subtitles: the canvas a bitmap is placed on when its stream does not say (the video's
-        // size), and the encoding of a text that is not UTF-8 (empty: it is).
+        // coded size), whether the video is shown turned a quarter from that, and the encoding of a
+        // text that is not UTF-8 (empty: it is).
         std::int32_t canvas_width = 0;
         std::int32_t canvas_height = 0;
+        bool video_quarter_turned = false;
         std::string text_encoding;
     };
 
@@ -42,7 +44,7 @@ public:
     int stream_index() const noexcept { return stream_->index; }
     AVStream const* stream() const noexcept { return stream_; }
     AVFormatContext const* format() const noexcept { return format_; }
-    int rotation() const noexcept { return rotation_; }
+    picture_orientation orientation() const noexcept { return orientation_; }
     // Whether the stream says its pictures are interlaced (a field order); frames flagged interlaced
     // are deinterlaced also where it does not.
     bool interlaced() const noexcept { return interlaced_stream_; }
@@ -80,7 +82,7 @@ private:
     codec_context_ptr context_;
     frame_ptr frame_ = make_frame();
     std::int64_t media_start_;
-    int rotation_;
+    picture_orientation orientation_;
     video_converter pictures_;
     deinterlacer deinterlacer_;
     bool interlaced_stream_ = false;  // its field order says interlaced
@@ -101,7 +103,7 @@ private:
     int last_failure_ = 0;
 };
 
-// Degrees clockwise that turn the stream's pictures upright, from its display matrix: 0, 90, 180, 270.
-int stream_rotation(AVStream const* stream) noexcept;
+// How the stream's pictures are shown upright, from its display matrix.
+picture_orientation stream_orientation(AVStream const* stream) noexcept;
 
 }  // namespace quillmark

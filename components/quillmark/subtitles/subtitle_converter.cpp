@@ -1,8 +1,11 @@
 #include "components/quillmark/subtitles/subtitle_converter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
+
+#include "components/quillmark/subtitles/bitmap_palette.h"
 
 namespace quillmark {
 
@@ -22,10 +25,27 @@ SampleInfo subtitle_info(std::int64_t time, std::int64_t duration) {
     return info;
 }
 
+// A bitmap is drawn upright for the coded picture, which a quarter-turned video does not show that
+// way: its canvas laid over the turned picture would stretch it tall and thin. It goes instead on a
+// canvas of the shown picture's shape and the old one's width, so it keeps its shape and its width
+// across the picture, and it keeps its distance from the edge it is nearer to (the bottom, for most).
+void on_turned_picture(SampleInfo& info) {
+    std::int32_t coded_height = info.canvasHeight;
+    std::int64_t shown_height = std::llround(static_cast<double>(info.canvasWidth) * info.canvasWidth / coded_height);
+    info.canvasHeight = static_cast<std::int32_t>(std::clamp<std::int64_t>(shown_height, info.height, 1 << 20));
+    if (2 * info.top + info.height > coded_height)
+        info.top = std::max(0, info.canvasHeight - (coded_height - info.top));
+    info.top = std::min(info.top, info.canvasHeight - info.height);
+}
+
 }  // namespace
 
-subtitle_converter::subtitle_converter(std::string_view header, std::int32_t canvas_width, std::int32_t canvas_height)
-    : styles_{header}, canvas_width_{canvas_width}, canvas_height_{canvas_height} {}
+subtitle_converter::subtitle_converter(std::string_view header, std::int32_t canvas_width, std::int32_t canvas_height,
+                                       bool video_quarter_turned)
+    : styles_{header},
+      canvas_width_{canvas_width},
+      canvas_height_{canvas_height},
+      video_quarter_turned_{video_quarter_turned} {}
 
 void subtitle_converter::convert(AVSubtitle const& subtitle, AVCodecContext const& context, std::int64_t time,
                                  std::int64_t duration,
@@ -79,6 +99,7 @@ com_ptr<media_sample> subtitle_converter::bitmap(AVSubtitleRect const& rect, AVC
     info.canvasHeight = std::max(info.canvasHeight, rect.y + rect.h);
     info.left = std::max(0, info.left);
     info.top = std::max(0, info.top);
+    if (video_quarter_turned_) on_turned_picture(info);
 
     auto sample = make<media_sample>(info, static_cast<std::size_t>(info.stride) * rect.h);
     // The palette's entries are 32-bit ARGB words, which in memory on a little-endian machine are the
@@ -86,6 +107,7 @@ com_ptr<media_sample> subtitle_converter::bitmap(AVSubtitleRect const& rect, AVC
     std::uint32_t palette[256] = {};
     int colours = std::min(rect.nb_colors, 256);
     std::memcpy(palette, rect.data[1], static_cast<std::size_t>(colours) * 4);
+    mend_palette(context.codec_id, context.width, context.height, palette, colours);
     auto* out = reinterpret_cast<std::uint32_t*>(sample->bytes());
     for (int y = 0; y < rect.h; ++y) {
         std::uint8_t const* row = rect.data[0] + static_cast<std::ptrdiff_t>(y) * rect.linesize[0];

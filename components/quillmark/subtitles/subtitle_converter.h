@@ -16,7 +16,10 @@ class subtitle_converter {
 public:
     // `header` is the decoder's script header (the styles its events name); the canvas is the size a
     // bitmap's place is given on when the decoder does not say (the video's coded size).
-    subtitle_converter(std::string_view header, std::int32_t canvas_width, std::int32_t canvas_height);
+    // `video_quarter_turned`: the video is shown turned a quarter, so its shown picture has the
+    // canvas's shape turned.
+    subtitle_converter(std::string_view header, std::int32_t canvas_width, std::int32_t canvas_height,
+                       bool video_quarter_turned = false);
 
     void convert(AVSubtitle const& subtitle, AVCodecContext const& context, std::int64_t time, std::int64_t duration,
                  std::function<void(com_ptr<media_sample>)> const& deliver) const;
@@ -29,6 +32,7 @@ private:
     subtitle_styles styles_;
     std::int32_t canvas_width_;
     std::int32_t canvas_height_;
+    bool video_quarter_turned_;
 };
 
 }  // namespace quillmark
