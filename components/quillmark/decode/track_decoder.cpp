@@ -123,6 +123,7 @@ std::int64_t track_decoder::time_of(std::int64_t timestamp) const noexcept {
 void track_decoder::flush() noexcept {
     avcodec_flush_buffers(context_.get());
     sound_.reset();
+    pictures_.flush();
     tempo_.reset();
     tempo_running_ = false;
     next_time_ = 0;
