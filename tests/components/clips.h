@@ -26,7 +26,11 @@ std::filesystem::path folder();
 //   display-size.mkv  H.264 160x120 shown at 2:1 by Matroska's display size alone, 1 s
 //   subtitles.mkv a subtitle stream only
 //   flat.mkv      one flat colour, 1280x720
-//   colour-*.mkv  four stripes of known colours in one matrix and range each (see clips.cpp)
+//   colour-*.mkv  four stripes of known colours in one matrix and range each (see clips.cpp), at 8 or
+//                 10 bits, some in BT.2020's primaries
+//   ramp-8bit.mkv, ramp-10bit.mkv  a smooth grey ramp at 8 and 10 bits
+//   pq-patches.mkv, pq-patches-unlabelled.mkv, hlg-patches.mkv  HDR stripes, with and without light
+//                 levels; *.rgb beside them: their first picture tone-mapped by ffmpeg's filters
 //   truncated.mp4 the first 60 % of av.mp4
 //   empty.bin, random.bin, text.txt: files that are no media
 
