@@ -69,6 +69,11 @@ std::string ramp(std::string const& pixel_format, std::string const& luma, std::
            "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv {out}";
 }
 
+// `command` writing `file` instead of the clip.
+std::string writing(std::string command, std::string const& file) {
+    return command.replace(command.rfind("{out}"), 5, file);
+}
+
 // `command` with another encoder than libx264's lossless one.
 std::string substitute_codec(std::string command, std::string const& codec) {
     std::string const x264 = "-c:v libx264 -preset veryfast -qp 0 ";
@@ -146,6 +151,16 @@ std::map<std::string, recipe> const recipes = {
                         "max-cll=1000,400' ")}}},
     {"pq-patches-unlabelled.mkv", {{stripes(hdr_stripes, 1280, 720, "bt2020", "tv", pq_tags, "yuv420p10le")}}},
     {"hlg-patches.mkv", {{stripes(hdr_stripes, 1280, 720, "bt2020", "tv", hlg_tags, "yuv420p10le")}}},
+    // 8-bit BT.709 stripes, then the 10-bit BT.2020 ones, then the first at 10 bits, in one stream.
+    {"colour-changing.ts",
+     {{writing(patches(1280, 720, "bt709", "tv", "-colorspace bt709 -color_range tv -f mpegts"),
+               "{dir}/changing-709.ts"),
+       writing(stripes(wide_stripes, 1280, 720, "bt2020", "tv", wide_tags + " -f mpegts", "yuv420p10le"),
+               "{dir}/changing-wide.ts"),
+       writing(patches(1280, 720, "bt709", "tv", "-colorspace bt709 -color_range tv -f mpegts", "yuv420p10le"),
+               "{dir}/changing-709-10bit.ts"),
+       "printf 'file changing-709.ts\\nfile changing-wide.ts\\nfile changing-709-10bit.ts\\n' > {dir}/changing.txt",
+       quiet + "-f concat -i {dir}/changing.txt -c copy {out}"}}},
     {"pq-patches.rgb", tone_mapped("pq-patches.mkv", "")},
     // Its brightest light, 1000 cd/m², as the peak.
     {"pq-patches-unlabelled.rgb", tone_mapped("pq-patches-unlabelled.mkv", ":peak=10")},

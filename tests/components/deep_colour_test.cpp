@@ -108,6 +108,27 @@ INSTANTIATE_TEST_SUITE_P(Generated, QuillmarkWidePrimaries,
                                                            ? std::string{"TenBits"}
                                                            : std::string{"EightBits"}; });
 
+// A stream whose pictures change from 8-bit BT.709 to 10-bit BT.2020 and then to 10-bit BT.709 shows
+// each in its own colours: the chain is set up when they first need it and built anew when they change.
+TEST(QuillmarkWidePrimaries, APictureChangingMidStreamIsShownInItsNewColours) {
+    constexpr std::uint32_t bt709_stripes[] = {0x00C000, 0xC00000, 0x0000C0, 0xE0A080};
+    int index = 0;
+    int pictures = each_picture("colour-changing.ts", 0, [&](picture const& shown) {
+        bool wide = index >= 5 && index < 10;
+        for (int i = 0; i < 4; ++i) {
+            rgb seen = shown.mean(shown.info.width / 8 + i * shown.info.width / 4, shown.info.height / 2, 8);
+            rgb expected = in_bt709(wide_stripes[i]);
+            if (!wide)
+                for (int c = 0; c < 3; ++c) expected[c] = (bt709_stripes[i] >> (16 - 8 * c)) & 0xFF;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_LE(std::abs(seen[c] - expected[c]), levels)
+                    << "picture " << index << ", stripe " << i << ": " << text(seen) << ", not " << text(expected);
+        }
+        ++index;
+    });
+    EXPECT_EQ(pictures, 15);
+}
+
 // --- Deep colour -----------------------------------------------------------------------------------
 
 // How a ramp's middle row shows: its longest run of one level (a band), and how far its mean over a
