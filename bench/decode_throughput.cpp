@@ -1,11 +1,15 @@
 // Decode throughput of the media-source component and the playback engine in fast mode, side by side
 // with ffmpeg on the same clip at the same number of decoder threads, and peak memory while playing it.
 // ffmpeg runs twice: decoding only (`-f null`), and converting the pictures to BGRA as the component
-// does (`-pix_fmt bgra -f null`), which is the same work.
+// does (`-pix_fmt bgra -f null`), which is the same work. The component's own CPU time is counted too
+// (ffmpeg's runs are children and not in it): for HDR and deep-colour clips, what the tone mapping and
+// dithering cost on top.
 //
 //   decode_throughput [CLIP] [THREADS]   without a clip, a 10 s 1080p30 H.264 + AAC clip is made with
 //                                        ffmpeg; THREADS (default 2, the component's own choice for
 //                                        1080p30) goes to both as -threads and QUILLMARK_DECODER_THREADS
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +32,14 @@ long peak_resident_kib() {
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
     return -1;
+}
+
+// User and system CPU time of this process and its threads so far.
+double cpu_seconds() {
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(used.ru_utime) + seconds(used.ru_stime);
 }
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -70,6 +82,7 @@ int main(int argc, char** argv) {
     double convertingSeconds = run_ffmpeg("-pix_fmt bgra");
 
     auto start = Clock::now();
+    double cpuStart = cpu_seconds();
     auto statics = get_activation_factory<platform::quillmark::IQuillmarkMSSStatics>(platform::quillmark::class_name);
     com_ptr<platform::quillmark::IQuillmarkMSS> component;
     auto options = make<PropertySet>();
@@ -88,6 +101,7 @@ int main(int argc, char** argv) {
     element->SetMediaStreamSource(source.get());
     ui_dispatcher::main().run_until([&] { return done; });
     double ourSeconds = seconds_since(start);
+    double ourCpu = cpu_seconds() - cpuStart;
     auto output = platform::headless::media().read();
 
     std::printf("clip: %s, %d decoder threads\n", clip.string().c_str(), threads);
@@ -96,6 +110,9 @@ int main(int argc, char** argv) {
     std::printf("%-40s %10.3f %14s\n", "ffmpeg -pix_fmt bgra -f null", convertingSeconds, "-");
     std::printf("%-40s %10.3f %14llu\n", "component + engine (fast mode)", ourSeconds,
                 static_cast<unsigned long long>(output.pictures));
+    double pictures = static_cast<double>(output.pictures);
+    std::printf("component: %.1f pictures a second, %.2f ms of CPU a picture (%.2f CPU seconds)\n",
+                pictures / ourSeconds, pictures > 0 ? ourCpu * 1000 / pictures : 0.0, ourCpu);
     std::printf("throughput against ffmpeg decoding only: %.2f\n", ffmpegSeconds / ourSeconds);
     std::printf("throughput against ffmpeg doing the same (BGRA): %.2f (goal: at least 0.95)\n",
                 convertingSeconds / ourSeconds);
