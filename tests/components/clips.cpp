@@ -143,12 +143,13 @@ std::map<std::string, recipe> const recipes = {
     {"colour-wide-8bit.mkv", {{stripes(wide_stripes, 1280, 720, "bt2020", "tv", wide_tags, "yuv420p")}}},
     {"ramp-8bit.mkv", {{ramp("yuv420p", "64+X/64", "128")}}},
     {"ramp-10bit.mkv", {{ramp("yuv420p10le", "256+X/16", "512")}}},
-    // PQ with its light levels (MaxCLL 1000 cd/m², a 1000 cd/m² mastering display), as x265 writes them.
+    // PQ with its light levels as x265 writes them: MaxCLL and a mastering display of 4000 cd/m², above
+    // the 1000 its brightest stripe holds, so that a peak measured instead would show.
     {"pq-patches.mkv",
      {{substitute_codec(stripes(hdr_stripes, 1280, 720, "bt2020", "tv", pq_tags, "yuv420p10le"),
                         "-c:v libx265 -preset ultrafast -x265-params 'log-level=error:lossless=1:"
-                        "master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,1):"
-                        "max-cll=1000,400' ")}}},
+                        "master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(40000000,1):"
+                        "max-cll=4000,400' ")}}},
     {"pq-patches-unlabelled.mkv", {{stripes(hdr_stripes, 1280, 720, "bt2020", "tv", pq_tags, "yuv420p10le")}}},
     {"hlg-patches.mkv", {{stripes(hdr_stripes, 1280, 720, "bt2020", "tv", hlg_tags, "yuv420p10le")}}},
     // 8-bit BT.709 stripes, then the 10-bit BT.2020 ones, then the first at 10 bits, in one stream.
