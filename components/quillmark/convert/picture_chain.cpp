@@ -47,19 +47,18 @@ constexpr double peak_fall = 0.05;
 
 bool is_hdr(int transfer) noexcept { return transfer == AVCOL_TRC_SMPTE2084 || transfer == AVCOL_TRC_ARIB_STD_B67; }
 
-// BT.709's primaries and the SD ones (NTSC's and PAL's, as SD pictures are tagged) are all shown as
-// they are: close enough to sRGB's. Untagged pictures are too.
+// Primaries wider than sRGB's, which zimg converts. BT.709's and the SD ones (NTSC's and PAL's, as SD
+// pictures are tagged) are shown as they are, close enough to sRGB's, and so are untagged pictures and
+// codes no standard defines.
 bool is_wide(int primaries) noexcept {
     switch (primaries) {
-        case AVCOL_PRI_RESERVED0:
-        case AVCOL_PRI_BT709:
-        case AVCOL_PRI_UNSPECIFIED:
-        case AVCOL_PRI_RESERVED:
-        case AVCOL_PRI_BT470M:
-        case AVCOL_PRI_BT470BG:
-        case AVCOL_PRI_SMPTE170M:
-        case AVCOL_PRI_SMPTE240M: return false;
-        default: return primaries > 0 && primaries < AVCOL_PRI_NB;
+        case AVCOL_PRI_FILM:
+        case AVCOL_PRI_BT2020:
+        case AVCOL_PRI_SMPTE428:
+        case AVCOL_PRI_SMPTE431:
+        case AVCOL_PRI_SMPTE432:
+        case AVCOL_PRI_EBU3213: return true;
+        default: return false;
     }
 }
 
