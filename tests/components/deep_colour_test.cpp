@@ -232,5 +232,44 @@ INSTANTIATE_TEST_SUITE_P(
                       hdr_case{"Hlg", "hlg-patches.mkv", "hlg-patches.rgb"}),
     [](auto const& info) { return std::string{info.param.name}; });
 
+// --- Without libavfilter -------------------------------------------------------------------------
+
+// What a process without libavfilter plays: a 10-bit BT.709 picture in its own colours, as swscale
+// shows it, and every PQ picture, shown as its raw signal.
+void play_as_swscale_shows() {
+    constexpr std::uint32_t made[] = {0x00C000, 0xC00000, 0x0000C0, 0xE0A080};
+    int pictures = each_picture("colour-709-10bit.mkv", 0, [&](picture const& shown) {
+        for (int i = 0; i < 4; ++i) {
+            rgb seen = shown.mean(shown.info.width / 8 + i * shown.info.width / 4, shown.info.height / 2, 8);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_LE(std::abs(seen[c] - static_cast<double>((made[i] >> (16 - 8 * c)) & 0xFF)), levels)
+                    << "stripe " << i << ": " << text(seen);
+        }
+    });
+    EXPECT_EQ(pictures, 5);
+    EXPECT_EQ(each_picture("pq-patches.mkv", 0, [](picture const&) {}), 5);
+}
+
+// A chain that cannot be built leaves the pictures to swscale: the media plays on, not failed.
+TEST(QuillmarkDeepColourDeathTest, WithoutLibavfilterThePicturesPlayAsSwscaleShowsThem) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child process starts with a stand-in that has none of libavfilter's functions first on its
+    // library path; the ffmpeg it runs to make its clips must not.
+    char const* path = std::getenv("LD_LIBRARY_PATH");
+    std::string const before = path ? path : "";
+    ::setenv("LD_LIBRARY_PATH", WITHOUT_LIBAVFILTER_DIR, 1);
+    EXPECT_EXIT(
+        {
+            ::unsetenv("LD_LIBRARY_PATH");
+            play_as_swscale_shows();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    if (path)
+        ::setenv("LD_LIBRARY_PATH", before.c_str(), 1);
+    else
+        ::unsetenv("LD_LIBRARY_PATH");
+}
+
 }  // namespace
 }  // namespace quillmark_test
