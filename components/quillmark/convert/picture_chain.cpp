@@ -62,6 +62,18 @@ bool is_wide(int primaries) noexcept {
     }
 }
 
+// Primaries shown as they are, which zimg knows too.
+bool is_sd_or_bt709(int primaries) noexcept {
+    switch (primaries) {
+        case AVCOL_PRI_BT709:
+        case AVCOL_PRI_BT470M:
+        case AVCOL_PRI_BT470BG:
+        case AVCOL_PRI_SMPTE170M:
+        case AVCOL_PRI_SMPTE240M: return true;
+        default: return false;
+    }
+}
+
 // The transfers zimg can take a picture through linear light with; others are read as BT.709's.
 int known_transfer(int transfer) noexcept {
     switch (transfer) {
@@ -101,8 +113,8 @@ std::string chain_description(picture_chain::kind const& of) {
     char const* range = of.full_range ? "full" : "limited";
     char text[512];
     if (is_hdr(of.transfer)) {
-        // HDR untagged for its primaries is BT.2020's, as all of it is made.
-        int primaries = of.primaries == AVCOL_PRI_UNSPECIFIED ? zimg_primaries_bt2020 : of.primaries;
+        // HDR is BT.2020's when it says nothing zimg knows, as nearly all of it is made.
+        int primaries = is_wide(of.primaries) || is_sd_or_bt709(of.primaries) ? of.primaries : zimg_primaries_bt2020;
         // Into linear light in BT.709's primaries as floats, so that what lies above SDR's white is kept
         // for the curve; desat=0 leaves the colours' saturation alone. The HLG peak is fixed; PQ's (peak=0)
         // comes with each picture.
