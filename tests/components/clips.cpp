@@ -81,11 +81,11 @@ std::string substitute_codec(std::string command, std::string const& codec) {
 }
 
 // What ffmpeg's own filters make of an HDR clip's first picture, as packed RGB: into linear light, into
-// BT.709's primaries, Hable's curve with no desaturation (`peak`: tonemap's option, empty for what the
+// BT.709's primaries, Möbius's curve with no desaturation (`peak`: tonemap's option, empty for what the
 // picture carries), and back into BT.709's transfer.
 recipe tone_mapped(std::string const& clip, std::string const& peak) {
     return {{quiet + "-i {dir}/" + clip +
-             " -frames:v 1 -vf \"zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=hable:desat=0" + peak +
+             " -frames:v 1 -vf \"zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=mobius:desat=0" + peak +
              ",zscale=t=bt709:m=gbr:r=full,format=gbrp\" -pix_fmt rgb24 -f rawvideo {out}"},
             {clip}};
 }

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A flat PQ colour of about 500 cd/m² (a bright orange) in BT.2020, with the light levels x265 writes:
 // the window shows what ffmpeg's own filters make of it (into linear light, BT.709's primaries,
-// Hable's curve, BT.709's transfer: 239,132,86), not the raw signal (168,144,120).
+// Möbius's curve, BT.709's transfer: 251,138,90), not the raw signal (168,144,120).
 TEST_F(PlayerWindow, AnHdrPictureIsShownToneMappedAsFfmpegsFiltersDo) {
     auto clip = make_clip(
         "pq-flat.mkv",
@@ -79,7 +79,7 @@ TEST_F(PlayerWindow, AnHdrPictureIsShownToneMappedAsFfmpegsFiltersDo) {
     ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
     auto reference = make_clip("pq-flat.rgb", "-i '" + clip.string() +
                                                   "' -frames:v 1 -vf \"zscale=t=linear:npl=100,format=gbrpf32le,"
-                                                  "zscale=p=bt709,tonemap=hable:desat=0,zscale=t=bt709:m=gbr:r=full,"
+                                                  "zscale=p=bt709,tonemap=mobius:desat=0,zscale=t=bt709:m=gbr:r=full,"
                                                   "format=gbrp\" -pix_fmt rgb24 -f rawvideo");
     ASSERT_FALSE(reference.empty()) << "ffmpeg could not tone-map the clip";
     std::ifstream in{reference, std::ios::binary};

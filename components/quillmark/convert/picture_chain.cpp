@@ -120,7 +120,7 @@ std::string chain_description(picture_chain::kind const& of) {
         // comes with each picture.
         std::snprintf(text, sizeof text,
                       "zscale=min=%d:rin=%s:pin=%d:tin=%d:t=linear:npl=%d:p=%d,format=gbrpf32le,"
-                      "tonemap=hable:desat=0:peak=%d,zscale=t=%d:m=%d:r=full:d=ordered",
+                      "tonemap=mobius:desat=0:peak=%d,zscale=t=%d:m=%d:r=full:d=ordered",
                       of.matrix, range, primaries, of.transfer, nominal_peak, zimg_bt709,
                       of.transfer == AVCOL_TRC_ARIB_STD_B67 ? hlg_peak : 0, zimg_bt709, zimg_matrix_rgb);
     } else {

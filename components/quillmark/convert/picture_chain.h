@@ -15,8 +15,10 @@ namespace quillmark {
 //   ordered dither, which swscale does not do into 32-bit RGB (a 10-bit ramp comes out of it in the
 //   same wide steps as an 8-bit one);
 // - primaries wider than BT.709's (BT.2020, DCI-P3, ...): converted to BT.709's in linear light;
-// - PQ and HLG: tone-mapped to SDR with tonemap's Hable curve, scaled by the brightest channel so hues
-//   stay, the peak taken from the stream's light levels or, without them, measured from the pictures.
+// - PQ and HLG: tone-mapped to SDR with tonemap's Möbius curve (linear up to a knee, then rolling off
+//   to the peak: Hable's darkened an HLG picture made from SDR to 124 of its 192 mean grey level, this
+//   keeps 175), scaled by the brightest channel so hues stay, the peak taken from the stream's light
+//   levels or, without them, measured from the pictures.
 // Plain 8-bit SDR pictures in BT.709 or SD primaries pass by untouched: no graph, no copy.
 //
 // A graph is built for a picture's format, size and colour, and again when one of them changes. One
