@@ -256,10 +256,11 @@ AVFrame const& picture_chain::prepare(AVFrame const& frame) {
         return *run(frame);
     } catch (hresult_error const& error) {
         // swscale shows these pictures from now on; the graph is tried again for pictures of another kind.
+        // Said once through libav's log, which QUILLMARK_AV_LOG shows.
+        av_log(nullptr, AV_LOG_WARNING, "%s Shown without it.\n", error.what());
         reset();
         has_failed_ = true;
         failed_ = wanted;
-        fallback_reason_ = error.what();
         return frame;
     }
 }

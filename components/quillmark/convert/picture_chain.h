@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "components/quillmark/libav/libav.h"
 
 struct AVFilterGraph;
@@ -41,9 +39,6 @@ public:
     // After a seek: what the graph holds is forgotten, and so is the measured peak.
     void flush() noexcept;
 
-    // Why the last graph could not be built or run; empty while the chain works.
-    std::string const& fallback_reason() const noexcept { return fallback_reason_; }
-
     // What a graph is built for.
     struct kind {
         int width = 0, height = 0, format = -1;
@@ -67,7 +62,6 @@ private:
     frame_ptr out_ = make_frame();
     double tagged_peak_ = 0;    // the stream's own, once a picture carried it
     double measured_peak_ = 0;  // smoothed over the pictures since the last flush
-    std::string fallback_reason_;
 };
 
 }  // namespace quillmark
