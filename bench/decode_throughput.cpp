@@ -1,7 +1,9 @@
 // Decode throughput of the media-source component and the playback engine in fast mode, side by side
 // with ffmpeg on the same clip at the same number of decoder threads, and peak memory while playing it.
 // ffmpeg runs twice: decoding only (`-f null`), and converting the pictures to BGRA as the component
-// does (`-pix_fmt bgra -f null`), which is the same work.
+// does (`-pix_fmt bgra -f null`), which is the same work. The component's own CPU time is counted too
+// (ffmpeg's runs are children and not in it): for HDR and deep-colour clips, what the tone mapping and
+// dithering cost on top.
 //
 //   decode_throughput [CLIP] [THREADS] [off]   without a clip, a 10 s 1080p30 H.264 + AAC clip is made
 //                                        with ffmpeg; THREADS (default 2, the component's own choice for
@@ -33,15 +35,15 @@ long peak_resident_kib() {
     return -1;
 }
 
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// CPU time of this process alone (not of the ffmpeg it ran), user and system.
+// User and system CPU time of this process and its threads so far (not of the ffmpeg it ran).
 double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
     auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return seconds(used.ru_utime) + seconds(used.ru_stime);
 }
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::filesystem::path make_clip() {
     auto clip = std::filesystem::temp_directory_path() / "tavolinquester-bench-1080p30.mp4";
@@ -114,6 +116,9 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(output.pictures));
     std::printf("component + engine CPU: %.3f s, %.3f s a second of media (deinterlacing %s)\n", ourCpu,
                 mediaSeconds > 0 ? ourCpu / mediaSeconds : 0.0, deinterlace ? "on" : "off");
+    double pictures = static_cast<double>(output.pictures);
+    std::printf("component: %.1f pictures a second, %.2f ms of CPU a picture\n", pictures / ourSeconds,
+                pictures > 0 ? ourCpu * 1000 / pictures : 0.0);
     std::printf("throughput against ffmpeg decoding only: %.2f\n", ffmpegSeconds / ourSeconds);
     std::printf("throughput against ffmpeg doing the same (BGRA): %.2f (goal: at least 0.95)\n",
                 convertingSeconds / ourSeconds);

@@ -34,16 +34,65 @@ std::string const quarters_source =
     "-f lavfi -i color=c=red:size=320x240:rate=25,drawbox=x=160:w=160:h=120:color=lime:t=fill,"
     "drawbox=y=120:w=160:h=120:color=blue:t=fill,drawbox=x=160:y=120:w=160:h=120:color=white:t=fill ";
 
+// Four upright stripes of the colours given, 0xRRGGBB each, made as RGB and turned into 4:2:0
+// losslessly with the matrix and range named, then tagged as `tags` says (nothing: untagged).
+std::string stripes(std::vector<std::string> const& colours, int width, int height, std::string const& matrix,
+                    std::string const& range, std::string const& tags, std::string const& pixel_format) {
+    std::string stripe = ":s=" + std::to_string(width / 4) + "x" + std::to_string(height) + ":r=25:d=0.2,format=rgb24";
+    std::string inputs;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        inputs += "color=c=" + colours[i] + stripe + "[" + std::string(1, static_cast<char>('a' + i)) + "];";
+    return quiet + "-f lavfi -i \"" + inputs + "[a][b][c][d]hstack=inputs=4\" -vf scale=out_color_matrix=" + matrix +
+           ":out_range=" + range + ",format=" + pixel_format + " -c:v libx264 -preset veryfast -qp 0 " + tags +
+           " {out}";
+}
+
 // Four upright stripes of known colours (green 0x00C000, red 0xC00000, blue 0x0000C0, a skin tone
-// 0xE0A080), made as RGB and turned into 4:2:0 losslessly with the matrix and range named, then
-// tagged as `tags` says (nothing: untagged).
+// 0xE0A080), in the matrix and range named.
 std::string patches(int width, int height, std::string const& matrix, std::string const& range,
                     std::string const& tags, std::string const& pixel_format = "yuv420p") {
-    std::string stripe = ":s=" + std::to_string(width / 4) + "x" + std::to_string(height) + ":r=25:d=0.2,format=rgb24";
-    return quiet + "-f lavfi -i \"color=c=0x00C000" + stripe + "[a];color=c=0xC00000" + stripe +
-           "[b];color=c=0x0000C0" + stripe + "[c];color=c=0xE0A080" + stripe +
-           "[d];[a][b][c][d]hstack=inputs=4\" -vf scale=out_color_matrix=" + matrix + ":out_range=" + range +
-           ",format=" + pixel_format + " -c:v libx264 -preset veryfast -qp 0 " + tags + " {out}";
+    return stripes({"0x00C000", "0xC00000", "0x0000C0", "0xE0A080"}, width, height, matrix, range, tags,
+                   pixel_format);
+}
+
+// Stripes whose RGB is BT.2020's (a green, a red, a blue and a skin tone that BT.709's primaries can
+// show too), tagged so, at 10 or 8 bits.
+std::vector<std::string> const wide_stripes = {"0x80A080", "0xA06060", "0x6060A0", "0xC8A080"};
+std::string const wide_tags = "-colorspace bt2020nc -color_primaries bt2020 -color_trc bt709 -color_range tv";
+
+// Stripes of PQ (or HLG) signal in BT.2020: a grey about SDR's white, a bright red and blue, and a
+// white of 1000 cd/m² in PQ.
+std::vector<std::string> const hdr_stripes = {"0x808080", "0xA86050", "0x5070A8", "0xC0C0C0"};
+std::string const pq_tags = "-colorspace bt2020nc -color_primaries bt2020 -color_trc smpte2084 -color_range tv";
+std::string const hlg_tags = "-colorspace bt2020nc -color_primaries bt2020 -color_trc arib-std-b67 -color_range tv";
+
+// A horizontal grey ramp of sixteen 8-bit levels (64 to 80 in Y) over 1024 columns: at 10 bits a step
+// every 16 columns, at 8 every 64.
+std::string ramp(std::string const& pixel_format, std::string const& luma, std::string const& grey) {
+    return quiet + "-f lavfi -i \"nullsrc=s=1024x64:r=25:d=0.2,format=" + pixel_format + ",geq=lum='" + luma +
+           "':cb=" + grey + ":cr=" + grey + "\" -c:v libx264 -preset veryfast -qp 0 "
+           "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv {out}";
+}
+
+// `command` writing `file` instead of the clip.
+std::string writing(std::string command, std::string const& file) {
+    return command.replace(command.rfind("{out}"), 5, file);
+}
+
+// `command` with another encoder than libx264's lossless one.
+std::string substitute_codec(std::string command, std::string const& codec) {
+    std::string const x264 = "-c:v libx264 -preset veryfast -qp 0 ";
+    return command.replace(command.find(x264), x264.size(), codec);
+}
+
+// What ffmpeg's own filters make of an HDR clip's first picture, as packed RGB: into linear light, into
+// BT.709's primaries, Möbius's curve with no desaturation (`peak`: tonemap's option, empty for what the
+// picture carries), and back into BT.709's transfer.
+recipe tone_mapped(std::string const& clip, std::string const& peak) {
+    return {{quiet + "-i {dir}/" + clip +
+             " -frames:v 1 -vf \"zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=mobius:desat=0" + peak +
+             ",zscale=t=bt709:m=gbr:r=full,format=gbrp\" -pix_fmt rgb24 -f rawvideo {out}"},
+            {clip}};
 }
 
 // A white bar a tenth of the width moving right over black, 8 pixels a picture at 50 pictures a
@@ -125,6 +174,37 @@ std::map<std::string, recipe> const recipes = {
     {"colour-2020.mkv", {{patches(1280, 720, "bt2020", "tv", "-colorspace bt2020nc -color_range tv")}}},
     {"colour-240m.mkv", {{patches(1280, 720, "smpte240m", "tv", "-colorspace smpte240m -color_range tv")}}},
     {"colour-fcc.mkv", {{patches(640, 480, "fcc", "tv", "-colorspace fcc -color_range tv")}}},
+    // Deeper colour, wider primaries, HDR.
+    {"colour-709-10bit.mkv",
+     {{patches(1280, 720, "bt709", "tv", "-colorspace bt709 -color_range tv", "yuv420p10le")}}},
+    {"colour-wide-10bit.mkv", {{stripes(wide_stripes, 1280, 720, "bt2020", "tv", wide_tags, "yuv420p10le")}}},
+    {"colour-wide-8bit.mkv", {{stripes(wide_stripes, 1280, 720, "bt2020", "tv", wide_tags, "yuv420p")}}},
+    {"ramp-8bit.mkv", {{ramp("yuv420p", "64+X/64", "128")}}},
+    {"ramp-10bit.mkv", {{ramp("yuv420p10le", "256+X/16", "512")}}},
+    // PQ with its light levels as x265 writes them: MaxCLL and a mastering display of 4000 cd/m², above
+    // the 1000 its brightest stripe holds, so that a peak measured instead would show.
+    {"pq-patches.mkv",
+     {{substitute_codec(stripes(hdr_stripes, 1280, 720, "bt2020", "tv", pq_tags, "yuv420p10le"),
+                        "-c:v libx265 -preset ultrafast -x265-params 'log-level=error:lossless=1:"
+                        "master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(40000000,1):"
+                        "max-cll=4000,400' ")}}},
+    {"pq-patches-unlabelled.mkv", {{stripes(hdr_stripes, 1280, 720, "bt2020", "tv", pq_tags, "yuv420p10le")}}},
+    {"hlg-patches.mkv", {{stripes(hdr_stripes, 1280, 720, "bt2020", "tv", hlg_tags, "yuv420p10le")}}},
+    // 8-bit BT.709 stripes, then the 10-bit BT.2020 ones, then the first at 10 bits, in one stream.
+    {"colour-changing.ts",
+     {{writing(patches(1280, 720, "bt709", "tv", "-colorspace bt709 -color_range tv -f mpegts"),
+               "{dir}/changing-709.ts"),
+       writing(stripes(wide_stripes, 1280, 720, "bt2020", "tv", wide_tags + " -f mpegts", "yuv420p10le"),
+               "{dir}/changing-wide.ts"),
+       writing(patches(1280, 720, "bt709", "tv", "-colorspace bt709 -color_range tv -f mpegts", "yuv420p10le"),
+               "{dir}/changing-709-10bit.ts"),
+       "printf 'file changing-709.ts\\nfile changing-wide.ts\\nfile changing-709-10bit.ts\\n' > {dir}/changing.txt",
+       quiet + "-f concat -i {dir}/changing.txt -c copy {out}"}}},
+    {"pq-patches.rgb", tone_mapped("pq-patches.mkv", "")},
+    // Its brightest light, 1000 cd/m², as the peak.
+    {"pq-patches-unlabelled.rgb", tone_mapped("pq-patches-unlabelled.mkv", ":peak=10")},
+    // HLG as on a 1000 cd/m² display, as zimg shows it.
+    {"hlg-patches.rgb", tone_mapped("hlg-patches.mkv", ":peak=10")},
     // wide.mp4's shape said by the container alone: Matroska's display size, the stream untouched.
     {"display-size.mkv",
      {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 -t 1 " + h264 + "{dir}/display-size-source.mp4",

@@ -36,11 +36,15 @@ std::filesystem::path folder();
 //   no-cover/plain.flac FLAC beside a pipe named cover.jpg, a folder.png of text and a 20 MP front.jpg
 //   subtitles.mkv a subtitle stream only
 //   flat.mkv      one flat colour, 1280x720
-//   colour-*.mkv  four stripes of known colours in one matrix and range each (see clips.cpp)
+//   colour-*.mkv  four stripes of known colours in one matrix and range each (see clips.cpp), at 8 or
+//                 10 bits, some in BT.2020's primaries
 //   interlaced.ts  MPEG-2 in MPEG-TS, 320x240, 25 interlaced frames a second (top field first), 2 s: a
 //                  white bar moving right over black, 8 pixels a field
 //   interlaced.mkv the same in H.264, bottom field first; interlaced.dv: DV 720x576, bottom first, 1 s
 //   progressive-bar.mkv  the bar at 25 whole pictures a second, H.264, 2 s
+//   ramp-8bit.mkv, ramp-10bit.mkv  a smooth grey ramp at 8 and 10 bits
+//   pq-patches.mkv, pq-patches-unlabelled.mkv, hlg-patches.mkv  HDR stripes, with and without light
+//                 levels; *.rgb beside them: their first picture tone-mapped by ffmpeg's filters
 //   truncated.mp4 the first 60 % of av.mp4
 //   empty.bin, random.bin, text.txt: files that are no media
 

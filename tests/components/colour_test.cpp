@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                       colour_case{"YuvjIsFullRange", "colour-yuvj.mkv"},
                       colour_case{"Bt2020Matrix", "colour-2020.mkv"},
                       colour_case{"Smpte240m", "colour-240m.mkv"},
-                      colour_case{"Fcc", "colour-fcc.mkv"}),
+                      colour_case{"Fcc", "colour-fcc.mkv"},
+                      // Ten bits a sample, reduced to eight on the way.
+                      colour_case{"Bt709At10Bits", "colour-709-10bit.mkv"}),
     [](auto const& info) { return std::string{info.param.name}; });
 
 // A flat picture scaled to a size of the window's stays flat to its last pixel, whatever the size

@@ -224,9 +224,10 @@ com_ptr<media_sample> video_converter::resized_sample(AVFrame const& frame, pict
     return make<media_sample>(info, size, pool_, std::move(fill));
 }
 
-com_ptr<media_sample> video_converter::convert(AVFrame const& frame, AVRational sample_aspect, std::int32_t width,
+com_ptr<media_sample> video_converter::convert(AVFrame const& decoded, AVRational sample_aspect, std::int32_t width,
                                                std::int32_t height, std::int64_t time, std::int64_t duration) {
-    if (frame.width <= 0 || frame.height <= 0) return nullptr;
+    if (decoded.width <= 0 || decoded.height <= 0) return nullptr;
+    AVFrame const& frame = chain_.prepare(decoded);
     // Read from the picture as decoded: one resized ahead keeps neither its tags nor its size.
     picture_colour const colour = colour_of(frame);
     int shown_w = 0, shown_h = 0;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "components/quillmark/convert/picture_chain.h"
 #include "components/quillmark/convert/picture_colour.h"
 #include "components/quillmark/convert/picture_orientation.h"
 #include "components/quillmark/convert/sample.h"
@@ -39,6 +40,9 @@ public:
     // Null when swscale cannot read the frame's pixel format.
     com_ptr<media_sample> convert(AVFrame const& frame, AVRational sample_aspect, std::int32_t width,
                                   std::int32_t height, std::int64_t time, std::int64_t duration);
+
+    // After a seek: the pictures held on the way are forgotten.
+    void flush() noexcept { chain_.flush(); }
 
 private:
     // One swscale context, made again when the sizes or formats asked of it change.
@@ -79,6 +83,7 @@ private:
     };
 
     picture_orientation orientation_;
+    picture_chain chain_;  // deep-colour, wide-gamut and HDR pictures into 8-bit RGB first
     scaler resizer_;  // a 4:2:0 picture to its new size, in its own format
     scaler to_bgra_;
     std::shared_ptr<bgra_stage> stage_ = std::make_shared<bgra_stage>();

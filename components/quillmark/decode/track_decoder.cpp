@@ -124,6 +124,7 @@ void track_decoder::flush() noexcept {
     avcodec_flush_buffers(context_.get());
     deinterlacer_.reset();
     sound_.reset();
+    pictures_.flush();
     tempo_.reset();
     tempo_running_ = false;
     next_time_ = 0;
