@@ -34,9 +34,10 @@ std::vector<picture> read_pictures(IMediaStreamSource* source, std::size_t most 
 }
 
 // Combing: the mean difference between neighbouring rows less that between rows two apart, in levels
-// of 255 (woven, about 16 × 255 over the width: 12.75 at 320 wide; whole, under 1). A bar standing upright differs from row to row nowhere when whole; woven from two fields
-// taken while it moved, every row differs from the next along the bar's edges, and not from the row
-// after (of its own field).
+// of 255 (woven, about 16 × 255 over the width: 12.75 at 320 wide; whole, under 1). A bar standing
+// upright differs from row to row nowhere when whole; woven from two fields taken while it moved,
+// every row differs from the next along the bar's edges, and not from the row after (of its own
+// field).
 double combing(picture const& p) {
     double neighbours = 0, same_field = 0;
     for (int y = 0; y + 2 < p.info.height; ++y)
@@ -167,6 +168,29 @@ TEST(QuillmarkDeinterlacing, ASeekLandsOnTheFieldShownThere) {
         EXPECT_LT(combing(p), 1.5);
         EXPECT_NEAR(bar_middle(p), bar_expected(p.info.timeMicroseconds, 320, p.info.width), 3);
     }
+}
+
+// A process without libavfilter: the interlaced frames come as they are woven, and the media plays on.
+TEST(QuillmarkDeinterlacingDeathTest, WithoutLibavfilterTheFramesComeWoven) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char const* path = std::getenv("LD_LIBRARY_PATH");
+    std::string const before = path ? path : "";
+    ::setenv("LD_LIBRARY_PATH", WITHOUT_LIBAVFILTER_DIR, 1);
+    EXPECT_EXIT(
+        {
+            // The stand-in is for this process's loader, not for the ffmpeg that makes the clip.
+            ::unsetenv("LD_LIBRARY_PATH");
+            opened media = open_for("interlaced.mkv", true);
+            std::vector<picture> pictures = read_pictures(media.source.get());
+            EXPECT_EQ(pictures.size(), 50u);
+            for (picture const& p : pictures) EXPECT_GT(combing(p), 3);
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    if (path)
+        ::setenv("LD_LIBRARY_PATH", before.c_str(), 1);
+    else
+        ::unsetenv("LD_LIBRARY_PATH");
 }
 
 }  // namespace

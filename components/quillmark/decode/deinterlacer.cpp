@@ -92,7 +92,23 @@ bool deinterlacer::push(AVFrame& frame, std::int64_t time, std::int64_t duration
     bool changed = frame.width != width_ || frame.height != height_ || frame.format != format_ ||
                    av_cmp_q(frame.sample_aspect_ratio, aspect_) != 0;
     if (graph_ && changed && !drain(take)) return false;
-    if (!graph_) build(frame);
+    if (unavailable_ && !changed) return take(frame, time, duration);
+    if (!graph_) {
+        try {
+            build(frame);
+            unavailable_ = false;
+        } catch (hresult_error const& error) {
+            // Interlaced pictures shown woven beat no pictures at all; tried again for other pictures.
+            // Said once through libav's log, which QUILLMARK_AV_LOG shows.
+            av_log(nullptr, AV_LOG_WARNING, "%s Shown as they are.\n", error.what());
+            unavailable_ = true;
+            width_ = frame.width;
+            height_ = frame.height;
+            format_ = frame.format;
+            aspect_ = frame.sample_aspect_ratio;
+            return take(frame, time, duration);
+        }
+    }
     try {
         // The graph gets its own reference: the caller's frame stays the caller's.
         frame.pts = time;

@@ -16,7 +16,8 @@ namespace quillmark {
 // pictures the fields were taken from (within 0.3 dB), and bwdif costs about a third less.
 // Frames not flagged interlaced pass through as they are, at their own time and length. The graph is
 // made for the first frame and made again when the pictures' size or format changes; a frame is held
-// back until the next one comes, as each field is made from the fields around it.
+// back until the next one comes, as each field is made from the fields around it. Where the graph
+// cannot be made (libavfilter missing), the frames pass through woven.
 class deinterlacer {
 public:
     // A picture out, its time and length in microseconds from the start of the media; answers false
@@ -52,6 +53,7 @@ private:
     // What the graph was made for.
     int width_ = 0, height_ = 0, format_ = -1;
     AVRational aspect_{0, 1};
+    bool unavailable_ = false;  // the graph could not be made for pictures of this size and format
     std::deque<fed> fed_;  // the frames whose pictures have not all come out, oldest first
     frame_ptr out_ = make_frame();
 };
