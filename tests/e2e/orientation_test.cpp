@@ -141,8 +141,13 @@ TEST_F(PictureOrientation, ATurnedClipShowsTallWithItsSubtitleUprightAtTheBottom
     EXPECT_NEAR(line->x + line->width / 2.0, (seen.left + seen.right) / 2.0, seen.width() * 0.1);
     EXPECT_GE(line->y, seen.top + seen.height() * 3 / 4) << "the line is not near the bottom of the picture";
     EXPECT_LE(line->y + line->height, seek->y) << "the line runs under the bar";
-    int white = 0;
     auto screen = desktop->screenshot();
+    // Clear of the whole band the bar darkens, its theme's margins and all, not only of its buttons:
+    // the band starts at the first row down the picture's green right edge that is no longer green.
+    int band = line->y;
+    while (band < screen.height && colour_of(screen.at(seen.right - 3, band)) == 'G') ++band;
+    EXPECT_LE(line->y + line->height, band) << "the line runs into the bar's band";
+    int white = 0;
     for (int y = line->y; y < line->y + line->height && y < screen.height; ++y)
         for (int x = line->x; x < line->x + line->width && x < screen.width; ++x) {
             auto const* pixel = screen.at(x, y);

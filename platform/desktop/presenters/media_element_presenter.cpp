@@ -1,6 +1,7 @@
 #include "platform/desktop/presenters/media_element_presenter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/desktop/chrome/playback_actions.h"
 #include "platform/desktop/chrome/track_labels.h"
@@ -281,7 +282,11 @@ void media_element_presenter::show_subtitles(std::int64_t frameTime) {
         where = {bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
     }
     GtkWidget* bar = controls_.widget();
-    where.bar = gtk_widget_get_visible(bar) ? gtk_widget_get_height(bar) : 0;
+    // The band the bar covers, its theme's margins and all: its widget's own height leaves them out,
+    // and a line kept clear of that alone sat partly under the band.
+    graphene_rect_t band;
+    if (gtk_widget_get_visible(bar) && gtk_widget_compute_bounds(bar, area, &band))
+        where.bar = std::max(0, static_cast<int>(std::lround(areaHeight - band.origin.y)));
     std::int64_t at = media_->pictures()->clock().at_time(frameTime);
     subtitles_.show(media_->subtitles()->at(at), where);
 }
