@@ -1,6 +1,8 @@
 #include "player_window.h"
 
+#include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -28,7 +30,34 @@ constexpr int made[3] = {0x00, 0xC0, 0x00};
 // Within ffmpeg's own round trip of the clip (two levels) and one more.
 constexpr int levels = 3;
 
-class WindowColour : public PlayerWindow, public ::testing::WithParamInterface<colour_case> {};
+// Plays a clip typed into the address box and waits until the middle of the media area shows
+// `expected` within `levels`.
+class ColourOnScreen : public PlayerWindow {
+protected:
+    void expect_the_middle_to_show(std::filesystem::path const& clip, std::array<int, 3> expected) {
+        type(clip.string());
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
+        auto area = media_area();
+        ASSERT_TRUE(area) << "no media area in the accessible tree";
+        int seen[3] = {-1, -1, -1};
+        auto shows_it = [&] {
+            auto shot = desktop->screenshot();
+            std::uint8_t const* middle = shot.at(area->x + area->width / 2, area->y + area->height / 2);
+            bool close = true;
+            for (int i = 0; i < 3; ++i) {
+                seen[i] = middle[i];
+                close = close && std::abs(seen[i] - expected[i]) <= levels;
+            }
+            return close;
+        };
+        EXPECT_TRUE(eventually(shows_it)) << "the middle of the picture is " << seen[0] << "," << seen[1] << ","
+                                          << seen[2] << ", not " << expected[0] << "," << expected[1] << ","
+                                          << expected[2];
+    }
+};
+
+class WindowColour : public ColourOnScreen, public ::testing::WithParamInterface<colour_case> {};
 
 TEST_P(WindowColour, TheWindowShowsTheColourThePictureWasMadeOf) {
     colour_case const& c = GetParam();
@@ -38,24 +67,7 @@ TEST_P(WindowColour, TheWindowShowsTheColourThePictureWasMadeOf) {
                               ":out_range=" + c.range + ",format=yuv420p -c:v libx264 -preset veryfast -qp 0 " +
                               c.tags);
     ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
-    type(clip.string());
-    key("Return");
-    ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
-    auto area = media_area();
-    ASSERT_TRUE(area) << "no media area in the accessible tree";
-    int seen[3] = {-1, -1, -1};
-    auto shows_it = [&] {
-        auto shot = desktop->screenshot();
-        std::uint8_t const* middle = shot.at(area->x + area->width / 2, area->y + area->height / 2);
-        bool close = true;
-        for (int i = 0; i < 3; ++i) {
-            seen[i] = middle[i];
-            close = close && std::abs(seen[i] - made[i]) <= levels;
-        }
-        return close;
-    };
-    EXPECT_TRUE(eventually(shows_it)) << "the middle of the picture is " << seen[0] << "," << seen[1] << ","
-                                      << seen[2] << ", not 0,192,0";
+    expect_the_middle_to_show(clip, {made[0], made[1], made[2]});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A flat PQ colour of about 500 cd/m² (a bright orange) in BT.2020, with the light levels x265 writes:
 // the window shows what ffmpeg's own filters make of it (into linear light, BT.709's primaries,
 // Möbius's curve, BT.709's transfer: 251,138,90), not the raw signal (168,144,120).
-TEST_F(PlayerWindow, AnHdrPictureIsShownToneMappedAsFfmpegsFiltersDo) {
+TEST_F(ColourOnScreen, AnHdrPictureIsShownToneMappedAsFfmpegsFiltersDo) {
     auto clip = make_clip(
         "pq-flat.mkv",
         "-f lavfi -i color=c=0xA89078:s=1280x720:r=25:d=2,format=rgb24 "
@@ -85,29 +97,9 @@ TEST_F(PlayerWindow, AnHdrPictureIsShownToneMappedAsFfmpegsFiltersDo) {
     std::ifstream in{reference, std::ios::binary};
     std::vector<char> made{std::istreambuf_iterator<char>{in}, {}};
     ASSERT_EQ(made.size(), std::size_t{1280} * 720 * 3);
-    int const expected[3] = {static_cast<unsigned char>(made[0]), static_cast<unsigned char>(made[1]),
-                             static_cast<unsigned char>(made[2])};
-
-    type(clip.string());
-    key("Return");
-    ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
-    auto area = media_area();
-    ASSERT_TRUE(area) << "no media area in the accessible tree";
-    int seen[3] = {-1, -1, -1};
-    auto shows_it = [&] {
-        auto shot = desktop->screenshot();
-        std::uint8_t const* middle = shot.at(area->x + area->width / 2, area->y + area->height / 2);
-        bool close = true;
-        for (int i = 0; i < 3; ++i) {
-            seen[i] = middle[i];
-            close = close && std::abs(seen[i] - expected[i]) <= levels;
-        }
-        return close;
-    };
     // As for SDR colours, and the chain's ordered dither moves one pixel by up to a level: within three.
-    EXPECT_TRUE(eventually(shows_it)) << "the middle of the picture is " << seen[0] << "," << seen[1] << ","
-                                      << seen[2] << ", not " << expected[0] << "," << expected[1] << ","
-                                      << expected[2];
+    expect_the_middle_to_show(clip, {static_cast<unsigned char>(made[0]), static_cast<unsigned char>(made[1]),
+                                     static_cast<unsigned char>(made[2])});
 }
 
 }  // namespace
