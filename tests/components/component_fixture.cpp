@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -204,6 +205,25 @@ std::size_t thread_count_settles_at(std::size_t count, std::chrono::milliseconds
         now = thread_count();
     }
     return now;
+}
+
+void expect_without_libavfilter(std::function<void()> const& play) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char const* path = std::getenv("LD_LIBRARY_PATH");
+    std::string const before = path ? path : "";
+    ::setenv("LD_LIBRARY_PATH", WITHOUT_LIBAVFILTER_DIR, 1);
+    EXPECT_EXIT(
+        {
+            // The child's loader read it as it started; what it runs must not.
+            ::unsetenv("LD_LIBRARY_PATH");
+            play();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    if (path)
+        ::setenv("LD_LIBRARY_PATH", before.c_str(), 1);
+    else
+        ::unsetenv("LD_LIBRARY_PATH");
 }
 
 }  // namespace quillmark_test

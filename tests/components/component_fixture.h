@@ -94,4 +94,9 @@ std::size_t thread_count();
 // Waits up to `bound` for the thread count to come down to `count`; the count then.
 std::size_t thread_count_settles_at(std::size_t count, std::chrono::milliseconds bound = 5s);
 
+// Runs `play` in a child process whose loader finds a stand-in libavfilter with none of its functions,
+// and expects the child to end with no failed expectation. The ffmpeg it runs to make its clips finds
+// the real one.
+void expect_without_libavfilter(std::function<void()> const& play);
+
 }  // namespace quillmark_test

@@ -252,23 +252,7 @@ void play_as_swscale_shows() {
 
 // A chain that cannot be built leaves the pictures to swscale: the media plays on, not failed.
 TEST(QuillmarkDeepColourDeathTest, WithoutLibavfilterThePicturesPlayAsSwscaleShowsThem) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child process starts with a stand-in that has none of libavfilter's functions first on its
-    // library path; the ffmpeg it runs to make its clips must not.
-    char const* path = std::getenv("LD_LIBRARY_PATH");
-    std::string const before = path ? path : "";
-    ::setenv("LD_LIBRARY_PATH", WITHOUT_LIBAVFILTER_DIR, 1);
-    EXPECT_EXIT(
-        {
-            ::unsetenv("LD_LIBRARY_PATH");
-            play_as_swscale_shows();
-            std::exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-    if (path)
-        ::setenv("LD_LIBRARY_PATH", before.c_str(), 1);
-    else
-        ::unsetenv("LD_LIBRARY_PATH");
+    expect_without_libavfilter(play_as_swscale_shows);
 }
 
 }  // namespace

@@ -172,25 +172,12 @@ TEST(QuillmarkDeinterlacing, ASeekLandsOnTheFieldShownThere) {
 
 // A process without libavfilter: the interlaced frames come as they are woven, and the media plays on.
 TEST(QuillmarkDeinterlacingDeathTest, WithoutLibavfilterTheFramesComeWoven) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    char const* path = std::getenv("LD_LIBRARY_PATH");
-    std::string const before = path ? path : "";
-    ::setenv("LD_LIBRARY_PATH", WITHOUT_LIBAVFILTER_DIR, 1);
-    EXPECT_EXIT(
-        {
-            // The stand-in is for this process's loader, not for the ffmpeg that makes the clip.
-            ::unsetenv("LD_LIBRARY_PATH");
-            opened media = open_for("interlaced.mkv", true);
-            std::vector<picture> pictures = read_pictures(media.source.get());
-            EXPECT_EQ(pictures.size(), 50u);
-            for (picture const& p : pictures) EXPECT_GT(combing(p), 3);
-            std::exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-    if (path)
-        ::setenv("LD_LIBRARY_PATH", before.c_str(), 1);
-    else
-        ::unsetenv("LD_LIBRARY_PATH");
+    expect_without_libavfilter([] {
+        opened media = open_for("interlaced.mkv", true);
+        std::vector<picture> pictures = read_pictures(media.source.get());
+        EXPECT_EQ(pictures.size(), 50u);
+        for (picture const& p : pictures) EXPECT_GT(combing(p), 3);
+    });
 }
 
 }  // namespace
