@@ -1,0 +1,17 @@
+#pragma once
+
+// The desktop's texts in the user's language: GLib's gettext with the player's own domain, whose
+// catalogues lie in the package folder (locale/<language>/LC_MESSAGES/tavolinquester.mo). The page's
+// own sentences stay as its code writes them; the desktop translates what it shows at the moment it
+// shows it, so a German user sees German whatever the page says in English.
+namespace platform::desktop {
+
+// Binds the domain to the package's catalogues, read as UTF-8. Called once, before GTK sets the
+// locale from the environment.
+void start_translation();
+
+// The English text in the user's language, or the text itself where no catalogue has it (an empty
+// text among them).
+char const* translated(char const* english);
+
+}  // namespace platform::desktop
