@@ -164,7 +164,7 @@ protected:
         return label ? seconds_of(label->text) : -1;
     }
 
-    bool pane_showing() const { return find_text("Audio only").has_value(); }
+    bool pane_showing() const { return find_text(audio_only).has_value(); }
     // Keys reach the player once its window is active with the address box focused: what is typed
     // before that is lost.
     bool ready_for_keys() const {
@@ -176,6 +176,8 @@ protected:
 
     std::unique_ptr<desktop_session> desktop;
     process player;
+    // The pane's caption whose node says the pane shows, in the player's language.
+    std::string audio_only = "Audio only";
 };
 
 // What the sound device played so far, as SDL's disk driver wrote it.

@@ -1,5 +1,7 @@
 #include "platform/desktop/presenters/toggle_switch_presenter.h"
 
+#include "platform/desktop/translation.h"
+
 namespace platform::desktop {
 
 toggle_switch_presenter::toggle_switch_presenter(com_ptr<xaml::ToggleSwitch> const& control)
@@ -24,7 +26,7 @@ void toggle_switch_presenter::changed(std::u16string_view property) {
 }
 
 void toggle_switch_presenter::show_header() {
-    std::string header = utf8(text_of(control_->Header()));
+    std::string header = translated(utf8(text_of(control_->Header())).c_str());
     gtk_label_set_text(GTK_LABEL(header_), header.c_str());
     gtk_widget_set_visible(header_, !header.empty());
     accessible_label(switch_, header);
