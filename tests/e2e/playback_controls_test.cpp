@@ -382,6 +382,25 @@ TEST_F(Controls, TheFocusedSeekBarMovesThePositionWithItsKeys) {
     }
 }
 
+// A message over the picture reaches a screen reader as it appears: a node whose role a reader
+// announces, named with the message.
+TEST_F(Controls, AMessageOverThePictureIsAnAlertNamedWithIt) {
+    key("bracketright");
+    std::optional<accessible> message;
+    std::string seen;
+    EXPECT_TRUE(eventually([&] {
+        for (auto const& node : tree()) {
+            if (node.text.find("Speed") != std::string::npos || node.name.find("Speed") != std::string::npos)
+                seen += node.role + " '" + node.name + "' '" + node.text + "' " + node.states + "; ";
+            if (node.name == "Speed: 1.25×") message = node;
+        }
+        return message.has_value();
+    })) << "no node was named with the message; seen: " << seen;
+    if (message) {
+        EXPECT_EQ(message->role, "alert");
+    }
+}
+
 // Each layout of the window costs the X server several round trips (the window's geometry, its
 // monitor's work area) and writes the window's size hints anew for the window manager. The clock and
 // the seek bar follow playback by being drawn anew, not laid out: while the pictures play, the hints

@@ -18,8 +18,8 @@ constexpr int cover_margin = 24;
 constexpr int cover_margin_bottom = 72;
 
 // A label the feedback shows over the picture: it must not take the clicks meant for the area.
-GtkWidget* overlay_label(char const* css_class) {
-    GtkWidget* label = gtk_label_new(nullptr);
+GtkWidget* overlay_label(char const* css_class, GtkAccessibleRole role = GTK_ACCESSIBLE_ROLE_LABEL) {
+    auto* label = GTK_WIDGET(g_object_new(GTK_TYPE_LABEL, "accessible-role", role, nullptr));
     gtk_widget_set_can_target(label, FALSE);
     gtk_widget_add_css_class(label, css_class);
     return label;
@@ -35,16 +35,27 @@ void place_over(GtkOverlay* area, GtkWidget* widget, GtkAlign valign) {
     gtk_overlay_add_overlay(area, widget);
 }
 
+// Sets a message a screen reader should say as it appears. GTK 4.8 has no announcements of its own
+// (no live regions, no "announcement" event): what reaches AT-SPI is the node's role (a status bar,
+// or an alert for the source's notices), its name, whose change sends
+// object:property-change:accessible-name, and its showing, which sends object:state-changed:showing
+// and children-changed on the area. Orca speaks an alert or a notification as it shows, and a
+// status bar's new name when asked for the status; the name is set before the label shows.
+void show_message(GtkWidget* label, char const* text) {
+    gtk_label_set_text(GTK_LABEL(label), text);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(label), GTK_ACCESSIBLE_PROPERTY_LABEL, text, -1);
+}
+
 }  // namespace
 
 media_feedback::media_feedback(GtkOverlay* area)
-    : status_{overlay_label("title-2")},
+    : status_{overlay_label("title-2", GTK_ACCESSIBLE_ROLE_STATUS)},
       card_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 6)},
       cardTitle_{overlay_label("title-1")},
       cardArtist_{overlay_label("title-3")},
       cardAlbum_{overlay_label("title-4")},
       cardDuration_{overlay_label("title-3")},
-      notice_{overlay_label("heading")},
+      notice_{overlay_label("heading", GTK_ACCESSIBLE_ROLE_ALERT)},
       empty_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 12)} {
     place_over(area, status_, GTK_ALIGN_CENTER);
     gtk_widget_set_can_target(card_, FALSE);
@@ -99,7 +110,7 @@ void media_feedback::on_type_address_clicked() {
 
 void media_feedback::notice(std::string const& text, unsigned seconds) {
     noticeTimer_.stop();
-    gtk_label_set_text(GTK_LABEL(notice_), text.c_str());
+    show_message(notice_, text.c_str());
     gtk_widget_set_visible(notice_, !text.empty());
     if (!text.empty()) noticeTimer_.once_after_seconds(seconds, [this] { gtk_widget_set_visible(notice_, FALSE); });
 }
@@ -147,12 +158,12 @@ void media_feedback::show_status(media::MediaElementState state) {
     if (state != MediaElementState::Buffering) bufferingTimer_.stop();
     if (opening_) {
         // Buffering before the first picture is still part of opening, as far as the user can tell.
-        gtk_label_set_text(GTK_LABEL(status_), "Opening…");
+        show_message(status_, "Opening…");
         gtk_widget_set_visible(status_, TRUE);
     } else if (state == MediaElementState::Buffering) {
         if (!bufferingTimer_.pending() && !gtk_widget_get_visible(status_))
             bufferingTimer_.once_after_ms(buffering_notice_ms, [this] {
-                gtk_label_set_text(GTK_LABEL(status_), "Buffering…");
+                show_message(status_, "Buffering…");
                 gtk_widget_set_visible(status_, TRUE);
             });
     } else {
