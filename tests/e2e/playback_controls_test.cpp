@@ -382,22 +382,30 @@ TEST_F(Controls, TheFocusedSeekBarMovesThePositionWithItsKeys) {
     }
 }
 
-// A message over the picture reaches a screen reader as it appears: a node whose role a reader
-// announces, named with the message.
-TEST_F(Controls, AMessageOverThePictureIsAnAlertNamedWithIt) {
+// A message over the picture reaches a screen reader as it appears: a node it has read already, in
+// a role it announces, sends a name-change event with the message.
+TEST_F(Controls, AMessageOverThePictureReachesAScreenReaderAsANamedAlert) {
+    auto heard = desktop->folder() / "names.log";
+    auto listener = desktop->start({"/usr/bin/python3", std::string{E2E_SOURCE_DIR} + "/accessible_tree.py",
+                                    "--name-changes", "tavolinquester", "60"},
+                                   "names");
+    auto log = [&] {
+        std::ifstream in{heard};
+        return std::string{std::istreambuf_iterator<char>{in}, {}};
+    };
+    ASSERT_TRUE(eventually([&] { return log().find("listening") != std::string::npos; }, 30s));
     key("bracketright");
+    EXPECT_TRUE(eventually([&] { return log().find("alert\tSpeed: 1.25×\n") != std::string::npos; }))
+        << "the reader heard:\n" << log();
     std::optional<accessible> message;
-    std::string seen;
     EXPECT_TRUE(eventually([&] {
-        for (auto const& node : tree()) {
-            if (node.text.find("Speed") != std::string::npos || node.name.find("Speed") != std::string::npos)
-                seen += node.role + " '" + node.name + "' '" + node.text + "' " + node.states + "; ";
+        for (auto const& node : tree())
             if (node.name == "Speed: 1.25×") message = node;
-        }
         return message.has_value();
-    })) << "no node was named with the message; seen: " << seen;
+    })) << "no node was named with the message";
     if (message) {
         EXPECT_EQ(message->role, "alert");
+        EXPECT_EQ(message->text, "Speed: 1.25×");
     }
 }
 

@@ -35,15 +35,25 @@ void place_over(GtkOverlay* area, GtkWidget* widget, GtkAlign valign) {
     gtk_overlay_add_overlay(area, widget);
 }
 
-// Sets a message a screen reader should say as it appears. GTK 4.8 has no announcements of its own
-// (no live regions, no "announcement" event): what reaches AT-SPI is the node's role (a status bar,
-// or an alert for the source's notices), its name, whose change sends
-// object:property-change:accessible-name, and its showing, which sends object:state-changed:showing
-// and children-changed on the area. Orca speaks an alert or a notification as it shows, and a
-// status bar's new name when asked for the status; the name is set before the label shows.
+// Shows a message a screen reader should say as it appears, or hides the label when it is empty.
+// GTK 4.8 has no announcements of its own (no live regions, no "announcement" event), and a label
+// that is shown or hidden sends nothing at all over AT-SPI (no showing, no children-changed). What
+// does reach a reader is a name that changes on a node it has already seen: GTK sends
+// object:property-change:accessible-name with the role (a status bar, or an alert for the
+// notices). So the labels stay in the tree, hidden by their opacity, and take the message as name.
 void show_message(GtkWidget* label, char const* text) {
     gtk_label_set_text(GTK_LABEL(label), text);
     gtk_accessible_update_property(GTK_ACCESSIBLE(label), GTK_ACCESSIBLE_PROPERTY_LABEL, text, -1);
+    gtk_widget_set_opacity(label, *text ? 1 : 0);
+}
+
+bool message_shown(GtkWidget* label) { return gtk_widget_get_opacity(label) > 0; }
+
+// A message label over the area, at `valign`, empty until there is something to say.
+void place_message(GtkOverlay* area, GtkWidget* label, GtkAlign valign) {
+    place_over(area, label, valign);
+    gtk_widget_set_visible(label, TRUE);
+    show_message(label, "");
 }
 
 }  // namespace
@@ -57,7 +67,7 @@ media_feedback::media_feedback(GtkOverlay* area)
       cardDuration_{overlay_label("title-3")},
       notice_{overlay_label("heading", GTK_ACCESSIBLE_ROLE_ALERT)},
       empty_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 12)} {
-    place_over(area, status_, GTK_ALIGN_CENTER);
+    place_message(area, status_, GTK_ALIGN_CENTER);
     gtk_widget_set_can_target(card_, FALSE);
     gtk_label_set_wrap(GTK_LABEL(cardTitle_), TRUE);
     gtk_label_set_justify(GTK_LABEL(cardTitle_), GTK_JUSTIFY_CENTER);
@@ -74,7 +84,7 @@ media_feedback::media_feedback(GtkOverlay* area)
     gtk_widget_set_margin_top(notice_, 12);
     gtk_label_set_wrap(GTK_LABEL(notice_), TRUE);
     gtk_label_set_justify(GTK_LABEL(notice_), GTK_JUSTIFY_CENTER);
-    place_over(area, notice_, GTK_ALIGN_START);
+    place_message(area, notice_, GTK_ALIGN_START);
     // With nothing to show the area says what to do, and offers to do it: the page's own open-file
     // button, or its address box.
     GtkWidget* hint = gtk_label_new("Open a file or type an address");
@@ -111,8 +121,7 @@ void media_feedback::on_type_address_clicked() {
 void media_feedback::notice(std::string const& text, unsigned seconds) {
     noticeTimer_.stop();
     show_message(notice_, text.c_str());
-    gtk_widget_set_visible(notice_, !text.empty());
-    if (!text.empty()) noticeTimer_.once_after_seconds(seconds, [this] { gtk_widget_set_visible(notice_, FALSE); });
+    if (!text.empty()) noticeTimer_.once_after_seconds(seconds, [this] { show_message(notice_, ""); });
 }
 
 void media_feedback::cover(std::shared_ptr<media::media_cover const> const& cover) {
@@ -159,15 +168,11 @@ void media_feedback::show_status(media::MediaElementState state) {
     if (opening_) {
         // Buffering before the first picture is still part of opening, as far as the user can tell.
         show_message(status_, "Opening…");
-        gtk_widget_set_visible(status_, TRUE);
     } else if (state == MediaElementState::Buffering) {
-        if (!bufferingTimer_.pending() && !gtk_widget_get_visible(status_))
-            bufferingTimer_.once_after_ms(buffering_notice_ms, [this] {
-                show_message(status_, "Buffering…");
-                gtk_widget_set_visible(status_, TRUE);
-            });
+        if (!bufferingTimer_.pending() && !message_shown(status_))
+            bufferingTimer_.once_after_ms(buffering_notice_ms, [this] { show_message(status_, "Buffering…"); });
     } else {
-        gtk_widget_set_visible(status_, FALSE);
+        show_message(status_, "");
     }
 }
 
