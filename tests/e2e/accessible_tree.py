@@ -4,6 +4,12 @@ role, name, text, states (focused, showing, checked) and its place on the screen
 tab-separated.
 Usage: accessible_tree.py APPLICATION-NAME
    or: accessible_tree.py --answer-ms PID
+   or: accessible_tree.py --value APPLICATION-NAME NODE-NAME [NEW-VALUE]
+The value form prints the Value interface of the first node of that name (current, minimum,
+maximum, tab-separated, then its description), after setting it to NEW-VALUE when given.
+   or: accessible_tree.py --name-changes APPLICATION-NAME SECONDS
+The name-changes form reads the tree once, as a screen reader does, then prints "role<TAB>name" for
+each name-change event the application sends, for that many seconds.
 The second prints how many milliseconds the application of that process took to answer a first
 question about itself and its window, which only a running main loop answers (up to a timeout of
 two seconds)."""
@@ -92,8 +98,76 @@ def answer_ms(pid):
     return -1
 
 
+def find(node, name, depth=0):
+    if node is None or depth > 40:
+        return None
+    try:
+        if node.get_name() == name:
+            return node
+        count = node.get_child_count()
+    except Exception:
+        return None
+    for index in range(count):
+        try:
+            found = find(node.get_child_at_index(index), name, depth + 1)
+        except Exception:
+            continue
+        if found is not None:
+            return found
+    return None
+
+
+def value(application_name, node_name, new_value):
+    desktop = Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(index)
+        if application is None or application_name.lower() not in (application.get_name() or "").lower():
+            continue
+        node = find(application, node_name)
+        if node is None:
+            continue
+        iface = node.get_value_iface()
+        if iface is None:
+            print("no value interface")
+            return
+        if new_value is not None:
+            iface.set_current_value(float(new_value))
+        print(f"{iface.get_current_value()}\t{iface.get_minimum_value()}\t{iface.get_maximum_value()}"
+              f"\t{node.get_description() or ''}")
+        return
+    print("no such node")
+
+
+def name_changes(application_name, seconds):
+    from gi.repository import GLib
+
+    desktop = Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(index)
+        if application is not None and application_name.lower() in (application.get_name() or "").lower():
+            walk(application, 0, [])
+
+    def heard(event):
+        try:
+            print(f"{event.source.get_role_name()}\t{event.source.get_name() or ''}", flush=True)
+        except Exception:  # the node went away
+            pass
+
+    listener = Atspi.EventListener.new(heard)
+    listener.register("object:property-change:accessible-name")
+    print("listening", flush=True)
+    GLib.timeout_add_seconds(seconds, Atspi.event_quit)
+    Atspi.event_main()
+
+
 def main():
     words = " ".join(sys.argv[1:]).split()
+    if len(sys.argv) == 4 and sys.argv[1] == "--name-changes":
+        name_changes(sys.argv[2], int(sys.argv[3]))
+        return
+    if len(sys.argv) >= 4 and sys.argv[1] == "--value":
+        value(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
+        return
     if len(words) == 2 and words[0] == "--answer-ms":
         print(answer_ms(int(words[1])))
         return

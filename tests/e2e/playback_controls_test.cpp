@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <regex>
+#include <sstream>
 
 #include "platform/desktop/chrome/transport_controls.h"
 #include "tests/support/loopback_http_server.h"
@@ -305,6 +306,107 @@ TEST_F(Controls, TheSeekBarAndTheArrowKeysMoveThePosition) {
     // Seeking past the end stops at the end, not beyond it.
     key("Right Right");
     EXPECT_TRUE(eventually([&] { return (at = time_played()) == 12; })) << "Right past the end went to " << at << " s";
+}
+
+// What a screen reader finds in the seek bar's Value interface: its value, bounds and description,
+// after setting the value when `set_to` is given.
+struct seek_value {
+    double now = -1, minimum = -1, maximum = -1;
+    std::string description;
+};
+
+std::optional<seek_value> read_seek_value(desktop_session const& desktop, std::string const& set_to = "") {
+    auto output = desktop.run("/usr/bin/python3 '" + std::string{E2E_SOURCE_DIR} +
+                              "/accessible_tree.py' --value tavolinquester Seek " + set_to);
+    if (!output) return std::nullopt;
+    std::stringstream in{*output};
+    seek_value value;
+    std::string now, minimum, maximum;
+    if (!std::getline(in, now, '\t') || !std::getline(in, minimum, '\t') || !std::getline(in, maximum, '\t'))
+        return std::nullopt;
+    std::getline(in, value.description);
+    try {
+        value.now = std::stod(now);
+        value.minimum = std::stod(minimum);
+        value.maximum = std::stod(maximum);
+    } catch (std::exception const&) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A screen reader reads the position from the seek bar, in seconds with its bounds and as words,
+// and sets it: setting it seeks.
+TEST_F(Controls, TheSeekBarTellsAndTakesThePositionThroughAtSpi) {
+    key("space");
+    ASSERT_TRUE(eventually([&] { return control("Play").has_value(); }));
+    int at = time_played();
+    std::optional<seek_value> value;
+    EXPECT_TRUE(eventually([&] {
+        value = read_seek_value(*desktop);
+        return value && std::abs(value->now - at) < 1 && value->minimum == 0 && std::abs(value->maximum - 12) < 0.1 &&
+               value->description == "0:0" + std::to_string(at) + " of 0:12";
+    })) << "at " << at << " s the bar said " << (value ? std::to_string(value->now) + " in [" +
+                                                          std::to_string(value->minimum) + ", " +
+                                                          std::to_string(value->maximum) + "], " + value->description
+                                                    : std::string{"nothing"});
+    read_seek_value(*desktop, "9");
+    EXPECT_TRUE(eventually([&] { return (at = time_played()) == 9; })) << "setting 9 went to " << at << " s";
+    EXPECT_TRUE(eventually([&] {
+        value = read_seek_value(*desktop);
+        return value && std::abs(value->now - 9) < 0.5 && value->description == "0:09 of 0:12";
+    })) << "after the seek the bar said " << (value ? value->description : std::string{"nothing"});
+}
+
+// With the keyboard focus on the seek bar, its own keys move the position: Left and Right by a small
+// step, Page Up and Page Down by a large one (past either end of this clip), Home and End to the ends.
+TEST_F(Controls, TheFocusedSeekBarMovesThePositionWithItsKeys) {
+    key("space");
+    ASSERT_TRUE(eventually([&] { return control("Play").has_value(); }));
+    bool focused = false;
+    for (int tab = 0; tab < 30 && !focused; ++tab) {
+        key("Tab");
+        focused = eventually([&] { auto seek = control("Seek"); return seek && seek->has("focused"); }, 1s);
+    }
+    ASSERT_TRUE(focused) << "Tab never reached the seek bar";
+    int at = -1;
+    struct step {
+        char const* keys;
+        int seconds;
+    };
+    for (auto [keys, seconds] : {step{"Page_Up", 12}, {"Left", 7}, {"Page_Down", 0}, {"Right", 5}, {"End", 12},
+                                 {"Home", 0}}) {
+        key(keys);
+        EXPECT_TRUE(eventually([&] { return (at = time_played()) == seconds; })) << keys << " went to " << at << " s";
+        EXPECT_TRUE(control("Seek")->has("focused")) << keys << " took the focus from the bar";
+    }
+}
+
+// A message over the picture reaches a screen reader as it appears: a node it has read already, in
+// a role it announces, sends a name-change event with the message.
+TEST_F(Controls, AMessageOverThePictureReachesAScreenReaderAsANamedAlert) {
+    auto heard = desktop->folder() / "names.log";
+    auto listener = desktop->start({"/usr/bin/python3", std::string{E2E_SOURCE_DIR} + "/accessible_tree.py",
+                                    "--name-changes", "tavolinquester", "60"},
+                                   "names");
+    auto log = [&] {
+        std::ifstream in{heard};
+        return std::string{std::istreambuf_iterator<char>{in}, {}};
+    };
+    ASSERT_TRUE(eventually([&] { return log().find("listening") != std::string::npos; }, 30s));
+    key("bracketright");
+    EXPECT_TRUE(eventually([&] { return log().find("alert\tSpeed: 1.25×\n") != std::string::npos; }))
+        << "the reader heard:\n" << log();
+    std::optional<accessible> message;
+    EXPECT_TRUE(eventually([&] {
+        for (auto const& node : tree())
+            if (node.name == "Speed: 1.25×") message = node;
+        return message.has_value();
+    })) << "no node was named with the message";
+    if (message) {
+        EXPECT_EQ(message->role, "alert");
+        EXPECT_EQ(message->text, "Speed: 1.25×");
+    }
 }
 
 // Each layout of the window costs the X server several round trips (the window's geometry, its

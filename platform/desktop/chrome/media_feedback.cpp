@@ -18,8 +18,8 @@ constexpr int cover_margin = 24;
 constexpr int cover_margin_bottom = 72;
 
 // A label the feedback shows over the picture: it must not take the clicks meant for the area.
-GtkWidget* overlay_label(char const* css_class) {
-    GtkWidget* label = gtk_label_new(nullptr);
+GtkWidget* overlay_label(char const* css_class, GtkAccessibleRole role = GTK_ACCESSIBLE_ROLE_LABEL) {
+    auto* label = GTK_WIDGET(g_object_new(GTK_TYPE_LABEL, "accessible-role", role, nullptr));
     gtk_widget_set_can_target(label, FALSE);
     gtk_widget_add_css_class(label, css_class);
     return label;
@@ -35,18 +35,39 @@ void place_over(GtkOverlay* area, GtkWidget* widget, GtkAlign valign) {
     gtk_overlay_add_overlay(area, widget);
 }
 
+// Shows a message a screen reader should say as it appears, or hides the label when it is empty.
+// GTK 4.8 has no announcements of its own (no live regions, no "announcement" event), and a label
+// that is shown or hidden sends nothing at all over AT-SPI (no showing, no children-changed). What
+// does reach a reader is a name that changes on a node it has already seen: GTK sends
+// object:property-change:accessible-name with the role (a status bar, or an alert for the
+// notices). So the labels stay in the tree, hidden by their opacity, and take the message as name.
+void show_message(GtkWidget* label, char const* text) {
+    gtk_label_set_text(GTK_LABEL(label), text);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(label), GTK_ACCESSIBLE_PROPERTY_LABEL, text, -1);
+    gtk_widget_set_opacity(label, *text ? 1 : 0);
+}
+
+bool message_shown(GtkWidget* label) { return gtk_widget_get_opacity(label) > 0; }
+
+// A message label over the area, at `valign`, empty until there is something to say.
+void place_message(GtkOverlay* area, GtkWidget* label, GtkAlign valign) {
+    place_over(area, label, valign);
+    gtk_widget_set_visible(label, TRUE);
+    show_message(label, "");
+}
+
 }  // namespace
 
 media_feedback::media_feedback(GtkOverlay* area)
-    : status_{overlay_label("title-2")},
+    : status_{overlay_label("title-2", GTK_ACCESSIBLE_ROLE_STATUS)},
       card_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 6)},
       cardTitle_{overlay_label("title-1")},
       cardArtist_{overlay_label("title-3")},
       cardAlbum_{overlay_label("title-4")},
       cardDuration_{overlay_label("title-3")},
-      notice_{overlay_label("heading")},
+      notice_{overlay_label("heading", GTK_ACCESSIBLE_ROLE_ALERT)},
       empty_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 12)} {
-    place_over(area, status_, GTK_ALIGN_CENTER);
+    place_message(area, status_, GTK_ALIGN_CENTER);
     gtk_widget_set_can_target(card_, FALSE);
     gtk_label_set_wrap(GTK_LABEL(cardTitle_), TRUE);
     gtk_label_set_justify(GTK_LABEL(cardTitle_), GTK_JUSTIFY_CENTER);
@@ -63,7 +84,7 @@ media_feedback::media_feedback(GtkOverlay* area)
     gtk_widget_set_margin_top(notice_, 12);
     gtk_label_set_wrap(GTK_LABEL(notice_), TRUE);
     gtk_label_set_justify(GTK_LABEL(notice_), GTK_JUSTIFY_CENTER);
-    place_over(area, notice_, GTK_ALIGN_START);
+    place_message(area, notice_, GTK_ALIGN_START);
     // With nothing to show the area says what to do, and offers to do it: the page's own open-file
     // button, or its address box.
     GtkWidget* hint = gtk_label_new("Open a file or type an address");
@@ -99,9 +120,8 @@ void media_feedback::on_type_address_clicked() {
 
 void media_feedback::notice(std::string const& text, unsigned seconds) {
     noticeTimer_.stop();
-    gtk_label_set_text(GTK_LABEL(notice_), text.c_str());
-    gtk_widget_set_visible(notice_, !text.empty());
-    if (!text.empty()) noticeTimer_.once_after_seconds(seconds, [this] { gtk_widget_set_visible(notice_, FALSE); });
+    show_message(notice_, text.c_str());
+    if (!text.empty()) noticeTimer_.once_after_seconds(seconds, [this] { show_message(notice_, ""); });
 }
 
 void media_feedback::cover(std::shared_ptr<media::media_cover const> const& cover) {
@@ -147,16 +167,12 @@ void media_feedback::show_status(media::MediaElementState state) {
     if (state != MediaElementState::Buffering) bufferingTimer_.stop();
     if (opening_) {
         // Buffering before the first picture is still part of opening, as far as the user can tell.
-        gtk_label_set_text(GTK_LABEL(status_), "Opening…");
-        gtk_widget_set_visible(status_, TRUE);
+        show_message(status_, "Opening…");
     } else if (state == MediaElementState::Buffering) {
-        if (!bufferingTimer_.pending() && !gtk_widget_get_visible(status_))
-            bufferingTimer_.once_after_ms(buffering_notice_ms, [this] {
-                gtk_label_set_text(GTK_LABEL(status_), "Buffering…");
-                gtk_widget_set_visible(status_, TRUE);
-            });
+        if (!bufferingTimer_.pending() && !message_shown(status_))
+            bufferingTimer_.once_after_ms(buffering_notice_ms, [this] { show_message(status_, "Buffering…"); });
     } else {
-        gtk_widget_set_visible(status_, FALSE);
+        show_message(status_, "");
     }
 }
 

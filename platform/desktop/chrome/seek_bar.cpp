@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/chrome/playback_actions.h"
 
 namespace platform::desktop {
 
@@ -16,7 +20,7 @@ struct SeekBarPartClass {
 };
 
 struct SeekBar {
-    GtkWidget parent;
+    GtkScale parent;  // for GTK's Value interface and keys only: the bar lays itself out and draws itself
     GtkWidget* trough;  // the bar's child; the highlight and the slider are the trough's
     GtkWidget* highlight;
     GtkWidget* slider;
@@ -24,12 +28,15 @@ struct SeekBar {
     double upper;
     double dragFrom;            // where a drag began, in the bar's coordinates
     double pointerX, pointerY;  // the pointer over the bar, or -1
+    std::string valueText;      // "1:02 of 20:00", as a screen reader says it
 };
 struct SeekBarClass {
-    GtkWidgetClass parent;
+    GtkScaleClass parent;
 };
 
-guint change_value_signal = 0;
+// Left and Right move by a small step, Page Up and Page Down by a large one (GtkRange's own keys).
+constexpr double step_seconds = 5;
+constexpr double page_seconds = 60;
 
 GType seek_bar_get_type();
 GType seek_bar_part_get_type();
@@ -156,21 +163,57 @@ void show_hover(SeekBar* bar) {
         gtk_widget_unset_state_flags(bar->slider, GTK_STATE_FLAG_PRELIGHT);
 }
 
+GtkAdjustment* adjustment_of(SeekBar* bar) { return gtk_range_get_adjustment(GTK_RANGE(bar)); }
+
+// The position as a screen reader tells it, in whole seconds as the clocks beside the bar show it.
+void describe(SeekBar* bar) {
+    std::string text = clock_text(static_cast<std::int64_t>(bar->value * 1e6)) + " of " +
+                       clock_text(static_cast<std::int64_t>(bar->upper * 1e6));
+    if (text == bar->valueText) return;
+    bar->valueText = text;
+    // GTK 4.8 sends the value text to no one; the description reaches AT-SPI (and an event with it).
+    gtk_accessible_update_property(GTK_ACCESSIBLE(bar), GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT, text.c_str(),
+                                   GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, text.c_str(), -1);
+}
+
+// The range's adjustment holds the value for the Value interface. GtkRange's own handlers on it
+// would lay out its trough anew on every change: they are kept out while the bar sets it.
+void set_adjustment(SeekBar* bar, double value, double upper) {
+    GtkAdjustment* adjustment = adjustment_of(bar);
+    g_signal_handlers_block_matched(adjustment, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, bar);
+    gtk_adjustment_configure(adjustment, value, 0, upper, step_seconds, page_seconds, 0);
+    g_signal_handlers_unblock_matched(adjustment, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, bar);
+}
+
 void set_value(SeekBar* bar, double value) {
     value = std::clamp(value, 0.0, bar->upper);
     if (value == bar->value) return;
     bar->value = value;
+    set_adjustment(bar, value, bar->upper);
     gtk_accessible_update_property(GTK_ACCESSIBLE(bar), GTK_ACCESSIBLE_PROPERTY_VALUE_NOW, value, -1);
+    describe(bar);
     gtk_widget_queue_draw(bar->trough);
     show_hover(bar);
 }
 
-// The user asks for `value`: the handlers hear it first.
+// The user asks for `value`: the handlers of "change-value" hear it first; unhandled, the class's
+// handler below takes it. GtkRange's key bindings ("move-slider") emit it the same way.
 void ask_for(SeekBar* bar, GtkScrollType scroll, double value) {
-    value = std::clamp(value, 0.0, bar->upper);
     gboolean handled = FALSE;
-    g_signal_emit(bar, change_value_signal, 0, scroll, value, &handled);
-    if (!handled) set_value(bar, value);
+    g_signal_emit_by_name(bar, "change-value", scroll, std::clamp(value, 0.0, bar->upper), &handled);
+}
+
+gboolean bar_change_value(GtkRange* range, GtkScrollType, double value) {
+    set_value(reinterpret_cast<SeekBar*>(range), value);
+    return TRUE;
+}
+
+// The adjustment changed without the bar, as a screen reader sets it through the Value interface:
+// that is asking for the value.
+void on_range_value_changed(GtkRange* range, gpointer) {
+    auto* bar = reinterpret_cast<SeekBar*>(range);
+    double value = gtk_adjustment_get_value(adjustment_of(bar));
+    if (value != bar->value) ask_for(bar, GTK_SCROLL_JUMP, value);
 }
 
 // The value under a point of the bar, as a GtkRange with the slider following the pointer finds it.
@@ -236,8 +279,18 @@ void bar_dispose(GObject* object) {
     G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->dispose(object);
 }
 
+void bar_finalize(GObject* object) {
+    using std::string;
+    reinterpret_cast<SeekBar*>(object)->valueText.~string();
+    G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
+}
+
 void bar_measure(GtkWidget* widget, GtkOrientation orientation, int, int* minimum, int* natural, int*, int*) {
     gtk_widget_measure(as_bar(widget)->trough, orientation, -1, minimum, natural, nullptr, nullptr);
+}
+
+void bar_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
+    gtk_widget_snapshot_child(widget, as_bar(widget)->trough, snapshot);
 }
 
 void bar_size_allocate(GtkWidget* widget, int width, int height, int) {
@@ -250,14 +303,32 @@ void bar_size_allocate(GtkWidget* widget, int width, int height, int) {
 
 void bar_class_init(gpointer klass, gpointer) {
     G_OBJECT_CLASS(klass)->dispose = &bar_dispose;
+    G_OBJECT_CLASS(klass)->finalize = &bar_finalize;
     auto* widget = GTK_WIDGET_CLASS(klass);
     widget->measure = &bar_measure;
     widget->size_allocate = &bar_size_allocate;
+    // GtkRange's own drawing is left out.
+    widget->snapshot = &bar_snapshot;
+    GTK_RANGE_CLASS(klass)->change_value = &bar_change_value;
     gtk_widget_class_set_css_name(widget, "scale");
     gtk_widget_class_set_accessible_role(widget, GTK_ACCESSIBLE_ROLE_SLIDER);
-    change_value_signal =
-        g_signal_new("change-value", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, &g_signal_accumulator_true_handled,
-                     nullptr, nullptr, G_TYPE_BOOLEAN, 2, GTK_TYPE_SCROLL_TYPE, G_TYPE_DOUBLE);
+}
+
+// GtkScale's own trough stays hidden, and its pointer gestures go: the bar has its own. Its key
+// bindings (the class's shortcuts; Up and Page Up go forward on a scale) stay.
+void keep_only_the_range_keys(GtkWidget* widget) {
+    gtk_scale_set_draw_value(GTK_SCALE(widget), FALSE);
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        gtk_widget_set_visible(child, FALSE);
+    std::vector<GtkEventController*> controllers;
+    GListModel* model = gtk_widget_observe_controllers(widget);
+    for (guint index = 0; index < g_list_model_get_n_items(model); ++index) {
+        auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(model, index));
+        if (!GTK_IS_SHORTCUT_CONTROLLER(controller)) controllers.push_back(controller);
+        g_object_unref(controller);
+    }
+    g_object_unref(model);
+    for (GtkEventController* controller : controllers) gtk_widget_remove_controller(widget, controller);
 }
 
 void bar_instance_init(GTypeInstance* instance, gpointer) {
@@ -267,6 +338,10 @@ void bar_instance_init(GTypeInstance* instance, gpointer) {
     bar->upper = 0;
     bar->dragFrom = 0;
     bar->pointerX = bar->pointerY = -1;
+    new (&bar->valueText) std::string{};
+    keep_only_the_range_keys(widget);
+    gtk_range_set_adjustment(GTK_RANGE(widget), gtk_adjustment_new(0, 0, 0, step_seconds, page_seconds, 0));
+    g_signal_connect(widget, "value-changed", G_CALLBACK(&on_range_value_changed), nullptr);
     gtk_widget_add_css_class(widget, "horizontal");
     bar->trough = new_part("trough", widget);
     bar->highlight = new_part("highlight", bar->trough);
@@ -294,24 +369,24 @@ void bar_instance_init(GTypeInstance* instance, gpointer) {
 
 // A widget type of these sizes and initialisers, registered once.
 template <typename Instance, typename Class>
-GType widget_type(char const* name, GClassInitFunc class_init, GInstanceInitFunc instance_init) {
+GType widget_type(GType parent, char const* name, GClassInitFunc class_init, GInstanceInitFunc instance_init) {
     GTypeInfo info{};
     info.class_size = sizeof(Class);
     info.class_init = class_init;
     info.instance_size = sizeof(Instance);
     info.instance_init = instance_init;
-    return g_type_register_static(GTK_TYPE_WIDGET, name, &info, GTypeFlags{});
+    return g_type_register_static(parent, name, &info, GTypeFlags{});
 }
 
 GType seek_bar_part_get_type() {
     static GType type =
-        widget_type<SeekBarPart, SeekBarPartClass>("TavolinquesterSeekBarPart", &part_class_init, nullptr);
+        widget_type<SeekBarPart, SeekBarPartClass>(GTK_TYPE_WIDGET, "TavolinquesterSeekBarPart", &part_class_init, nullptr);
     return type;
 }
 
 GType seek_bar_get_type() {
     static GType type =
-        widget_type<SeekBar, SeekBarClass>("TavolinquesterSeekBar", &bar_class_init, &bar_instance_init);
+        widget_type<SeekBar, SeekBarClass>(GTK_TYPE_SCALE, "TavolinquesterSeekBar", &bar_class_init, &bar_instance_init);
     return type;
 }
 

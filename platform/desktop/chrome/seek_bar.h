@@ -12,6 +12,13 @@ namespace platform::desktop {
 // geometry, its monitor's work area, its size hints), and a knob that follows playback would ask
 // for one several times a second.
 //
+// It is a GtkRange all the same, for GTK 4.8's AT-SPI backend gives the Value interface (the value,
+// its bounds, setting it) to GTK's own ranges only; GtkRange's own trough stays hidden and its
+// adjustment is set with GtkRange's handlers kept out, so following playback lays nothing out. A
+// screen reader reads the value, and "1:02 of 20:00" as the description; setting the value asks for
+// it as a drag does. With the focus on it, GtkRange's keys move it: Left and Right by 5 s, Page Up and
+// Page Down by a minute, Home and End to the ends.
+//
 // A click or a drag on it, or the wheel over it, emits "change-value" (GtkScrollType, double) →
 // gboolean with the value asked for, as a GtkRange does; a handler that returns FALSE lets the bar
 // take that value. Setting the value emits nothing.
