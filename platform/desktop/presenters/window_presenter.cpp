@@ -7,6 +7,7 @@
 #include "platform/desktop/session/window_title.h"
 #include "platform/desktop/window_lookups.h"
 #include "platform/xaml/address_entry.h"
+#include "platform/xaml/element_tree.h"
 
 namespace platform::desktop {
 
@@ -103,56 +104,80 @@ void window_presenter::remember_size() {
 void window_presenter::show_content() { content_.show(present(element_->Content())); }
 
 gboolean window_presenter::on_key_pressed(guint keyval, guint, GdkModifierType state) {
-    GtkWindow* gtk_window = window();
+    auto command = player_command_for(keyval, state);
+    if (!command) return FALSE;
     // Esc leaves full screen, else gives up an open in progress, wherever the focus is.
-    if (keyval == GDK_KEY_Escape && !(state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK))) {
+    if (*command == player_command::leave) return run(*command);
+    // What is typed belongs to a text entry with the focus; Ctrl and the function keys are no typing,
+    // but Ctrl+V is the entry's paste.
+    bool beside_typing = (state & GDK_CONTROL_MASK) ? *command != player_command::paste_address
+                                                    : keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F35;
+    if (!beside_typing && typing(window())) return FALSE;
+    return run(*command);
+}
+
+bool window_presenter::run(player_command command) {
+    GtkWindow* gtk_window = window();
+    switch (command) {
+    case player_command::full_screen: toggle_fullscreen(gtk_window); return true;
+    case player_command::leave:
         if (is_fullscreen(gtk_window)) {
             set_fullscreen(gtk_window, false);
-            return TRUE;
+            return true;
         }
-        media_element_presenter* media = first_media(contentBox_.get());
-        return media && media->abandon_open();
-    }
-    if (typing(gtk_window)) return FALSE;
-    // With Ctrl, Alt or Super held these are other shortcuts, not the playback keys.
-    if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK)) return FALSE;
-    switch (keyval) {
-    case GDK_KEY_f: case GDK_KEY_F:
-    case GDK_KEY_F11: toggle_fullscreen(gtk_window); return TRUE;
-    default:
         break;
+    case player_command::open_file:
+        if (auto button = xaml::first_element<xaml::ButtonBase>(element_->Content())) button->raise_click();
+        return true;
+    case player_command::open_address: type_address(); return true;
+    case player_command::paste_address: paste_address(); return true;
+    case player_command::close_window: gtk_window_close(gtk_window); return true;
+    case player_command::quit: gtk_widget_activate_action(GTK_WIDGET(gtk_window), "app.quit", nullptr); return true;
+    default: break;
     }
     media_element_presenter* media = first_media(contentBox_.get());
-    if (!media) return FALSE;
-    switch (keyval) {
-    case GDK_KEY_space: case GDK_KEY_KP_Space: case GDK_KEY_k: case GDK_KEY_K:
-        media->toggle_play();
-        return TRUE;
-    case GDK_KEY_Left: case GDK_KEY_KP_Left:
-        media->seek_by(-seek_step);
-        return TRUE;
-    case GDK_KEY_Right: case GDK_KEY_KP_Right:
-        media->seek_by(seek_step);
-        return TRUE;
-    case GDK_KEY_Up: case GDK_KEY_KP_Up:
-        media->volume_by(volume_step);
-        return TRUE;
-    case GDK_KEY_Down: case GDK_KEY_KP_Down:
-        media->volume_by(-volume_step);
-        return TRUE;
-    case GDK_KEY_m: case GDK_KEY_M:
-        media->toggle_mute();
-        return TRUE;
-    // Tracks, speed and deinterlacing, as mpv has them.
-    case GDK_KEY_numbersign: media->cycle_audio(); return TRUE;
-    case GDK_KEY_v: media->toggle_subtitles(); return TRUE;
-    case GDK_KEY_j: media->cycle_subtitles(); return TRUE;
-    case GDK_KEY_bracketleft: media->speed_by(-1); return TRUE;
-    case GDK_KEY_bracketright: media->speed_by(1); return TRUE;
-    case GDK_KEY_d: media->toggle_deinterlacing(); return TRUE;
-    default:
-        return FALSE;
+    if (!media) return false;
+    switch (command) {
+    case player_command::play_pause: media->toggle_play(); return true;
+    case player_command::seek_back: media->seek_by(-seek_step); return true;
+    case player_command::seek_forward: media->seek_by(seek_step); return true;
+    case player_command::volume_up: media->volume_by(volume_step); return true;
+    case player_command::volume_down: media->volume_by(-volume_step); return true;
+    case player_command::mute: media->toggle_mute(); return true;
+    case player_command::next_audio: media->cycle_audio(); return true;
+    case player_command::next_subtitles: media->cycle_subtitles(); return true;
+    case player_command::previous_subtitles: media->cycle_subtitles_back(); return true;
+    case player_command::toggle_subtitles: media->toggle_subtitles(); return true;
+    case player_command::slower: media->speed_by(-1); return true;
+    case player_command::faster: media->speed_by(1); return true;
+    case player_command::deinterlace: media->toggle_deinterlacing(); return true;
+    case player_command::leave: return media->abandon_open();
+    default: return false;
     }
+}
+
+// The pane opens with the focus in its address box.
+void window_presenter::type_address() {
+    if (auto split = xaml::first_element<xaml::SplitView>(element_->Content())) split->IsPaneOpen(true);
+    if (GtkWidget* entry = first_entry(contentBox_.get())) gtk_widget_grab_focus(entry);
+}
+
+// What the clipboard holds opens as if typed into the address box and entered.
+void window_presenter::paste_address() {
+    GdkClipboard* clipboard = gtk_widget_get_clipboard(window_.get());
+    gdk_clipboard_read_text_async(clipboard, nullptr, +[](GObject* source, GAsyncResult* result, gpointer) {
+        GError* error = nullptr;
+        char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, &error);
+        if (error) {
+            g_warning("The clipboard could not be read: %s", error->message);
+            g_error_free(error);
+            return;
+        }
+        if (!text) return;  // nothing, or no text, on the clipboard
+        std::string address = g_strstrip(text);
+        g_free(text);
+        if (!address.empty() && xaml::enter_address(hstring::from_utf8(address))) remember_entered(address);
+    }, nullptr);
 }
 
 gboolean window_presenter::on_drop(GValue const* value, double, double) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/desktop/chrome/address_suggestions.h"
 #include "platform/desktop/chrome/key_mapping.h"
 #include "platform/desktop/chrome/playback_actions.h"
+#include "platform/desktop/chrome/player_keys.h"
 #include "platform/desktop/chrome/track_labels.h"
 
 namespace {
@@ -57,6 +61,69 @@ TEST(DesktopKeys, GdkKeyValuesMapToVirtualKeys) {
 
 // What d says: the state for media with video, with a word where the video is progressive (which
 // it leaves as it is); nothing for sound alone.
+// The keys a user presses, as GDK reports them, and the command each is: letters by their case
+// where the capital has a command of its own (J), else as the small letter (caps lock gives F alone),
+// the keypad as the main keys, Ctrl making others.
+TEST(DesktopPlayerKeys, PressesMapToTheirCommands) {
+    using platform::desktop::player_command;
+    using platform::desktop::player_command_for;
+    struct press {
+        guint keyval;
+        GdkModifierType state;
+        std::optional<player_command> command;
+    };
+    auto const none = GdkModifierType{};
+    press const presses[] = {
+        {GDK_KEY_space, none, player_command::play_pause},
+        {GDK_KEY_KP_Space, none, player_command::play_pause},
+        {GDK_KEY_k, none, player_command::play_pause},
+        {GDK_KEY_KP_Left, none, player_command::seek_back},
+        {GDK_KEY_Right, none, player_command::seek_forward},
+        {GDK_KEY_q, none, player_command::quit},
+        {GDK_KEY_q, GDK_CONTROL_MASK, player_command::quit},
+        {GDK_KEY_w, GDK_CONTROL_MASK, player_command::close_window},
+        {GDK_KEY_w, none, std::nullopt},
+        {GDK_KEY_o, GDK_CONTROL_MASK, player_command::open_file},
+        {GDK_KEY_o, none, std::nullopt},
+        {GDK_KEY_l, GDK_CONTROL_MASK, player_command::open_address},
+        {GDK_KEY_v, GDK_CONTROL_MASK, player_command::paste_address},
+        {GDK_KEY_v, none, player_command::toggle_subtitles},
+        {GDK_KEY_V, GDK_SHIFT_MASK, player_command::toggle_subtitles},
+        {GDK_KEY_j, none, player_command::next_subtitles},
+        {GDK_KEY_J, GDK_SHIFT_MASK, player_command::previous_subtitles},
+        {GDK_KEY_j, GDK_CONTROL_MASK, std::nullopt},
+        {GDK_KEY_numbersign, GDK_SHIFT_MASK, player_command::next_audio},
+        {GDK_KEY_F, GDK_SHIFT_MASK, player_command::full_screen},
+        {GDK_KEY_K, GDK_SHIFT_MASK, player_command::play_pause},
+        {GDK_KEY_F, none, player_command::full_screen},
+        {GDK_KEY_f, none, player_command::full_screen},
+        {GDK_KEY_F11, none, player_command::full_screen},
+        {GDK_KEY_Escape, none, player_command::leave},
+        {GDK_KEY_Escape, GDK_CONTROL_MASK, std::nullopt},
+        {GDK_KEY_x, none, std::nullopt},
+    };
+    for (auto const& [keyval, state, command] : presses)
+        EXPECT_EQ(player_command_for(keyval, state), command) << gdk_keyval_name(keyval) << " with state " << state;
+}
+
+// Every key in the list parses as an accelerator and maps back to its own command (no earlier entry
+// takes it).
+TEST(DesktopPlayerKeys, EveryKeyIsItsOwn) {
+    using namespace platform::desktop;
+    for (auto const& key : player_keys()) {
+        std::string accelerators = key.accelerators;
+        for (std::size_t start = 0; start < accelerators.size();) {
+            std::size_t end = std::min(accelerators.find(' ', start), accelerators.size());
+            std::string one = accelerators.substr(start, end - start);
+            guint keyval = 0;
+            GdkModifierType modifiers{};
+            ASSERT_TRUE(gtk_accelerator_parse(one.c_str(), &keyval, &modifiers)) << one;
+            EXPECT_EQ(player_command_for(keyval, modifiers), key.command) << one;
+            start = end + 1;
+        }
+    }
+}
+
 TEST(DesktopDeinterlacing, IsToldForVideoOnly) {
     using media::VideoScan;
     auto media = [](bool video, VideoScan scan) {

@@ -1,0 +1,92 @@
+#include "platform/desktop/chrome/player_keys.h"
+
+#include <gtk/gtk.h>
+
+#include <cstring>
+#include <string>
+
+namespace platform::desktop {
+
+namespace {
+
+using enum player_command;
+
+constexpr player_key keys[] = {
+    {play_pause, "Play or pause", "Playback", "space k"},
+    {seek_back, "Back 5 seconds", "Playback", "Left"},
+    {seek_forward, "Forward 5 seconds", "Playback", "Right"},
+    {volume_up, "Volume up", "Playback", "Up"},
+    {volume_down, "Volume down", "Playback", "Down"},
+    {mute, "Mute or unmute", "Playback", "m"},
+    {next_audio, "Next sound track", "Tracks and speed", "numbersign"},
+    {next_subtitles, "Next subtitles (then none)", "Tracks and speed", "j"},
+    {previous_subtitles, "Previous subtitles", "Tracks and speed", "<Shift>j"},
+    {toggle_subtitles, "Subtitles off or on", "Tracks and speed", "v <Shift>v"},
+    {slower, "Slower", "Tracks and speed", "bracketleft"},
+    {faster, "Faster", "Tracks and speed", "bracketright"},
+    {deinterlace, "Deinterlacing off or on", "Tracks and speed", "d"},
+    {full_screen, "Full screen", "Window", "f F11"},
+    {leave, "Leave full screen, or give up an open", "Window", "Escape"},
+    {open_file, "Open a file…", "Opening", "<Control>o"},
+    {open_address, "Type an address…", "Opening", "<Control>l"},
+    {paste_address, "Open the address on the clipboard", "Opening", "<Control>v"},
+    {close_window, "Close the window", "Window", "<Control>w"},
+    {quit, "Quit", "Window", "q <Control>q"},
+};
+
+constexpr auto modifier_keys =
+    GdkModifierType(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK);
+
+guint main_key(guint keyval) noexcept {
+    switch (keyval) {
+    case GDK_KEY_KP_Space: return GDK_KEY_space;
+    case GDK_KEY_KP_Left: return GDK_KEY_Left;
+    case GDK_KEY_KP_Right: return GDK_KEY_Right;
+    case GDK_KEY_KP_Up: return GDK_KEY_Up;
+    case GDK_KEY_KP_Down: return GDK_KEY_Down;
+    default: return gdk_keyval_to_lower(keyval);
+    }
+}
+
+// The key and the modifiers that count, the same for a press and for an accelerator.
+std::pair<guint, GdkModifierType> normal(guint keyval, GdkModifierType state) noexcept {
+    guint key = main_key(keyval);
+    auto modifiers = GdkModifierType(state & modifier_keys);
+    bool letter = gdk_keyval_to_upper(key) != gdk_keyval_to_lower(key);
+    if (!letter) modifiers = GdkModifierType(modifiers & ~GDK_SHIFT_MASK);
+    return {key, modifiers};
+}
+
+bool listed(player_key const& entry, std::pair<guint, GdkModifierType> pressed) noexcept {
+    std::string accelerators = entry.accelerators;
+    std::size_t start = 0;
+    while (start < accelerators.size()) {
+        std::size_t end = accelerators.find(' ', start);
+        if (end == std::string::npos) end = accelerators.size();
+        std::string one = accelerators.substr(start, end - start);
+        guint keyval = 0;
+        GdkModifierType modifiers{};
+        if (gtk_accelerator_parse(one.c_str(), &keyval, &modifiers) && normal(keyval, modifiers) == pressed)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::span<player_key const> player_keys() noexcept { return keys; }
+
+std::optional<player_command> player_command_for(guint keyval, GdkModifierType state) noexcept {
+    auto pressed = normal(keyval, state);
+    for (auto const& entry : keys)
+        if (listed(entry, pressed)) return entry.command;
+    // A capital without a command of its own is its small letter's: Shift+F is F.
+    if (!(pressed.second & GDK_SHIFT_MASK)) return std::nullopt;
+    pressed.second = GdkModifierType(pressed.second & ~GDK_SHIFT_MASK);
+    for (auto const& entry : keys)
+        if (listed(entry, pressed)) return entry.command;
+    return std::nullopt;
+}
+
+}  // namespace platform::desktop
