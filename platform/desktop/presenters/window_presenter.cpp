@@ -32,6 +32,22 @@ bool typing(GtkWindow* window) {
     return false;
 }
 
+bool in_popover(GtkWindow* window) {
+    for (GtkWidget* focus = gtk_window_get_focus(window); focus; focus = gtk_widget_get_parent(focus))
+        if (GTK_IS_POPOVER(focus)) return true;
+    return false;
+}
+
+// The keys a menu moves and chooses with.
+bool menu_key(guint keyval) {
+    switch (keyval) {
+    case GDK_KEY_Up: case GDK_KEY_KP_Up: case GDK_KEY_Down: case GDK_KEY_KP_Down:
+    case GDK_KEY_Left: case GDK_KEY_KP_Left: case GDK_KEY_Right: case GDK_KEY_KP_Right:
+    case GDK_KEY_Home: case GDK_KEY_End: case GDK_KEY_Escape: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Window> element)
@@ -49,10 +65,10 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     gtk_overlay_set_child(GTK_OVERLAY(overlay), contentBox_.get());
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), counter_.widget());
     gtk_window_set_child(gtk_window, overlay);
-    // Bubble phase: an entry with the focus sees its keys first, so Space, f, m and the arrows typed
-    // into the address box stay there (a capture-phase controller or an accelerator would take them).
+    // Capture phase, so a focused button or menu item does not swallow Space or the arrows; what is
+    // typed into a text entry is left to it (see on_key_pressed).
     GtkEventController* keys = gtk_event_controller_key_new();
-    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_BUBBLE);
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
     gtk_widget_add_controller(window_.get(), keys);
     keyPressed_ = connect<&window_presenter::on_key_pressed>(keys, "key-pressed", this);
     GtkDropTarget* drop = gtk_drop_target_new(G_TYPE_INVALID, GDK_ACTION_COPY);
@@ -106,6 +122,8 @@ void window_presenter::show_content() { content_.show(present(element_->Content(
 gboolean window_presenter::on_key_pressed(guint keyval, guint, GdkModifierType state) {
     auto command = player_command_for(keyval, state);
     if (!command) return FALSE;
+    // An open menu keeps the keys that move through it and close it; the others are the player's.
+    if (in_popover(window()) && menu_key(keyval)) return FALSE;
     // Esc leaves full screen, else gives up an open in progress, wherever the focus is.
     if (*command == player_command::leave) return run(*command);
     // What is typed belongs to a text entry with the focus; Ctrl and the function keys are no typing,

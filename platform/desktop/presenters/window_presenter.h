@@ -11,10 +11,10 @@ namespace platform::desktop {
 // with the frame-rate counter over it; Activate presents the window. The first time it shows,
 // the focus goes to the first text entry (the address box), not to the first control.
 //
-// The player's keys (chrome/player_keys.h) live on the window, in the bubble phase, so a text
-// entry with the focus gets its keys first. While it has the focus only Escape, the function keys
-// and those with Ctrl (but Ctrl+V, its paste) act. The playback keys act on the first media element
-// in the window's content.
+// The player's keys (chrome/player_keys.h) live on the window, in the capture phase, so a focused
+// button or menu item does not swallow them. While a text entry has the focus only Escape, the
+// function keys and those with Ctrl (but Ctrl+V, its paste) act; an open menu keeps the arrows.
+// The playback keys act on the first media element in the window's content.
 //
 // A file or a link dropped on the window opens as if typed into the address box.
 class window_presenter {
