@@ -28,5 +28,20 @@ TEST_F(PlayingClip, CtrlLFocusesTheAddressBox) {
     })) << "a key typed there did not land in the box";
 }
 
+// F1, ? and Ctrl+? each show the shortcuts window, which lists keys from every group.
+TEST_F(PlayingClip, F1QuestionMarkAndCtrlQuestionMarkShowTheShortcuts) {
+    for (char const* keys : {"F1", "question", "ctrl+question"}) {
+        SCOPED_TRACE(keys);
+        key(keys);
+        EXPECT_TRUE(eventually([&] {
+            return find_text("Play or pause") && find_text("Previous subtitles") && find_text("Open a file") &&
+                   find_text("Quit");
+        })) << "the shortcuts window did not show its list";
+        key("Escape");
+        ASSERT_TRUE(eventually([&] { return !find_text("Previous subtitles").has_value(); }))
+            << "Escape left the shortcuts window up";
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -30,6 +30,7 @@ constexpr player_key keys[] = {
     {open_file, "Open a file…", "Opening", "<Control>o"},
     {open_address, "Type an address…", "Opening", "<Control>l"},
     {paste_address, "Open the address on the clipboard", "Opening", "<Control>v"},
+    {shortcuts, "Keyboard shortcuts", "Window", "F1 question <Control>question"},
     {close_window, "Close the window", "Window", "<Control>w"},
     {quit, "Quit", "Window", "q <Control>q"},
 };

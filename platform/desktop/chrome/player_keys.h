@@ -5,7 +5,8 @@
 #include <optional>
 #include <span>
 
-// Every key the player has, in one list the window's key dispatch reads.
+// Every key the player has, in one list: the window's key dispatch and its shortcuts window both
+// read it, so what the window says and what the keys do cannot drift apart.
 namespace platform::desktop {
 
 enum class player_command {
@@ -13,7 +14,7 @@ enum class player_command {
     next_audio, next_subtitles, previous_subtitles, toggle_subtitles, slower, faster, deinterlace,
     full_screen, leave,
     open_file, open_address, paste_address,
-    close_window, quit,
+    shortcuts, close_window, quit,
 };
 
 struct player_key {

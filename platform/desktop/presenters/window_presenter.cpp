@@ -1,5 +1,6 @@
 #include "platform/desktop/presenters/window_presenter.h"
 
+#include "platform/desktop/chrome/shortcuts_window.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/presenters/media_element_presenter.h"
 #include "platform/desktop/session/dropped_address.h"
@@ -149,6 +150,7 @@ bool window_presenter::run(player_command command) {
         return true;
     case player_command::open_address: type_address(); return true;
     case player_command::paste_address: paste_address(); return true;
+    case player_command::shortcuts: show_shortcuts(gtk_window); return true;
     case player_command::close_window: gtk_window_close(gtk_window); return true;
     case player_command::quit: gtk_widget_activate_action(GTK_WIDGET(gtk_window), "app.quit", nullptr); return true;
     default: break;

@@ -11,6 +11,7 @@
 #include "platform/desktop/chrome/key_mapping.h"
 #include "platform/desktop/chrome/playback_actions.h"
 #include "platform/desktop/chrome/player_keys.h"
+#include "platform/desktop/chrome/shortcuts_window.h"
 #include "platform/desktop/chrome/track_labels.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST(DesktopKeys, GdkKeyValuesMapToVirtualKeys) {
 // it leaves as it is); nothing for sound alone.
 // The keys a user presses, as GDK reports them, and the command each is: letters by their case
 // where the capital has a command of its own (J), else as the small letter (caps lock gives F alone),
-// the keypad as the main keys, Ctrl making others.
+// ? whether or not Shift is reported with it, the keypad as the main keys, Ctrl making others.
 TEST(DesktopPlayerKeys, PressesMapToTheirCommands) {
     using platform::desktop::player_command;
     using platform::desktop::player_command_for;
@@ -93,6 +94,10 @@ TEST(DesktopPlayerKeys, PressesMapToTheirCommands) {
         {GDK_KEY_J, GDK_SHIFT_MASK, player_command::previous_subtitles},
         {GDK_KEY_j, GDK_CONTROL_MASK, std::nullopt},
         {GDK_KEY_numbersign, GDK_SHIFT_MASK, player_command::next_audio},
+        {GDK_KEY_F1, none, player_command::shortcuts},
+        {GDK_KEY_question, GDK_SHIFT_MASK, player_command::shortcuts},
+        {GDK_KEY_question, none, player_command::shortcuts},
+        {GDK_KEY_question, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK), player_command::shortcuts},
         {GDK_KEY_F, GDK_SHIFT_MASK, player_command::full_screen},
         {GDK_KEY_K, GDK_SHIFT_MASK, player_command::play_pause},
         {GDK_KEY_F, none, player_command::full_screen},
@@ -106,10 +111,11 @@ TEST(DesktopPlayerKeys, PressesMapToTheirCommands) {
         EXPECT_EQ(player_command_for(keyval, state), command) << gdk_keyval_name(keyval) << " with state " << state;
 }
 
-// Every key in the list parses as an accelerator and maps back to its own command (no earlier entry
-// takes it).
-TEST(DesktopPlayerKeys, EveryKeyIsItsOwn) {
+// Every key in the list parses as an accelerator, maps back to its own command (no earlier entry
+// takes it), and the shortcuts window lists it under its title.
+TEST(DesktopPlayerKeys, EveryKeyIsItsOwnAndListedInTheShortcutsWindow) {
     using namespace platform::desktop;
+    std::string const markup = shortcuts_markup();
     for (auto const& key : player_keys()) {
         std::string accelerators = key.accelerators;
         for (std::size_t start = 0; start < accelerators.size();) {
@@ -121,6 +127,10 @@ TEST(DesktopPlayerKeys, EveryKeyIsItsOwn) {
             EXPECT_EQ(player_command_for(keyval, modifiers), key.command) << one;
             start = end + 1;
         }
+        char* accelerator = g_markup_escape_text(key.accelerators, -1);
+        EXPECT_NE(markup.find(std::string{">"} + accelerator + "<"), std::string::npos) << key.title;
+        g_free(accelerator);
+        EXPECT_NE(markup.find(key.title), std::string::npos) << key.title;
     }
 }
 
