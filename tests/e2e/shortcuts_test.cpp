@@ -4,6 +4,17 @@
 namespace e2e {
 namespace {
 
+// The texts of these the window's accessibility tree does not show, read once.
+std::vector<std::string> absent_from(std::vector<accessible> const& nodes, std::vector<std::string> const& texts) {
+    std::vector<std::string> missing;
+    for (auto const& wanted : texts)
+        if (std::none_of(nodes.begin(), nodes.end(), [&](auto const& node) {
+                return node.name.find(wanted) != std::string::npos || node.text.find(wanted) != std::string::npos;
+            }))
+            missing.push_back(wanted);
+    return missing;
+}
+
 // q ends the player, as it does mpv, once the address box no longer has the focus.
 TEST_F(PlayingClip, QQuitsThePlayer) {
     key("q");
@@ -34,13 +45,32 @@ TEST_F(PlayingClip, F1QuestionMarkAndCtrlQuestionMarkShowTheShortcuts) {
         SCOPED_TRACE(keys);
         key(keys);
         EXPECT_TRUE(eventually([&] {
-            return find_text("Play or pause") && find_text("Previous subtitles") && find_text("Open a file") &&
-                   find_text("Quit");
+            return absent_from(tree(), {"Play or pause", "Previous subtitles", "Open a file", "Quit"}).empty();
         })) << "the shortcuts window did not show its list";
         key("Escape");
         ASSERT_TRUE(eventually([&] { return !find_text("Previous subtitles").has_value(); }))
             << "Escape left the shortcuts window up";
     }
+}
+
+// A right-click on the picture opens the menu of every command, each with its key.
+TEST_F(PlayingClip, RightClickShowsTheMenuOfEveryCommand) {
+    desktop->run("xdotool mousemove " + std::to_string(media.x + media.width / 2) + " " +
+                 std::to_string(media.y + media.height / 3) + " click 3");
+    std::vector<std::string> missing;
+    EXPECT_TRUE(eventually([&] {
+        missing = absent_from(tree(), {"Play or pause", "Back 5 seconds", "Mute or unmute", "Next sound track", "Slower",
+                                     "Deinterlacing off or on", "Full screen", "Open a file", "Type an address",
+                                     "Keyboard shortcuts", "Quit", "Ctrl+O"});
+        return missing.empty();
+    })) << "the menu lacks " << (missing.empty() ? "" : missing.front());
+    // Its first item, chosen with the keys a menu has, pauses.
+    key("Down Return");
+    EXPECT_TRUE(eventually([&] { return !find_text("Keyboard shortcuts").has_value(); })) << "the menu stayed open";
+    EXPECT_TRUE(eventually([&] {
+        auto nodes = tree();
+        return std::any_of(nodes.begin(), nodes.end(), [](auto const& node) { return node.name == "Play"; });
+    })) << "Play or pause did not pause";
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
-// Every key the player has, in one list: the window's key dispatch and its shortcuts window both
-// read it, so what the window says and what the keys do cannot drift apart.
+// Every key the player has, in one list: the window's key dispatch, its shortcuts window and its
+// right-click menu all read it, so what they say and what the keys do cannot drift apart.
 namespace platform::desktop {
 
 enum class player_command {
@@ -19,9 +19,11 @@ enum class player_command {
 
 struct player_key {
     player_command command;
+    char const* action;        // the window's action, "win.<action>", which the menu activates
     char const* title;         // as the shortcuts window and the menu say it
     char const* section;       // the group it is listed under
-    char const* accelerators;  // GTK accelerators, space between
+    char const* accelerators;  // GTK accelerators, space between: the first one is the menu's
+    bool in_menu;
 };
 
 std::span<player_key const> player_keys() noexcept;

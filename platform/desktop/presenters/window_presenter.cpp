@@ -1,5 +1,6 @@
 #include "platform/desktop/presenters/window_presenter.h"
 
+#include "platform/desktop/chrome/player_menu.h"
 #include "platform/desktop/chrome/shortcuts_window.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/presenters/media_element_presenter.h"
@@ -49,6 +50,23 @@ bool menu_key(guint keyval) {
     }
 }
 
+// Each of the player's commands as a window action, for the right-click menu.
+void add_actions(GtkWidget* window, window_presenter* self) {
+    for (auto const& key : player_keys()) {
+        auto action = gobject_ptr<GSimpleAction>::adopt(g_simple_action_new(key.action, nullptr));
+        g_object_set_data(G_OBJECT(action.get()), "player-command", GINT_TO_POINTER(static_cast<int>(key.command) + 1));
+        g_signal_connect(action.get(), "activate", G_CALLBACK(+[](GSimpleAction* action, GVariant*, gpointer self) {
+            auto command = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(action), "player-command")) - 1;
+            try {
+                static_cast<window_presenter*>(self)->run(static_cast<player_command>(command));
+            } catch (...) {
+                report_current_exception();
+            }
+        }), self);
+        g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(action.get()));
+    }
+}
+
 }  // namespace
 
 window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Window> element)
@@ -82,6 +100,16 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     g_signal_connect(drop, "notify::current-drop",
                      G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { load_components_soon(); }), nullptr);
     closing_ = connect<&window_presenter::on_close_request>(window_.get(), "close-request", this);
+    add_actions(window_.get(), this);
+    // A right-click on the picture opens the menu of every command, each with its key.
+    menu_ = gtk_popover_menu_new_from_model(G_MENU_MODEL(player_menu().get()));
+    gtk_popover_set_has_arrow(GTK_POPOVER(menu_), FALSE);
+    gtk_widget_set_halign(menu_, GTK_ALIGN_START);
+    gtk_widget_set_parent(menu_, contentBox_.get());
+    GtkGesture* right_click = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(right_click), GDK_BUTTON_SECONDARY);
+    gtk_widget_add_controller(contentBox_.get(), GTK_EVENT_CONTROLLER(right_click));
+    rightClicked_ = connect<&window_presenter::on_right_click>(right_click, "pressed", this);
 
     element_->set_presenter({
         .content_changed = [this](xaml::Window&) { show_content(); },
@@ -91,6 +119,7 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
 }
 
 window_presenter::~window_presenter() {
+    gtk_widget_unparent(menu_);
     element_->set_presenter({});
     remember_size();
     // Unless the user closed it already: then the content is no longer in it.
@@ -198,6 +227,16 @@ void window_presenter::paste_address() {
         g_free(text);
         if (!address.empty() && xaml::enter_address(hstring::from_utf8(address))) remember_entered(address);
     }, nullptr);
+}
+
+void window_presenter::on_right_click(int, double x, double y) {
+    media_element_presenter* media = first_media(contentBox_.get());
+    if (!media) return;
+    GtkWidget* picked = gtk_widget_pick(contentBox_.get(), x, y, GTK_PICK_DEFAULT);
+    if (!picked || (picked != media->widget() && !gtk_widget_is_ancestor(picked, media->widget()))) return;
+    GdkRectangle at{static_cast<int>(x), static_cast<int>(y), 1, 1};
+    gtk_popover_set_pointing_to(GTK_POPOVER(menu_), &at);
+    gtk_popover_popup(GTK_POPOVER(menu_));
 }
 
 gboolean window_presenter::on_drop(GValue const* value, double, double) {

@@ -14,7 +14,8 @@ namespace platform::desktop {
 // The player's keys (chrome/player_keys.h) live on the window, in the capture phase, so a focused
 // button or menu item does not swallow them. While a text entry has the focus only Escape, the
 // function keys and those with Ctrl (but Ctrl+V, its paste) act; an open menu keeps the arrows.
-// The playback keys act on the first media element in the window's content.
+// The playback keys act on the first media element in the window's content. Each command is also
+// a window action ("win.play-pause"), which the right-click menu on the picture activates.
 //
 // A file or a link dropped on the window opens as if typed into the address box.
 class window_presenter {
@@ -36,6 +37,7 @@ private:
     void type_address();
     void paste_address();
     gboolean on_key_pressed(guint keyval, guint keycode, GdkModifierType state);
+    void on_right_click(int presses, double x, double y);
     gboolean on_drop(GValue const* value, double x, double y);
     gboolean on_close_request();
 
@@ -47,6 +49,8 @@ private:
     bool shown_ = false;
     signal_connection keyPressed_;
     signal_connection dropped_;
+    signal_connection rightClicked_;
+    GtkWidget* menu_;  // the right-click menu, a popover on the content
     signal_connection closing_;
 };
 

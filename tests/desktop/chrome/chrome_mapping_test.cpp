@@ -11,6 +11,7 @@
 #include "platform/desktop/chrome/key_mapping.h"
 #include "platform/desktop/chrome/playback_actions.h"
 #include "platform/desktop/chrome/player_keys.h"
+#include "platform/desktop/chrome/player_menu.h"
 #include "platform/desktop/chrome/shortcuts_window.h"
 #include "platform/desktop/chrome/track_labels.h"
 
@@ -132,6 +133,36 @@ TEST(DesktopPlayerKeys, EveryKeyIsItsOwnAndListedInTheShortcutsWindow) {
         g_free(accelerator);
         EXPECT_NE(markup.find(key.title), std::string::npos) << key.title;
     }
+}
+
+// The right-click menu holds each command the list gives a place in a menu, once, in the list's
+// order, activating its window action and showing its first key.
+TEST(DesktopPlayerKeys, TheMenuHoldsEachCommandWithItsKey) {
+    using namespace platform::desktop;
+    std::vector<std::string> wanted, shown;
+    for (auto const& key : player_keys()) {
+        std::string accelerators = key.accelerators;
+        if (key.in_menu)
+            wanted.push_back(std::string{"win."} + key.action + " " + accelerators.substr(0, accelerators.find(' ')));
+    }
+    auto menu = player_menu();
+    GMenuModel* model = G_MENU_MODEL(menu.get());
+    for (int section = 0; section < g_menu_model_get_n_items(model); ++section) {
+        GMenuModel* items = g_menu_model_get_item_link(model, section, G_MENU_LINK_SECTION);
+        ASSERT_NE(items, nullptr) << "the menu's items are in sections";
+        for (int item = 0; item < g_menu_model_get_n_items(items); ++item) {
+            char* action = nullptr;
+            char* accel = nullptr;
+            g_menu_model_get_item_attribute(items, item, G_MENU_ATTRIBUTE_ACTION, "s", &action);
+            g_menu_model_get_item_attribute(items, item, "accel", "s", &accel);
+            shown.push_back(std::string{action ? action : "?"} + " " + (accel ? accel : "?"));
+            g_free(action);
+            g_free(accel);
+        }
+        g_object_unref(items);
+    }
+    EXPECT_EQ(shown, wanted);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "win.open-file <Control>o"), shown.end());
 }
 
 TEST(DesktopDeinterlacing, IsToldForVideoOnly) {
