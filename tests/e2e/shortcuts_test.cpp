@@ -39,6 +39,26 @@ TEST_F(PlayingClip, CtrlLFocusesTheAddressBox) {
     })) << "a key typed there did not land in the box";
 }
 
+// Ctrl+V away from a text entry opens the path on the clipboard as if typed and entered; in the
+// address box it is the box's paste. The path goes to the clipboard the way a user puts it there.
+TEST_F(PlayerWindow, CtrlVOpensThePathOnTheClipboard) {
+    ASSERT_FALSE(long_clip().empty()) << "ffmpeg could not make the clip";
+    type(long_clip().string());
+    key("ctrl+a ctrl+c BackSpace");
+    ASSERT_TRUE(eventually([&] { return ready_for_keys(); })) << "the address box was not emptied";
+    key("ctrl+v");
+    ASSERT_TRUE(eventually([&] {
+        auto focused = find_role("text", "focused");
+        return focused && focused->text == long_clip().string();
+    })) << "Ctrl+V in the address box did not paste there";
+    key("ctrl+a BackSpace Tab");
+    ASSERT_TRUE(eventually([&] { return !find_role("text", "focused").has_value(); }))
+        << "Tab left the focus in a text entry";
+    key("ctrl+v");
+    EXPECT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
+    EXPECT_TRUE(media_area().has_value()) << "the clip did not open";
+}
+
 // F1, ? and Ctrl+? each show the shortcuts window, which lists keys from every group.
 TEST_F(PlayingClip, F1QuestionMarkAndCtrlQuestionMarkShowTheShortcuts) {
     for (char const* keys : {"F1", "question", "ctrl+question"}) {
