@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include <cstring>
 #include <string>
+#include <utility>
 
 namespace platform::desktop {
 
