@@ -188,6 +188,21 @@ TEST_F(PlayerTracks, JStepsThroughTheSubtitleTracksAndOff) {
         << "J did not bring the track back";
 }
 
+// A choice in the menu leaves the focus on its button, where Space would open the menu again: the
+// player's keys come first, so Space pauses.
+TEST_F(PlayerTracks, SpacePausesAfterAChoiceInTheMenu) {
+    open(tracks_clip());
+    ASSERT_TRUE(eventually([&] { return find_text("Quillmark subtitle").has_value(); }, 20s))
+        << "the subtitle never showed";
+    choose("Off");
+    key("space");
+    EXPECT_TRUE(eventually([&] {
+        auto nodes = tree();
+        return std::any_of(nodes.begin(), nodes.end(), [](auto const& node) { return node.name == "Play"; });
+    })) << "Space did not pause";
+    EXPECT_FALSE(choice("Off").has_value()) << "Space opened the menu again";
+}
+
 // D turns deinterlacing off and on again, as in mpv: the picture says so, and the menu's choice
 // follows.
 TEST_F(PlayerTracks, DTurnsDeinterlacingOffAndOnAndTheMenuFollows) {

@@ -55,6 +55,13 @@ std::string cycle_subtitles(media::MediaElement& element) {
     return choose_subtitles(element, next >= count ? -1 : next);
 }
 
+std::string cycle_subtitles_back(media::MediaElement& element) {
+    auto count = static_cast<int>(element.SubtitleTracks().size());
+    if (count == 0) return "No subtitles";
+    int shown = element.SubtitleTrackIndex();
+    return choose_subtitles(element, shown < 0 ? count - 1 : shown - 1);
+}
+
 std::string toggle_subtitles(media::MediaElement& element, int& last) {
     auto count = static_cast<int>(element.SubtitleTracks().size());
     if (count == 0) return "No subtitles";

@@ -17,6 +17,8 @@ std::string choose_subtitles(media::MediaElement& element, int index);  // -1: o
 std::string cycle_audio(media::MediaElement& element);
 // The next subtitle track, then off, then the first again.
 std::string cycle_subtitles(media::MediaElement& element);
+// The one before: from none the last track, from the first none.
+std::string cycle_subtitles_back(media::MediaElement& element);
 // Off, or back on with the track shown last (`last`, kept by the caller), else the first.
 std::string toggle_subtitles(media::MediaElement& element, int& last);
 

@@ -114,6 +114,8 @@ void media_element_presenter::cycle_audio() { tell(desktop::cycle_audio(*element
 
 void media_element_presenter::cycle_subtitles() { tell(desktop::cycle_subtitles(*element_)); }
 
+void media_element_presenter::cycle_subtitles_back() { tell(desktop::cycle_subtitles_back(*element_)); }
+
 void media_element_presenter::toggle_subtitles() { tell(desktop::toggle_subtitles(*element_, lastSubtitles_)); }
 
 void media_element_presenter::toggle_deinterlacing() { tell(desktop::toggle_deinterlacing(*element_)); }

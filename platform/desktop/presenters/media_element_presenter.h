@@ -38,6 +38,7 @@ public:
     void speed_by(int steps);
     void cycle_audio();
     void cycle_subtitles();
+    void cycle_subtitles_back();
     void toggle_subtitles();
     void toggle_deinterlacing();
     // Gives up the open in progress; false when none is.

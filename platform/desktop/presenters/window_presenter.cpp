@@ -1,5 +1,7 @@
 #include "platform/desktop/presenters/window_presenter.h"
 
+#include "platform/desktop/chrome/player_menu.h"
+#include "platform/desktop/chrome/shortcuts_window.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/presenters/media_element_presenter.h"
 #include "platform/desktop/session/dropped_address.h"
@@ -7,6 +9,7 @@
 #include "platform/desktop/session/window_title.h"
 #include "platform/desktop/window_lookups.h"
 #include "platform/xaml/address_entry.h"
+#include "platform/xaml/element_tree.h"
 
 namespace platform::desktop {
 
@@ -31,6 +34,39 @@ bool typing(GtkWindow* window) {
     return false;
 }
 
+bool in_popover(GtkWindow* window) {
+    for (GtkWidget* focus = gtk_window_get_focus(window); focus; focus = gtk_widget_get_parent(focus))
+        if (GTK_IS_POPOVER(focus)) return true;
+    return false;
+}
+
+// The keys a menu moves and chooses with.
+bool menu_key(guint keyval) {
+    switch (keyval) {
+    case GDK_KEY_Up: case GDK_KEY_KP_Up: case GDK_KEY_Down: case GDK_KEY_KP_Down:
+    case GDK_KEY_Left: case GDK_KEY_KP_Left: case GDK_KEY_Right: case GDK_KEY_KP_Right:
+    case GDK_KEY_Home: case GDK_KEY_End: case GDK_KEY_Escape: return true;
+    default: return false;
+    }
+}
+
+// Each of the player's commands as a window action, for the right-click menu.
+void add_actions(GtkWidget* window, window_presenter* self) {
+    for (auto const& key : player_keys()) {
+        auto action = gobject_ptr<GSimpleAction>::adopt(g_simple_action_new(key.action, nullptr));
+        g_object_set_data(G_OBJECT(action.get()), "player-command", GINT_TO_POINTER(static_cast<int>(key.command) + 1));
+        g_signal_connect(action.get(), "activate", G_CALLBACK(+[](GSimpleAction* action, GVariant*, gpointer self) {
+            auto command = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(action), "player-command")) - 1;
+            try {
+                static_cast<window_presenter*>(self)->run(static_cast<player_command>(command));
+            } catch (...) {
+                report_current_exception();
+            }
+        }), self);
+        g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(action.get()));
+    }
+}
+
 }  // namespace
 
 window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Window> element)
@@ -48,10 +84,10 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     gtk_overlay_set_child(GTK_OVERLAY(overlay), contentBox_.get());
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), counter_.widget());
     gtk_window_set_child(gtk_window, overlay);
-    // Bubble phase: an entry with the focus sees its keys first, so Space, f, m and the arrows typed
-    // into the address box stay there (a capture-phase controller or an accelerator would take them).
+    // Capture phase, so a focused button or menu item does not swallow Space or the arrows; what is
+    // typed into a text entry is left to it (see on_key_pressed).
     GtkEventController* keys = gtk_event_controller_key_new();
-    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_BUBBLE);
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
     gtk_widget_add_controller(window_.get(), keys);
     keyPressed_ = connect<&window_presenter::on_key_pressed>(keys, "key-pressed", this);
     GtkDropTarget* drop = gtk_drop_target_new(G_TYPE_INVALID, GDK_ACTION_COPY);
@@ -64,6 +100,16 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     g_signal_connect(drop, "notify::current-drop",
                      G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { load_components_soon(); }), nullptr);
     closing_ = connect<&window_presenter::on_close_request>(window_.get(), "close-request", this);
+    add_actions(window_.get(), this);
+    // A right-click on the picture opens the menu of every command, each with its key.
+    menu_ = gtk_popover_menu_new_from_model(G_MENU_MODEL(player_menu().get()));
+    gtk_popover_set_has_arrow(GTK_POPOVER(menu_), FALSE);
+    gtk_widget_set_halign(menu_, GTK_ALIGN_START);
+    gtk_widget_set_parent(menu_, contentBox_.get());
+    GtkGesture* right_click = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(right_click), GDK_BUTTON_SECONDARY);
+    gtk_widget_add_controller(contentBox_.get(), GTK_EVENT_CONTROLLER(right_click));
+    rightClicked_ = connect<&window_presenter::on_right_click>(right_click, "pressed", this);
 
     element_->set_presenter({
         .content_changed = [this](xaml::Window&) { show_content(); },
@@ -73,6 +119,7 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
 }
 
 window_presenter::~window_presenter() {
+    gtk_widget_unparent(menu_);
     element_->set_presenter({});
     remember_size();
     // Unless the user closed it already: then the content is no longer in it.
@@ -103,56 +150,93 @@ void window_presenter::remember_size() {
 void window_presenter::show_content() { content_.show(present(element_->Content())); }
 
 gboolean window_presenter::on_key_pressed(guint keyval, guint, GdkModifierType state) {
-    GtkWindow* gtk_window = window();
+    auto command = player_command_for(keyval, state);
+    if (!command) return FALSE;
+    // An open menu keeps the keys that move through it and close it; the others are the player's.
+    if (in_popover(window()) && menu_key(keyval)) return FALSE;
     // Esc leaves full screen, else gives up an open in progress, wherever the focus is.
-    if (keyval == GDK_KEY_Escape && !(state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK))) {
+    if (*command == player_command::leave) return run(*command);
+    // What is typed belongs to a text entry with the focus; Ctrl and the function keys are no typing,
+    // but Ctrl+V is the entry's paste.
+    bool beside_typing = (state & GDK_CONTROL_MASK) ? *command != player_command::paste_address
+                                                    : keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F35;
+    if (!beside_typing && typing(window())) return FALSE;
+    return run(*command);
+}
+
+bool window_presenter::run(player_command command) {
+    GtkWindow* gtk_window = window();
+    switch (command) {
+    case player_command::full_screen: toggle_fullscreen(gtk_window); return true;
+    case player_command::leave:
         if (is_fullscreen(gtk_window)) {
             set_fullscreen(gtk_window, false);
-            return TRUE;
+            return true;
         }
-        media_element_presenter* media = first_media(contentBox_.get());
-        return media && media->abandon_open();
-    }
-    if (typing(gtk_window)) return FALSE;
-    // With Ctrl, Alt or Super held these are other shortcuts, not the playback keys.
-    if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK)) return FALSE;
-    switch (keyval) {
-    case GDK_KEY_f: case GDK_KEY_F:
-    case GDK_KEY_F11: toggle_fullscreen(gtk_window); return TRUE;
-    default:
         break;
+    case player_command::open_file:
+        if (auto button = xaml::first_element<xaml::ButtonBase>(element_->Content())) button->raise_click();
+        return true;
+    case player_command::open_address: type_address(); return true;
+    case player_command::paste_address: paste_address(); return true;
+    case player_command::shortcuts: show_shortcuts(gtk_window); return true;
+    case player_command::close_window: gtk_window_close(gtk_window); return true;
+    case player_command::quit: gtk_widget_activate_action(GTK_WIDGET(gtk_window), "app.quit", nullptr); return true;
+    default: break;
     }
     media_element_presenter* media = first_media(contentBox_.get());
-    if (!media) return FALSE;
-    switch (keyval) {
-    case GDK_KEY_space: case GDK_KEY_KP_Space: case GDK_KEY_k: case GDK_KEY_K:
-        media->toggle_play();
-        return TRUE;
-    case GDK_KEY_Left: case GDK_KEY_KP_Left:
-        media->seek_by(-seek_step);
-        return TRUE;
-    case GDK_KEY_Right: case GDK_KEY_KP_Right:
-        media->seek_by(seek_step);
-        return TRUE;
-    case GDK_KEY_Up: case GDK_KEY_KP_Up:
-        media->volume_by(volume_step);
-        return TRUE;
-    case GDK_KEY_Down: case GDK_KEY_KP_Down:
-        media->volume_by(-volume_step);
-        return TRUE;
-    case GDK_KEY_m: case GDK_KEY_M:
-        media->toggle_mute();
-        return TRUE;
-    // Tracks, speed and deinterlacing, as mpv has them.
-    case GDK_KEY_numbersign: media->cycle_audio(); return TRUE;
-    case GDK_KEY_v: media->toggle_subtitles(); return TRUE;
-    case GDK_KEY_j: media->cycle_subtitles(); return TRUE;
-    case GDK_KEY_bracketleft: media->speed_by(-1); return TRUE;
-    case GDK_KEY_bracketright: media->speed_by(1); return TRUE;
-    case GDK_KEY_d: media->toggle_deinterlacing(); return TRUE;
-    default:
-        return FALSE;
+    if (!media) return false;
+    switch (command) {
+    case player_command::play_pause: media->toggle_play(); return true;
+    case player_command::seek_back: media->seek_by(-seek_step); return true;
+    case player_command::seek_forward: media->seek_by(seek_step); return true;
+    case player_command::volume_up: media->volume_by(volume_step); return true;
+    case player_command::volume_down: media->volume_by(-volume_step); return true;
+    case player_command::mute: media->toggle_mute(); return true;
+    case player_command::next_audio: media->cycle_audio(); return true;
+    case player_command::next_subtitles: media->cycle_subtitles(); return true;
+    case player_command::previous_subtitles: media->cycle_subtitles_back(); return true;
+    case player_command::toggle_subtitles: media->toggle_subtitles(); return true;
+    case player_command::slower: media->speed_by(-1); return true;
+    case player_command::faster: media->speed_by(1); return true;
+    case player_command::deinterlace: media->toggle_deinterlacing(); return true;
+    case player_command::leave: return media->abandon_open();
+    default: return false;
     }
+}
+
+// The pane opens with the focus in its address box.
+void window_presenter::type_address() {
+    if (auto split = xaml::first_element<xaml::SplitView>(element_->Content())) split->IsPaneOpen(true);
+    if (GtkWidget* entry = first_entry(contentBox_.get())) gtk_widget_grab_focus(entry);
+}
+
+// What the clipboard holds opens as if typed into the address box and entered.
+void window_presenter::paste_address() {
+    GdkClipboard* clipboard = gtk_widget_get_clipboard(window_.get());
+    gdk_clipboard_read_text_async(clipboard, nullptr, +[](GObject* source, GAsyncResult* result, gpointer) {
+        GError* error = nullptr;
+        char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, &error);
+        if (error) {
+            g_warning("The clipboard could not be read: %s", error->message);
+            g_error_free(error);
+            return;
+        }
+        if (!text) return;  // nothing, or no text, on the clipboard
+        std::string address = g_strstrip(text);
+        g_free(text);
+        if (!address.empty() && xaml::enter_address(hstring::from_utf8(address))) remember_entered(address);
+    }, nullptr);
+}
+
+void window_presenter::on_right_click(int, double x, double y) {
+    media_element_presenter* media = first_media(contentBox_.get());
+    if (!media) return;
+    GtkWidget* picked = gtk_widget_pick(contentBox_.get(), x, y, GTK_PICK_DEFAULT);
+    if (!picked || (picked != media->widget() && !gtk_widget_is_ancestor(picked, media->widget()))) return;
+    GdkRectangle at{static_cast<int>(x), static_cast<int>(y), 1, 1};
+    gtk_popover_set_pointing_to(GTK_POPOVER(menu_), &at);
+    gtk_popover_popup(GTK_POPOVER(menu_));
 }
 
 gboolean window_presenter::on_drop(GValue const* value, double, double) {

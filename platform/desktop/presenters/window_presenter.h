@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/chrome/frame_rate_counter.h"
+#include "platform/desktop/chrome/player_keys.h"
 #include "platform/desktop/presenters/presenter.h"
 #include "platform/xaml/window.h"
 
@@ -10,10 +11,11 @@ namespace platform::desktop {
 // with the frame-rate counter over it; Activate presents the window. The first time it shows,
 // the focus goes to the first text entry (the address box), not to the first control.
 //
-// The playback keys live on the window, in the bubble phase, so a text entry with the focus gets
-// its keys first; none act while a text entry has the focus. Space and K play or pause, Left and
-// Right seek 5 s, Up and Down change the volume by a tenth, M mutes, F and F11 toggle full screen,
-// Escape leaves it. They act on the first media element in the window's content.
+// The player's keys (chrome/player_keys.h) live on the window, in the capture phase, so a focused
+// button or menu item does not swallow them. While a text entry has the focus only Escape, the
+// function keys and those with Ctrl (but Ctrl+V, its paste) act; an open menu keeps the arrows.
+// The playback keys act on the first media element in the window's content. Each command is also
+// a window action ("win.play-pause"), which the right-click menu on the picture activates.
 //
 // A file or a link dropped on the window opens as if typed into the address box.
 class window_presenter {
@@ -25,12 +27,17 @@ public:
 
     GtkWindow* window() const noexcept { return GTK_WINDOW(window_.get()); }
     frame_rate_counter& counter() noexcept { return counter_; }
+    // Does what the command's key does; false where there is nothing for it to act on.
+    bool run(player_command command);
 
 private:
     void show_content();
     void activate();
     void remember_size();
+    void type_address();
+    void paste_address();
     gboolean on_key_pressed(guint keyval, guint keycode, GdkModifierType state);
+    void on_right_click(int presses, double x, double y);
     gboolean on_drop(GValue const* value, double x, double y);
     gboolean on_close_request();
 
@@ -42,6 +49,8 @@ private:
     bool shown_ = false;
     signal_connection keyPressed_;
     signal_connection dropped_;
+    signal_connection rightClicked_;
+    GtkWidget* menu_;  // the right-click menu, a popover on the content
     signal_connection closing_;
 };
 

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/desktop/chrome/address_suggestions.h"
 #include "platform/desktop/chrome/key_mapping.h"
 #include "platform/desktop/chrome/playback_actions.h"
+#include "platform/desktop/chrome/player_keys.h"
+#include "platform/desktop/chrome/player_menu.h"
+#include "platform/desktop/chrome/shortcuts_window.h"
 #include "platform/desktop/chrome/track_labels.h"
 
 namespace {
@@ -57,6 +63,108 @@ TEST(DesktopKeys, GdkKeyValuesMapToVirtualKeys) {
 
 // What d says: the state for media with video, with a word where the video is progressive (which
 // it leaves as it is); nothing for sound alone.
+// The keys a user presses, as GDK reports them, and the command each is: letters by their case
+// where the capital has a command of its own (J), else as the small letter (caps lock gives F alone),
+// ? whether or not Shift is reported with it, the keypad as the main keys, Ctrl making others.
+TEST(DesktopPlayerKeys, PressesMapToTheirCommands) {
+    using platform::desktop::player_command;
+    using platform::desktop::player_command_for;
+    struct press {
+        guint keyval;
+        GdkModifierType state;
+        std::optional<player_command> command;
+    };
+    auto const none = GdkModifierType{};
+    press const presses[] = {
+        {GDK_KEY_space, none, player_command::play_pause},
+        {GDK_KEY_KP_Space, none, player_command::play_pause},
+        {GDK_KEY_k, none, player_command::play_pause},
+        {GDK_KEY_KP_Left, none, player_command::seek_back},
+        {GDK_KEY_Right, none, player_command::seek_forward},
+        {GDK_KEY_q, none, player_command::quit},
+        {GDK_KEY_q, GDK_CONTROL_MASK, player_command::quit},
+        {GDK_KEY_w, GDK_CONTROL_MASK, player_command::close_window},
+        {GDK_KEY_w, none, std::nullopt},
+        {GDK_KEY_o, GDK_CONTROL_MASK, player_command::open_file},
+        {GDK_KEY_o, none, std::nullopt},
+        {GDK_KEY_l, GDK_CONTROL_MASK, player_command::open_address},
+        {GDK_KEY_v, GDK_CONTROL_MASK, player_command::paste_address},
+        {GDK_KEY_v, none, player_command::toggle_subtitles},
+        {GDK_KEY_V, GDK_SHIFT_MASK, player_command::toggle_subtitles},
+        {GDK_KEY_j, none, player_command::next_subtitles},
+        {GDK_KEY_J, GDK_SHIFT_MASK, player_command::previous_subtitles},
+        {GDK_KEY_j, GDK_CONTROL_MASK, std::nullopt},
+        {GDK_KEY_numbersign, GDK_SHIFT_MASK, player_command::next_audio},
+        {GDK_KEY_F1, none, player_command::shortcuts},
+        {GDK_KEY_question, GDK_SHIFT_MASK, player_command::shortcuts},
+        {GDK_KEY_question, none, player_command::shortcuts},
+        {GDK_KEY_question, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK), player_command::shortcuts},
+        {GDK_KEY_F, GDK_SHIFT_MASK, player_command::full_screen},
+        {GDK_KEY_K, GDK_SHIFT_MASK, player_command::play_pause},
+        {GDK_KEY_F, none, player_command::full_screen},
+        {GDK_KEY_f, none, player_command::full_screen},
+        {GDK_KEY_F11, none, player_command::full_screen},
+        {GDK_KEY_Escape, none, player_command::leave},
+        {GDK_KEY_Escape, GDK_CONTROL_MASK, std::nullopt},
+        {GDK_KEY_x, none, std::nullopt},
+    };
+    for (auto const& [keyval, state, command] : presses)
+        EXPECT_EQ(player_command_for(keyval, state), command) << gdk_keyval_name(keyval) << " with state " << state;
+}
+
+// Every key in the list parses as an accelerator, maps back to its own command (no earlier entry
+// takes it), and the shortcuts window lists it under its title.
+TEST(DesktopPlayerKeys, EveryKeyIsItsOwnAndListedInTheShortcutsWindow) {
+    using namespace platform::desktop;
+    std::string const markup = shortcuts_markup();
+    for (auto const& key : player_keys()) {
+        std::string accelerators = key.accelerators;
+        for (std::size_t start = 0; start < accelerators.size();) {
+            std::size_t end = std::min(accelerators.find(' ', start), accelerators.size());
+            std::string one = accelerators.substr(start, end - start);
+            guint keyval = 0;
+            GdkModifierType modifiers{};
+            ASSERT_TRUE(gtk_accelerator_parse(one.c_str(), &keyval, &modifiers)) << one;
+            EXPECT_EQ(player_command_for(keyval, modifiers), key.command) << one;
+            start = end + 1;
+        }
+        char* accelerator = g_markup_escape_text(key.accelerators, -1);
+        EXPECT_NE(markup.find(std::string{">"} + accelerator + "<"), std::string::npos) << key.title;
+        g_free(accelerator);
+        EXPECT_NE(markup.find(key.title), std::string::npos) << key.title;
+    }
+}
+
+// The right-click menu holds each command the list gives a place in a menu, once, in the list's
+// order, activating its window action and showing its first key.
+TEST(DesktopPlayerKeys, TheMenuHoldsEachCommandWithItsKey) {
+    using namespace platform::desktop;
+    std::vector<std::string> wanted, shown;
+    for (auto const& key : player_keys()) {
+        std::string accelerators = key.accelerators;
+        if (key.in_menu)
+            wanted.push_back(std::string{"win."} + key.action + " " + accelerators.substr(0, accelerators.find(' ')));
+    }
+    auto menu = player_menu();
+    GMenuModel* model = G_MENU_MODEL(menu.get());
+    for (int section = 0; section < g_menu_model_get_n_items(model); ++section) {
+        GMenuModel* items = g_menu_model_get_item_link(model, section, G_MENU_LINK_SECTION);
+        ASSERT_NE(items, nullptr) << "the menu's items are in sections";
+        for (int item = 0; item < g_menu_model_get_n_items(items); ++item) {
+            char* action = nullptr;
+            char* accel = nullptr;
+            g_menu_model_get_item_attribute(items, item, G_MENU_ATTRIBUTE_ACTION, "s", &action);
+            g_menu_model_get_item_attribute(items, item, "accel", "s", &accel);
+            shown.push_back(std::string{action ? action : "?"} + " " + (accel ? accel : "?"));
+            g_free(action);
+            g_free(accel);
+        }
+        g_object_unref(items);
+    }
+    EXPECT_EQ(shown, wanted);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "win.open-file <Control>o"), shown.end());
+}
+
 TEST(DesktopDeinterlacing, IsToldForVideoOnly) {
     using media::VideoScan;
     auto media = [](bool video, VideoScan scan) {

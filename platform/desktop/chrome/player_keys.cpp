@@ -1,0 +1,93 @@
+#include "platform/desktop/chrome/player_keys.h"
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <utility>
+
+namespace platform::desktop {
+
+namespace {
+
+using enum player_command;
+
+constexpr player_key keys[] = {
+    {play_pause, "play-pause", "Play or pause", "Playback", "space k", true},
+    {seek_back, "seek-back", "Back 5 seconds", "Playback", "Left", true},
+    {seek_forward, "seek-forward", "Forward 5 seconds", "Playback", "Right", true},
+    {volume_up, "volume-up", "Volume up", "Playback", "Up", true},
+    {volume_down, "volume-down", "Volume down", "Playback", "Down", true},
+    {mute, "mute", "Mute or unmute", "Playback", "m", true},
+    {next_audio, "next-audio", "Next sound track", "Tracks and speed", "numbersign", true},
+    {next_subtitles, "next-subtitles", "Next subtitles (then none)", "Tracks and speed", "j", true},
+    {previous_subtitles, "previous-subtitles", "Previous subtitles", "Tracks and speed", "<Shift>j", true},
+    {toggle_subtitles, "toggle-subtitles", "Subtitles off or on", "Tracks and speed", "v <Shift>v", true},
+    {slower, "slower", "Slower", "Tracks and speed", "bracketleft", true},
+    {faster, "faster", "Faster", "Tracks and speed", "bracketright", true},
+    {deinterlace, "deinterlace", "Deinterlacing off or on", "Tracks and speed", "d", true},
+    {full_screen, "full-screen", "Full screen", "Window", "f F11", true},
+    {leave, "leave", "Leave full screen, or give up an open", "Window", "Escape", false},
+    {open_file, "open-file", "Open a file…", "Opening", "<Control>o", true},
+    {open_address, "open-address", "Type an address…", "Opening", "<Control>l", true},
+    {paste_address, "paste-address", "Open the address on the clipboard", "Opening", "<Control>v", true},
+    {shortcuts, "shortcuts", "Keyboard shortcuts", "Window", "F1 question <Control>question", true},
+    {close_window, "close-window", "Close the window", "Window", "<Control>w", false},
+    {quit, "quit", "Quit", "Window", "q <Control>q", true},
+};
+
+constexpr auto modifier_keys =
+    GdkModifierType(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK);
+
+guint main_key(guint keyval) noexcept {
+    switch (keyval) {
+    case GDK_KEY_KP_Space: return GDK_KEY_space;
+    case GDK_KEY_KP_Left: return GDK_KEY_Left;
+    case GDK_KEY_KP_Right: return GDK_KEY_Right;
+    case GDK_KEY_KP_Up: return GDK_KEY_Up;
+    case GDK_KEY_KP_Down: return GDK_KEY_Down;
+    default: return gdk_keyval_to_lower(keyval);
+    }
+}
+
+// The key and the modifiers that count, the same for a press and for an accelerator.
+std::pair<guint, GdkModifierType> normal(guint keyval, GdkModifierType state) noexcept {
+    guint key = main_key(keyval);
+    auto modifiers = GdkModifierType(state & modifier_keys);
+    bool letter = gdk_keyval_to_upper(key) != gdk_keyval_to_lower(key);
+    if (!letter) modifiers = GdkModifierType(modifiers & ~GDK_SHIFT_MASK);
+    return {key, modifiers};
+}
+
+bool listed(player_key const& entry, std::pair<guint, GdkModifierType> pressed) noexcept {
+    std::string accelerators = entry.accelerators;
+    std::size_t start = 0;
+    while (start < accelerators.size()) {
+        std::size_t end = accelerators.find(' ', start);
+        if (end == std::string::npos) end = accelerators.size();
+        std::string one = accelerators.substr(start, end - start);
+        guint keyval = 0;
+        GdkModifierType modifiers{};
+        if (gtk_accelerator_parse(one.c_str(), &keyval, &modifiers) && normal(keyval, modifiers) == pressed)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::span<player_key const> player_keys() noexcept { return keys; }
+
+std::optional<player_command> player_command_for(guint keyval, GdkModifierType state) noexcept {
+    auto pressed = normal(keyval, state);
+    for (auto const& entry : keys)
+        if (listed(entry, pressed)) return entry.command;
+    // A capital without a command of its own is its small letter's: Shift+F is F.
+    if (!(pressed.second & GDK_SHIFT_MASK)) return std::nullopt;
+    pressed.second = GdkModifierType(pressed.second & ~GDK_SHIFT_MASK);
+    for (auto const& entry : keys)
+        if (listed(entry, pressed)) return entry.command;
+    return std::nullopt;
+}
+
+}  // namespace platform::desktop
