@@ -24,4 +24,12 @@ void start_translation() {
 // gettext answers an empty text with its catalogue's header.
 char const* translated(char const* english) { return *english ? g_dgettext(domain, english) : english; }
 
+std::string translated_with(char const* english, std::string const& value) {
+    std::string text = translated(english);
+    // Not printf: a translation is text from outside, and only its first "%s" stands for the value.
+    auto where = text.find("%s");
+    if (where != std::string::npos) text.replace(where, 2, value);
+    return text;
+}
+
 }  // namespace platform::desktop

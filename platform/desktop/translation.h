@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The desktop's texts in the user's language: GLib's gettext with the player's own domain, whose
 // catalogues lie in the package folder (locale/<language>/LC_MESSAGES/tavolinquester.mo). The page's
 // own sentences stay as its code writes them; the desktop translates what it shows at the moment it
@@ -13,5 +15,9 @@ void start_translation();
 // The English text in the user's language, or the text itself where no catalogue has it (an empty
 // text among them).
 char const* translated(char const* english);
+
+// The English text holding one "%s", translated, with `value` where the translation has its "%s"
+// (a translation puts it where its language wants it: "Ton: %s").
+std::string translated_with(char const* english, std::string const& value);
 
 }  // namespace platform::desktop

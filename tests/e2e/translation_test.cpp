@@ -35,10 +35,12 @@ protected:
     }
 };
 
-TEST_F(GermanWindow, ThePaneSpeaksGerman) {
-    for (char const* german : {"Geringe Latenz", "Nur Ton", "Datei öffnen", "Ein Dateipfad oder eine Stream-Adresse"})
+TEST_F(GermanWindow, ThePaneAndTheEmptyAreaSpeakGerman) {
+    for (char const* german : {"Geringe Latenz", "Nur Ton", "Datei öffnen", "Ein Dateipfad oder eine Stream-Adresse",
+                               "Öffnen Sie eine Datei oder geben Sie eine Adresse ein", "Adresse eingeben"})
         EXPECT_TRUE(find_text(german)) << "no \"" << german << "\" in the window";
-    for (char const* english : {"Low latency", "Audio only", "Open file", "A file path or stream address"})
+    for (char const* english : {"Low latency", "Audio only", "Open file", "A file path or stream address",
+                                "Open a file or type an address", "Type an address"})
         EXPECT_FALSE(find_text(english)) << "\"" << english << "\" is still English";
 }
 
