@@ -26,8 +26,11 @@ std::vector<std::string> labels_of(media::MediaElement const& element) {
 
 }  // namespace
 
-tracks_menu::tracks_menu(com_ptr<media::MediaElement> element)
-    : element_{std::move(element)}, button_{gtk_menu_button_new()}, popover_{gtk_popover_new()} {
+tracks_menu::tracks_menu(com_ptr<media::MediaElement> element, GtkWidget* after_choice)
+    : element_{std::move(element)},
+      afterChoice_{after_choice},
+      button_{gtk_menu_button_new()},
+      popover_{gtk_popover_new()} {
     GtkWidget* content = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     gtk_box_append(GTK_BOX(content), gtk_image_new_from_icon_name("media-view-subtitles-symbolic"));
     label_ = gtk_label_new("");
@@ -150,8 +153,9 @@ void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
     // Deinterlacing is turned off by unchecking it; the other choices by checking another.
     bool active = gtk_check_button_get_active(button);
     if (self->updating_ || (!active && kind != choice_kind::deinterlace)) return;
-    // A choice made, the menu closes, as menus do.
+    // A choice made, the menu closes, as menus do, and the keys act on playback again.
     gtk_popover_popdown(GTK_POPOVER(self->popover_));
+    gtk_widget_grab_focus(self->afterChoice_);
     int index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), index_key)) - 1;
     switch (kind) {
         case choice_kind::audio: choose_audio(*self->element_, index); break;

@@ -14,7 +14,8 @@ namespace platform::desktop {
 // shows on the button when it is not the usual one.
 class tracks_menu {
 public:
-    explicit tracks_menu(com_ptr<media::MediaElement> element);
+    // After a choice the focus goes to `after_choice` (the picture), where the keys act on playback.
+    tracks_menu(com_ptr<media::MediaElement> element, GtkWidget* after_choice);
     tracks_menu(tracks_menu const&) = delete;
     tracks_menu& operator=(tracks_menu const&) = delete;
 
@@ -30,6 +31,7 @@ private:
     static void on_toggled(GtkCheckButton* button, gpointer self);
 
     com_ptr<media::MediaElement> element_;
+    GtkWidget* afterChoice_;
     GtkWidget* button_;
     GtkWidget* popover_;
     GtkWidget* label_;                                    // the speed on the button

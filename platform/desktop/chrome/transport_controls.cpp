@@ -70,15 +70,16 @@ bool has_media(MediaElementState state) { return state != MediaElementState::Clo
 
 }  // namespace
 
-transport_controls::transport_controls(com_ptr<media::MediaElement> element, GtkWidget* area)
+transport_controls::transport_controls(com_ptr<media::MediaElement> element, GtkWidget* area, GtkWidget* picture)
     : element_{std::move(element)},
       area_{area},
+      picture_{picture},
       bar_{gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6)},
       play_{bar_button("media-playback-start-symbolic")},
       elapsed_{clock_inscription()},
       seek_{seek_bar_new()},
       length_{time_label()},
-      tracks_{element_},
+      tracks_{element_, picture},
       mute_{bar_button("audio-volume-medium-symbolic")},
       volume_{bar_scale(1, 0.05)},
       fullscreen_{bar_button("view-fullscreen-symbolic")},
@@ -239,7 +240,17 @@ GtkWindow* transport_controls::window() const {
     return root && GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
 }
 
-void transport_controls::on_play_clicked() { toggle_play(*element_); }
+// A button clicked with the pointer leaves the focus where it was, which may be on the tracks
+// menu's button: the keys go to the picture instead, so that Space pauses. A button pressed from
+// the keyboard keeps the focus, and Tab goes on from there.
+void transport_controls::keys_to_picture(GtkWidget* clicked) {
+    if (!gtk_widget_has_focus(clicked)) gtk_widget_grab_focus(picture_);
+}
+
+void transport_controls::on_play_clicked() {
+    keys_to_picture(play_);
+    toggle_play(*element_);
+}
 
 gboolean transport_controls::on_seek(GtkScrollType, double value) {
     seek_to(*element_, static_cast<std::int64_t>(std::llround(value * 1e6)));
@@ -247,7 +258,10 @@ gboolean transport_controls::on_seek(GtkScrollType, double value) {
     return FALSE;
 }
 
-void transport_controls::on_mute_clicked() { toggle_mute(*element_); }
+void transport_controls::on_mute_clicked() {
+    keys_to_picture(mute_);
+    toggle_mute(*element_);
+}
 
 gboolean transport_controls::on_volume(GtkScrollType, double value) {
     value = std::clamp(value, 0.0, 1.0);
@@ -258,6 +272,7 @@ gboolean transport_controls::on_volume(GtkScrollType, double value) {
 }
 
 void transport_controls::on_fullscreen_clicked() {
+    keys_to_picture(fullscreen_);
     if (GtkWindow* shown_in = window()) toggle_fullscreen(shown_in);
 }
 

@@ -16,14 +16,16 @@ namespace platform::desktop {
 // bar and the pointer hide once the pointer has rested over the area for three seconds (not while it rests on the bar
 // itself), and come back as soon as it moves.
 //
-// None of the controls takes the focus when clicked: the keys go on acting on playback.
+// None of the buttons takes the focus when clicked: the focus goes to the area, where the keys act on
+// playback.
 class transport_controls {
 public:
     // How long the pointer rests over the area, in full screen, before the bar and the pointer hide.
     static constexpr std::int64_t hide_after_us = 3'000'000;
 
-    // `area` is the widget the bar lies over; the pointer is watched and hidden there.
-    transport_controls(com_ptr<media::MediaElement> element, GtkWidget* area);
+    // `area` is the widget the bar lies over; the pointer is watched and hidden there. `picture` takes
+    // the focus back after a click on a button or a choice in the tracks menu.
+    transport_controls(com_ptr<media::MediaElement> element, GtkWidget* area, GtkWidget* picture);
     transport_controls(transport_controls const&) = delete;
     transport_controls& operator=(transport_controls const&) = delete;
     ~transport_controls();
@@ -45,6 +47,7 @@ private:
     void show_bar(bool visible);
     GtkWindow* window() const;
 
+    void keys_to_picture(GtkWidget* clicked);
     void on_play_clicked();
     gboolean on_seek(GtkScrollType scroll, double value);
     void on_mute_clicked();
@@ -54,6 +57,7 @@ private:
 
     com_ptr<media::MediaElement> element_;
     GtkWidget* area_;
+    GtkWidget* picture_;
     GtkWidget* bar_;
     GtkWidget* play_;
     GtkWidget* elapsed_;

@@ -1,0 +1,95 @@
+// Where the keyboard focus goes in the real window, driven by keys and read from the accessibility
+// tree: Tab through the controls, the tracks menu looked through with the arrows, Space after a choice.
+#include "player_window.h"
+
+namespace e2e {
+namespace {
+
+// A minute: long enough that it still plays when a test is done with it.
+std::filesystem::path const& minute_clip() {
+    static std::filesystem::path const made = make_clip("minute.mp4", moving_picture_and_tone(60));
+    return made;
+}
+
+class KeyboardFocus : public PlayingClip {
+protected:
+    std::filesystem::path const& playing() const override { return minute_clip(); }
+
+    // The node that has the keyboard focus, once one has it.
+    std::optional<accessible> focused() const {
+        std::optional<accessible> found;
+        eventually([&] {
+            for (auto const& node : tree())
+                if (node.has("focused") && node.width > 0) return (found = node).has_value();
+            return false;
+        });
+        return found;
+    }
+    std::string focused_name() const {
+        auto node = focused();
+        return node ? node->name : "(none)";
+    }
+    // Presses the key and waits for the focus to leave the node it was on.
+    std::optional<accessible> move_focus(std::string const& keys, accessible const& from) const {
+        key(keys);
+        std::optional<accessible> now;
+        eventually([&] {
+            now = focused();
+            return now && (now->name != from.name || now->role != from.role || now->x != from.x);
+        });
+        return now;
+    }
+    // The focused nodes Tab (or Shift+Tab) visits from the picture until it comes back to it.
+    std::vector<accessible> tab_round(std::string const& keys) const {
+        std::vector<accessible> visited;
+        auto at = focused();
+        if (!at || at->name != "Media") return visited;
+        for (int step = 0; step < 30; ++step) {
+            at = move_focus(keys, *at);
+            if (!at || at->name == "Media") break;
+            visited.push_back(*at);
+        }
+        return visited;
+    }
+    std::vector<std::string> names_of(std::vector<accessible> const& nodes) const {
+        std::vector<std::string> names;
+        for (auto const& node : nodes) names.push_back(node.name);
+        return names;
+    }
+    // Tabs from the picture to the control with this name; false when Tab never gets there.
+    bool tab_to(std::string const& name) const {
+        auto at = focused();
+        for (int step = 0; at && step < 30; ++step) {
+            if (at->name == name) return true;
+            at = move_focus("Tab", *at);
+        }
+        return false;
+    }
+    std::vector<accessible> nodes_with_role(std::string const& role) const {
+        std::vector<accessible> found;
+        for (auto const& node : tree())
+            if (node.role == role && node.width > 0) found.push_back(node);
+        return found;
+    }
+    bool paused() const {
+        for (auto const& node : tree())
+            if (node.name == "Play" && node.role == "push button" && node.width > 0) return true;
+        return false;
+    }
+};
+
+// A bar button clicked with the pointer leaves the keys to the picture, wherever the focus was.
+TEST_F(KeyboardFocus, AfterAClickOnTheBarsPlayButtonSpacePlaysAgain) {
+    ASSERT_TRUE(tab_to("Tracks and speed"));
+    auto pause = find_text("Pause");
+    ASSERT_TRUE(pause);
+    click(*pause);
+    ASSERT_TRUE(eventually([&] { return paused(); })) << "the click did not pause";
+    EXPECT_TRUE(eventually([&] { return focused_name() == "Media"; })) << "the focus stayed on " << focused_name();
+    key("space");
+    EXPECT_TRUE(eventually([&] { return find_text("Pause").has_value(); })) << "Space did not play again";
+    EXPECT_TRUE(nodes_with_role("radio button").empty()) << "Space opened the tracks menu";
+}
+
+}  // namespace
+}  // namespace e2e
