@@ -78,6 +78,35 @@ protected:
     }
 };
 
+// The bar's controls in the order they are drawn, left to right; Tab goes through all of them and
+// Shift+Tab goes back the same way, in the window and in full screen.
+TEST_F(KeyboardFocus, TabAndShiftTabVisitEveryControlOfTheBarInTheOrderDrawn) {
+    std::vector<std::string> const bar{"Pause", "Seek", "Tracks and speed", "Mute", "Volume", "Full screen"};
+    for (bool fullscreen : {false, true}) {
+        SCOPED_TRACE(fullscreen ? "in full screen" : "in the window");
+        if (fullscreen) {
+            key("f");
+            ASSERT_TRUE(eventually([&] { return find_text("Leave full screen").has_value(); })) << "no full screen";
+        }
+        std::vector<std::string> drawn = bar;
+        if (fullscreen) drawn.back() = "Leave full screen";
+        // From the picture Tab goes along the bar, then on to what the page has above it.
+        auto forward = tab_round("Tab");
+        auto names = names_of(forward);
+        ASSERT_GE(names.size(), drawn.size()) << ::testing::PrintToString(names);
+        EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(drawn.size())),
+                  drawn)
+            << "Tab went " << ::testing::PrintToString(names);
+        for (std::size_t i = 1; i < drawn.size() && i < forward.size(); ++i)
+            EXPECT_LT(forward[i - 1].x, forward[i].x) << forward[i].name << " is drawn before " << forward[i - 1].name;
+        ASSERT_EQ(focused_name(), "Media") << "Tab did not come back to the picture";
+        // Shift+Tab goes the same way back.
+        auto backward = names_of(tab_round("shift+Tab"));
+        EXPECT_EQ(backward, std::vector<std::string>(names.rbegin(), names.rend())) << "Shift+Tab";
+        ASSERT_EQ(focused_name(), "Media") << "Shift+Tab did not come back to the picture";
+    }
+}
+
 // A bar button clicked with the pointer leaves the keys to the picture, wherever the focus was.
 TEST_F(KeyboardFocus, AfterAClickOnTheBarsPlayButtonSpacePlaysAgain) {
     ASSERT_TRUE(tab_to("Tracks and speed"));

@@ -34,9 +34,7 @@ GtkWidget* bar_button(char const* icon) {
 GtkWidget* bar_scale(double top, double step) {
     GtkWidget* scale = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, top, step);
     gtk_scale_set_draw_value(GTK_SCALE(scale), FALSE);
-    // A range takes the focus on a click whatever it is told, and would then keep the arrow keys for
-    // itself: the window's arrow keys seek and change the volume instead.
-    gtk_widget_set_focusable(scale, FALSE);
+    // Reached by Tab like every control; focused, its arrow keys change its own value.
     gtk_widget_set_valign(scale, GTK_ALIGN_CENTER);
     return scale;
 }
@@ -93,6 +91,7 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
     gtk_widget_set_size_request(volume_, 90, -1);
     for (GtkWidget* part : {play_, elapsed_, seek_, length_, tracks_.widget(), mute_, volume_, fullscreen_})
         gtk_box_append(GTK_BOX(bar_), part);
+    gtk_widget_set_focusable(seek_, TRUE);  // reached by Tab; its arrow keys are the window's, which seek
     name_control(seek_, "Seek");
     name_control(volume_, "Volume");
     gtk_widget_set_tooltip_text(elapsed_, "Time played");
@@ -232,7 +231,9 @@ void transport_controls::tick(std::int64_t now_us) {
     bool resting = now_us - lastMotion_us_ >= hide_after_us;
     bool onBar = gtk_event_controller_motion_contains_pointer(GTK_EVENT_CONTROLLER_MOTION(barMotion_));
     bool playing = element_->CurrentState() == MediaElementState::Playing;
-    if (fullscreen && resting && playing && !hidden_ && !onBar) show_bar(false);
+    // Nor while a control of the bar has the keyboard focus: Tab is going along it.
+    bool focusOnBar = gtk_widget_get_focus_child(bar_) != nullptr;
+    if (fullscreen && resting && playing && !hidden_ && !onBar && !focusOnBar) show_bar(false);
 }
 
 GtkWindow* transport_controls::window() const {

@@ -17,7 +17,7 @@ namespace platform::desktop {
 // itself), and come back as soon as it moves.
 //
 // None of the buttons takes the focus when clicked: the focus goes to the area, where the keys act on
-// playback.
+// playback. Tab reaches every control, in the order they are drawn.
 class transport_controls {
 public:
     // How long the pointer rests over the area, in full screen, before the bar and the pointer hide.
