@@ -107,6 +107,67 @@ TEST_F(KeyboardFocus, TabAndShiftTabVisitEveryControlOfTheBarInTheOrderDrawn) {
     }
 }
 
+// Arrows look through the menu's choices without choosing; Space chooses, the menu closes and the
+// focus goes back to the picture, where Space pauses. Esc closes the menu without a choice.
+TEST_F(KeyboardFocus, TheTracksMenuIsLookedThroughWithArrowsAndSpaceThenPauses) {
+    ASSERT_TRUE(tab_to("Tracks and speed")) << "Tab never reached the tracks menu";
+    key("Return");
+    std::vector<accessible> speeds;
+    ASSERT_TRUE(eventually([&] { return !(speeds = nodes_with_role("radio button")).empty(); }))
+        << "the menu did not open, or its choices are not radio items";
+    auto checked = [&] {
+        std::vector<std::string> names;
+        for (auto const& node : nodes_with_role("radio button"))
+            if (node.has("checked")) names.push_back(node.name);
+        return names;
+    };
+    EXPECT_EQ(checked(), std::vector<std::string>{"1×"}) << "one speed, the usual one, is checked";
+    // Into the menu, then down through its choices: the menu stays open and nothing is chosen.
+    ASSERT_TRUE(eventually([&] {
+        key("Down");
+        auto at = focused();
+        return at && at->role == "radio button";
+    })) << "Down did not move into the menu's choices: the focus is on " << focused_name();
+    for (int step = 0; step < 2; ++step) {
+        auto at = focused();
+        ASSERT_TRUE(at);
+        auto next = move_focus("Down", *at);
+        ASSERT_TRUE(next) << "the focus went nowhere";
+        EXPECT_TRUE(next->role == "radio button" || next->role == "check box") << next->role << " " << next->name;
+        EXPECT_FALSE(nodes_with_role("radio button").empty()) << "Down closed the menu";
+        EXPECT_EQ(checked(), std::vector<std::string>{"1×"}) << "Down chose " << next->name;
+    }
+    // Left and Right go along too, without choosing.
+    for (char const* arrow : {"Right", "Left"}) {
+        auto at = focused();
+        ASSERT_TRUE(at);
+        auto next = move_focus(arrow, *at);
+        ASSERT_TRUE(next) << arrow << " moved the focus nowhere";
+        EXPECT_FALSE(nodes_with_role("radio button").empty()) << arrow << " closed the menu";
+        EXPECT_EQ(checked(), std::vector<std::string>{"1×"}) << arrow << " chose " << next->name;
+    }
+    // Back up to a speed that is not the usual one, and choose it.
+    std::optional<accessible> chosen = focused();
+    while (chosen && (chosen->role != "radio button" || chosen->name == "1×")) chosen = move_focus("Up", *chosen);
+    ASSERT_TRUE(chosen) << "no other speed to choose";
+    key("space");
+    EXPECT_TRUE(eventually([&] { return nodes_with_role("radio button").empty(); })) << "the menu stayed open";
+    EXPECT_TRUE(eventually([&] { return focused_name() == "Media"; }))
+        << "after the choice the focus is on " << focused_name();
+    EXPECT_TRUE(eventually([&] { return find_text(chosen->name).has_value(); })) << "the bar does not show the speed";
+    key("space");
+    EXPECT_TRUE(eventually([&] { return paused(); })) << "Space after the choice did not pause";
+
+    // Opened again, the choice shows checked; Esc closes without choosing.
+    ASSERT_TRUE(tab_to("Tracks and speed"));
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return !nodes_with_role("radio button").empty(); })) << "the menu did not open";
+    EXPECT_EQ(checked(), std::vector<std::string>{chosen->name});
+    key("Escape");
+    EXPECT_TRUE(eventually([&] { return nodes_with_role("radio button").empty(); })) << "Esc left the menu open";
+    EXPECT_TRUE(paused()) << "Esc in the menu played";
+}
+
 // A bar button clicked with the pointer leaves the keys to the picture, wherever the focus was.
 TEST_F(KeyboardFocus, AfterAClickOnTheBarsPlayButtonSpacePlaysAgain) {
     ASSERT_TRUE(tab_to("Tracks and speed"));
