@@ -2,6 +2,8 @@
 // tree: Tab through the controls, the tracks menu looked through with the arrows, Space after a choice.
 #include "player_window.h"
 
+#include <set>
+
 namespace e2e {
 namespace {
 
@@ -9,6 +11,21 @@ namespace {
 std::filesystem::path const& minute_clip() {
     static std::filesystem::path const made = make_clip("minute.mp4", moving_picture_and_tone(60));
     return made;
+}
+
+// The roles of what a user operates; each needs a name and a place in the Tab order.
+bool is_control(std::string const& role) {
+    static std::set<std::string> const controls{"push button", "toggle button", "check box", "radio button",
+                                                "slider", "text", "entry", "menu item", "check menu item",
+                                                "radio menu item", "spin button", "combo box"};
+    return controls.count(role) != 0;
+}
+
+// A mnemonic underscore is one before a letter or a digit ("_Close").
+bool has_mnemonic(std::string const& name) {
+    for (std::size_t i = 0; i + 1 < name.size(); ++i)
+        if (name[i] == '_' && std::isalnum(static_cast<unsigned char>(name[i + 1]))) return true;
+    return false;
 }
 
 class KeyboardFocus : public PlayingClip {
@@ -179,6 +196,42 @@ TEST_F(KeyboardFocus, AfterAClickOnTheBarsPlayButtonSpacePlaysAgain) {
     key("space");
     EXPECT_TRUE(eventually([&] { return find_text("Pause").has_value(); })) << "Space did not play again";
     EXPECT_TRUE(nodes_with_role("radio button").empty()) << "Space opened the tracks menu";
+}
+
+// The whole tree while media plays: every control has a name without a mnemonic underscore, and Tab
+// from the picture reaches it.
+TEST_F(KeyboardFocus, EveryControlHasANameAndAPlaceInTheTabOrder) {
+    auto reached = tab_round("Tab");
+    ASSERT_FALSE(reached.empty()) << "Tab reached nothing from the picture";
+    // The same control: a menu button's node and the button inside it that takes the focus share the
+    // name, and the focused one lies within the other.
+    auto same = [](accessible const& focused, accessible const& control) {
+        int x = focused.x + focused.width / 2, y = focused.y + focused.height / 2;
+        return focused.name == control.name && x >= control.x && x < control.x + control.width && y >= control.y &&
+               y < control.y + control.height;
+    };
+    std::vector<std::string> wrong, looked_at;
+    for (auto const& node : tree()) {
+        if (!is_control(node.role) || node.width <= 0) continue;
+        looked_at.push_back(node.name);
+        std::string what =
+            node.role + " \"" + node.name + "\" at " + std::to_string(node.x) + "," + std::to_string(node.y);
+        if (node.name.empty()) wrong.push_back(what + " has no name");
+        if (has_mnemonic(node.name)) wrong.push_back(what + " has a mnemonic underscore");
+        if (std::none_of(reached.begin(), reached.end(), [&](auto const& r) { return same(r, node); }))
+            wrong.push_back(what + " is not reached by Tab");
+    }
+    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong) << "; Tab went " << [&] {
+        std::string went;
+        for (auto const& node : reached)
+            went += node.role + " \"" + node.name + "\" at " + std::to_string(node.x) + "," + std::to_string(node.y) +
+                    "; ";
+        return went;
+    }();
+    // The tree that was read is the playing window's, bar and all.
+    for (char const* name : {"Pause", "Seek", "Volume", "Full screen"})
+        EXPECT_NE(std::find(looked_at.begin(), looked_at.end(), name), looked_at.end())
+            << "no " << name << " in the tree";
 }
 
 }  // namespace
