@@ -198,6 +198,28 @@ TEST_F(KeyboardFocus, AfterAClickOnTheBarsPlayButtonSpacePlaysAgain) {
     EXPECT_TRUE(nodes_with_role("radio button").empty()) << "Space opened the tracks menu";
 }
 
+// The picture shows where the keyboard focus is: a ring inside its edge while it has the focus, none
+// once Tab moved on. The clip is narrower than the area, so its edge is black without the ring.
+TEST_F(KeyboardFocus, ThePictureShowsAFocusRingWhileItHasTheKeyboardFocus) {
+    auto ring_pixels = [&] {
+        auto screen = desktop->screenshot();
+        int count = 0;
+        for (int y = media.y + media.height / 4; y < media.y + media.height / 2; ++y) {
+            auto const* pixel = screen.at(media.x + 1, y);
+            count += pixel[0] + pixel[1] + pixel[2] > 150;
+        }
+        return count;
+    };
+    auto at = focused();
+    ASSERT_TRUE(at && at->name == "Media");
+    key("Tab");
+    ASSERT_TRUE(eventually([&] { return focused_name() == "Pause"; })) << "Tab went to " << focused_name();
+    EXPECT_TRUE(eventually([&] { return ring_pixels() == 0; })) << "the picture's edge is not black without the focus";
+    key("shift+Tab");
+    ASSERT_TRUE(eventually([&] { return focused_name() == "Media"; })) << "Shift+Tab went to " << focused_name();
+    EXPECT_TRUE(eventually([&] { return ring_pixels() > media.height / 5; })) << "no focus ring on the picture";
+}
+
 // The whole tree while media plays: every control has a name without a mnemonic underscore, and Tab
 // from the picture reaches it.
 TEST_F(KeyboardFocus, EveryControlHasANameAndAPlaceInTheTabOrder) {
