@@ -104,6 +104,9 @@ TEST_F(KeyboardFocus, TabAndShiftTabVisitEveryControlOfTheBarInTheOrderDrawn) {
         if (fullscreen) {
             key("f");
             ASSERT_TRUE(eventually([&] { return find_text("Leave full screen").has_value(); })) << "no full screen";
+            // The pointer rests over the picture until the bar hides: Tab brings it back.
+            desktop->run("xdotool mousemove 640 300");
+            ASSERT_TRUE(eventually([&] { return !find_text("Seek"); }, 10s)) << "the bar did not hide";
         }
         std::vector<std::string> drawn = bar;
         if (fullscreen) drawn.back() = "Leave full screen";

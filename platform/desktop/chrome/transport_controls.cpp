@@ -105,6 +105,12 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
     gtk_widget_add_controller(area_, areaMotion_);
     moved_ = connect<&transport_controls::on_motion>(areaMotion_, "motion", this);
     gtk_widget_add_controller(bar_, barMotion_);
+    // Capture phase: the hidden bar shows before Tab looks for the next control, or it would find none.
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    gtk_widget_add_controller(area_, keys);
+    areaKeys_ = keys;
+    tabbed_ = connect<&transport_controls::on_key>(keys, "key-pressed", this);
 
     show_state();
     show_volume();
@@ -116,7 +122,9 @@ transport_controls::~transport_controls() {
     // The area may outlive the bar's owner for a moment: it must not keep a hidden pointer or the controllers.
     gtk_widget_set_cursor(area_, nullptr);
     moved_.disconnect();
+    tabbed_.disconnect();
     gtk_widget_remove_controller(area_, areaMotion_);
+    gtk_widget_remove_controller(area_, areaKeys_);
 }
 
 void transport_controls::changed(std::u16string_view property) {
@@ -275,6 +283,15 @@ gboolean transport_controls::on_volume(GtkScrollType, double value) {
 void transport_controls::on_fullscreen_clicked() {
     keys_to_picture(fullscreen_);
     if (GtkWindow* shown_in = window()) toggle_fullscreen(shown_in);
+}
+
+// Tab in full screen goes along the bar, which a resting pointer had hidden: it shows, as for a move.
+gboolean transport_controls::on_key(guint keyval, guint, GdkModifierType) {
+    if (keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab) {
+        motionSeen_ = true;  // the three seconds count again from here
+        if (hidden_) show_bar(true);
+    }
+    return FALSE;  // Tab goes on to move the focus
 }
 
 void transport_controls::on_motion(double x, double y) {

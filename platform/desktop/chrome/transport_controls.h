@@ -54,6 +54,7 @@ private:
     gboolean on_volume(GtkScrollType scroll, double value);
     void on_fullscreen_clicked();
     void on_motion(double x, double y);
+    gboolean on_key(guint keyval, guint keycode, GdkModifierType state);
 
     com_ptr<media::MediaElement> element_;
     GtkWidget* area_;
@@ -69,7 +70,8 @@ private:
     GtkWidget* fullscreen_;
     GtkEventController* areaMotion_;
     GtkEventController* barMotion_;
-    signal_connection playClicked_, seekChanged_, muteClicked_, volumeChanged_, fullscreenClicked_, moved_;
+    GtkEventController* areaKeys_;
+    signal_connection playClicked_, seekChanged_, muteClicked_, volumeChanged_, fullscreenClicked_, moved_, tabbed_;
 
     std::string elapsedShown_;
     unsigned clockChars_ = 0;  // the length's characters, which the time played is given room for
