@@ -186,6 +186,23 @@ TEST_F(KeyboardFocus, TheTracksMenuIsLookedThroughWithArrowsAndSpaceThenPauses) 
     key("Escape");
     EXPECT_TRUE(eventually([&] { return nodes_with_role("radio button").empty(); })) << "Esc left the menu open";
     EXPECT_TRUE(paused()) << "Esc in the menu played";
+
+    // Enter chooses as Space does.
+    ASSERT_TRUE(tab_to("Tracks and speed"));
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return !nodes_with_role("radio button").empty(); })) << "the menu did not open";
+    auto at = focused();
+    ASSERT_TRUE(at);
+    auto next = move_focus("Down", *at);
+    ASSERT_TRUE(next && next->role == "radio button" && next->name != chosen->name) << "Down went nowhere new";
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return nodes_with_role("radio button").empty(); })) << "Enter left the menu open";
+    EXPECT_TRUE(eventually([&] { return focused_name() == "Media"; })) << "the focus is on " << focused_name();
+    ASSERT_TRUE(tab_to("Tracks and speed"));
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return !nodes_with_role("radio button").empty(); })) << "the menu did not open";
+    EXPECT_EQ(checked(), std::vector<std::string>{next->name}) << "Enter did not choose";
+    key("Escape");
 }
 
 // A bar button clicked with the pointer leaves the keys to the picture, wherever the focus was.
