@@ -210,6 +210,14 @@ TEST_F(PlayerWindow, ABogusAddressShowsTheComponentsMessageAndTheWindowStaysUsab
     ASSERT_TRUE(dialog_showing());
     auto close = find_text("Close");
     ASSERT_TRUE(close);
+    // A screen reader reads the button's name as it is: no mnemonic underscore in it.
+    EXPECT_EQ(close->role, "push button");
+    EXPECT_EQ(close->name, "Close");
+    // The text has room above it, inside the dialog.
+    auto dialog = find_role("dialog");
+    auto message = find_text("The player cannot open addresses of this kind.");
+    ASSERT_TRUE(dialog && message);
+    EXPECT_GE(message->y - dialog->y, 12) << "the dialog's text touches its top edge";
     click(*close);
     EXPECT_TRUE(eventually([&] { return !find_text("The player cannot open addresses of this kind."); }))
         << "the dialog did not close";

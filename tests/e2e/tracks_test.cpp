@@ -77,9 +77,13 @@ protected:
         }
         return area && !found;
     }
+    // One of a group (a track, a speed) is a radio item; deinterlacing, on or off, a check box.
+    static bool is_choice(accessible const& node) {
+        return node.role == "check box" || node.role == "radio button";
+    }
     std::optional<accessible> choice(std::string const& label) const {
         for (auto const& node : tree())
-            if (node.role == "check box" && node.name.find(label) != std::string::npos) return node;
+            if (is_choice(node) && node.name.find(label) != std::string::npos) return node;
         return std::nullopt;
     }
     // Where the open popover's window lies on the screen: the visible window that is neither the
@@ -121,7 +125,7 @@ protected:
         ASSERT_TRUE(eventually([&] {
             auto nodes = tree();
             return std::any_of(nodes.begin(), nodes.end(), [](auto const& node) { return node.name == "Media"; }) &&
-                   std::none_of(nodes.begin(), nodes.end(), [](auto const& node) { return node.role == "check box"; });
+                   std::none_of(nodes.begin(), nodes.end(), [](auto const& node) { return is_choice(node); });
         })) << "the menu stayed open";
     }
 };

@@ -1,5 +1,7 @@
 #include "platform/desktop/chrome/tracks_menu.h"
 
+#include <algorithm>
+
 #include "platform/desktop/accessible_label.h"
 #include "platform/desktop/chrome/playback_actions.h"
 #include "platform/desktop/chrome/track_labels.h"
@@ -26,8 +28,11 @@ std::vector<std::string> labels_of(media::MediaElement const& element) {
 
 }  // namespace
 
-tracks_menu::tracks_menu(com_ptr<media::MediaElement> element)
-    : element_{std::move(element)}, button_{gtk_menu_button_new()}, popover_{gtk_popover_new()} {
+tracks_menu::tracks_menu(com_ptr<media::MediaElement> element, GtkWidget* after_choice)
+    : element_{std::move(element)},
+      afterChoice_{after_choice},
+      button_{gtk_menu_button_new()},
+      popover_{gtk_popover_new()} {
     GtkWidget* content = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     gtk_box_append(GTK_BOX(content), gtk_image_new_from_icon_name("media-view-subtitles-symbolic"));
     label_ = gtk_label_new("");
@@ -40,6 +45,11 @@ tracks_menu::tracks_menu(com_ptr<media::MediaElement> element)
     gtk_widget_set_focus_on_click(button_, FALSE);
     gtk_widget_set_tooltip_text(button_, "Tracks and speed");
     accessible_label(button_, "Tracks and speed");
+    // Capture phase: a check button would take an arrow key as choosing itself, and close the menu.
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(&tracks_menu::on_key), this);
+    gtk_widget_add_controller(popover_, keys);
     rebuild();
 }
 
@@ -52,12 +62,17 @@ GtkWidget* tracks_menu::section(char const* heading) {
     return box;
 }
 
-GtkWidget* tracks_menu::choice(GtkWidget* box, GtkWidget* group, std::string const& label) {
-    GtkWidget* button = gtk_check_button_new_with_label(label.c_str());
-    if (group) gtk_check_button_set_group(GTK_CHECK_BUTTON(button), GTK_CHECK_BUTTON(group));
+// One of a group is a radio item to a screen reader. It is not put in a GTK group: a grouped
+// button chooses the next one on an arrow key, which would close the menu as the user looks
+// through it. The menu keeps one of each group checked itself.
+GtkWidget* tracks_menu::choice(GtkWidget* box, bool one_of_a_group, std::string const& label) {
+    GtkWidget* button = GTK_WIDGET(g_object_new(
+        GTK_TYPE_CHECK_BUTTON, "label", label.c_str(), "accessible-role",
+        one_of_a_group ? GTK_ACCESSIBLE_ROLE_RADIO : GTK_ACCESSIBLE_ROLE_CHECKBOX, nullptr));
     gtk_widget_set_focus_on_click(button, FALSE);
     gtk_box_append(GTK_BOX(box), button);
     g_signal_connect(button, "toggled", G_CALLBACK(&tracks_menu::on_toggled), this);
+    order_.push_back(button);
     return button;
 }
 
@@ -67,6 +82,7 @@ void tracks_menu::rebuild() {
     subtitles_.clear();
     speeds_.clear();
     deinterlace_ = nullptr;
+    order_.clear();
     shown_ = labels_of(*element_);
     GtkWidget* sections = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
     auto tag = [](GtkWidget* button, choice_kind kind, int index) {
@@ -78,7 +94,7 @@ void tracks_menu::rebuild() {
         GtkWidget* box = section("Audio");
         for (std::size_t i = 0; i < audio.size(); ++i) {
             GtkWidget* button =
-                choice(box, audio_.empty() ? nullptr : audio_.front(), track_label(audio[i], static_cast<int>(i)));
+                choice(box, true, track_label(audio[i], static_cast<int>(i)));
             tag(button, choice_kind::audio, static_cast<int>(i));
             audio_.push_back(button);
         }
@@ -87,11 +103,11 @@ void tracks_menu::rebuild() {
     auto const& subtitles = element_->SubtitleTracks();
     if (!subtitles.empty()) {
         GtkWidget* box = section("Subtitles");
-        GtkWidget* off = choice(box, nullptr, "Off");
+        GtkWidget* off = choice(box, true, "Off");
         tag(off, choice_kind::subtitle, -1);
         subtitles_.push_back(off);
         for (std::size_t i = 0; i < subtitles.size(); ++i) {
-            GtkWidget* button = choice(box, off, track_label(subtitles[i], static_cast<int>(i)));
+            GtkWidget* button = choice(box, true, track_label(subtitles[i], static_cast<int>(i)));
             tag(button, choice_kind::subtitle, static_cast<int>(i));
             subtitles_.push_back(button);
         }
@@ -99,14 +115,14 @@ void tracks_menu::rebuild() {
     }
     GtkWidget* box = section("Speed");
     for (std::size_t i = 0; i < std::size(playback_speeds); ++i) {
-        GtkWidget* button = choice(box, speeds_.empty() ? nullptr : speeds_.front(), speed_text(playback_speeds[i]));
+        GtkWidget* button = choice(box, true, speed_text(playback_speeds[i]));
         tag(button, choice_kind::speed, static_cast<int>(i));
         speeds_.push_back(button);
     }
     gtk_box_append(GTK_BOX(sections), box);
     if (element_->description().hasVideo) {
         GtkWidget* picture = section("Picture");
-        deinterlace_ = choice(picture, nullptr, "Deinterlace");
+        deinterlace_ = choice(picture, false, "Deinterlace");
         tag(deinterlace_, choice_kind::deinterlace, 0);
         gtk_box_append(GTK_BOX(sections), picture);
     }
@@ -117,13 +133,16 @@ void tracks_menu::rebuild() {
 void tracks_menu::show_choices() {
     updating_ = true;
     auto mark = [](std::vector<GtkWidget*> const& buttons, std::size_t chosen) {
-        if (chosen < buttons.size()) gtk_check_button_set_active(GTK_CHECK_BUTTON(buttons[chosen]), TRUE);
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            gtk_check_button_set_active(GTK_CHECK_BUTTON(buttons[i]), i == chosen);
     };
     mark(audio_, static_cast<std::size_t>(element_->AudioTrackIndex()));
     mark(subtitles_, static_cast<std::size_t>(element_->SubtitleTrackIndex() + 1));
     double rate = element_->PlaybackRate();
+    std::size_t speed = std::size(playback_speeds);
     for (std::size_t i = 0; i < std::size(playback_speeds); ++i)
-        if (playback_speeds[i] == rate) mark(speeds_, i);
+        if (playback_speeds[i] == rate) speed = i;
+    mark(speeds_, speed);
     if (deinterlace_) gtk_check_button_set_active(GTK_CHECK_BUTTON(deinterlace_), element_->IsDeinterlacing());
     updating_ = false;
     gtk_label_set_text(GTK_LABEL(label_), speed_text(rate).c_str());
@@ -144,14 +163,49 @@ void tracks_menu::changed(std::u16string_view property) {
     }
 }
 
+// The arrows look through the choices, from one section into the next, without choosing; Space
+// or Enter chooses, Esc closes (the popover's own keys).
+gboolean tracks_menu::on_key(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer data) {
+    auto* self = static_cast<tracks_menu*>(data);
+    // Left and Right go the same way, as in a group of radio buttons (they would choose too).
+    auto is = [keyval](std::initializer_list<guint> keys) {
+        return std::find(keys.begin(), keys.end(), keyval) != keys.end();
+    };
+    int step = is({GDK_KEY_Down, GDK_KEY_KP_Down, GDK_KEY_Right, GDK_KEY_KP_Right})  ? 1
+               : is({GDK_KEY_Up, GDK_KEY_KP_Up, GDK_KEY_Left, GDK_KEY_KP_Left}) ? -1
+                                                                                 : 0;
+    if (step == 0 || self->order_.empty()) return FALSE;
+    auto const& order = self->order_;
+    auto at = std::find_if(order.begin(), order.end(), [](GtkWidget* choice) { return gtk_widget_has_focus(choice); });
+    std::ptrdiff_t count = static_cast<std::ptrdiff_t>(order.size());
+    std::ptrdiff_t next = at == order.end() ? (step > 0 ? 0 : count - 1) : (at - order.begin() + step + count) % count;
+    gtk_widget_grab_focus(order[static_cast<std::size_t>(next)]);
+    return TRUE;
+}
+
 void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
     auto* self = static_cast<tracks_menu*>(data);
     auto kind = static_cast<choice_kind>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), kind_key)));
-    // Deinterlacing is turned off by unchecking it; the other choices by checking another.
+    if (self->updating_) return;
+    // Deinterlacing is turned off by unchecking it; the other choices by checking another (choosing
+    // the checked one again keeps it).
     bool active = gtk_check_button_get_active(button);
-    if (self->updating_ || (!active && kind != choice_kind::deinterlace)) return;
-    // A choice made, the menu closes, as menus do.
+    // A choice made, the menu closes, as menus do, and the keys act on playback again.
     gtk_popover_popdown(GTK_POPOVER(self->popover_));
+    gtk_widget_grab_focus(self->afterChoice_);
+    if (!active && kind != choice_kind::deinterlace) {
+        self->show_choices();
+        return;
+    }
+    // The others of its group unchecked; before the element hears of the choice (it may
+    // answer later, with "Tracks").
+    auto* group = kind == choice_kind::audio ? &self->audio_ : kind == choice_kind::subtitle ? &self->subtitles_
+                  : kind == choice_kind::speed ? &self->speeds_ : nullptr;
+    self->updating_ = true;
+    if (group)
+        for (GtkWidget* other : *group)
+            if (other != GTK_WIDGET(button)) gtk_check_button_set_active(GTK_CHECK_BUTTON(other), FALSE);
+    self->updating_ = false;
     int index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), index_key)) - 1;
     switch (kind) {
         case choice_kind::audio: choose_audio(*self->element_, index); break;

@@ -14,7 +14,8 @@ namespace platform::desktop {
 // shows on the button when it is not the usual one.
 class tracks_menu {
 public:
-    explicit tracks_menu(com_ptr<media::MediaElement> element);
+    // After a choice the focus goes to `after_choice` (the picture), where the keys act on playback.
+    tracks_menu(com_ptr<media::MediaElement> element, GtkWidget* after_choice);
     tracks_menu(tracks_menu const&) = delete;
     tracks_menu& operator=(tracks_menu const&) = delete;
 
@@ -26,15 +27,18 @@ private:
     void rebuild();
     void show_choices();
     GtkWidget* section(char const* heading);
-    GtkWidget* choice(GtkWidget* box, GtkWidget* group, std::string const& label);
+    GtkWidget* choice(GtkWidget* box, bool one_of_a_group, std::string const& label);
     static void on_toggled(GtkCheckButton* button, gpointer self);
+    static gboolean on_key(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer self);
 
     com_ptr<media::MediaElement> element_;
+    GtkWidget* afterChoice_;
     GtkWidget* button_;
     GtkWidget* popover_;
     GtkWidget* label_;                                    // the speed on the button
     std::vector<GtkWidget*> audio_, subtitles_, speeds_;  // the choices, in their order; subtitles start with Off
     GtkWidget* deinterlace_ = nullptr;                    // checked while on; none without video
+    std::vector<GtkWidget*> order_;                       // every choice, top to bottom: what Up and Down go through
     std::vector<std::string> shown_;                      // the labels the choices were made for
     bool updating_ = false;                               // choices being set to what the element plays
 };

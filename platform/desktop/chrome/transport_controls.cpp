@@ -34,9 +34,7 @@ GtkWidget* bar_button(char const* icon) {
 GtkWidget* bar_scale(double top, double step) {
     GtkWidget* scale = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, top, step);
     gtk_scale_set_draw_value(GTK_SCALE(scale), FALSE);
-    // A range takes the focus on a click whatever it is told, and would then keep the arrow keys for
-    // itself: the window's arrow keys seek and change the volume instead.
-    gtk_widget_set_focusable(scale, FALSE);
+    // Reached by Tab like every control; focused, its arrow keys change its own value.
     gtk_widget_set_valign(scale, GTK_ALIGN_CENTER);
     return scale;
 }
@@ -70,15 +68,16 @@ bool has_media(MediaElementState state) { return state != MediaElementState::Clo
 
 }  // namespace
 
-transport_controls::transport_controls(com_ptr<media::MediaElement> element, GtkWidget* area)
+transport_controls::transport_controls(com_ptr<media::MediaElement> element, GtkWidget* area, GtkWidget* picture)
     : element_{std::move(element)},
       area_{area},
+      picture_{picture},
       bar_{gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6)},
       play_{bar_button("media-playback-start-symbolic")},
       elapsed_{clock_inscription()},
       seek_{seek_bar_new()},
       length_{time_label()},
-      tracks_{element_},
+      tracks_{element_, picture},
       mute_{bar_button("audio-volume-medium-symbolic")},
       volume_{bar_scale(1, 0.05)},
       fullscreen_{bar_button("view-fullscreen-symbolic")},
@@ -92,6 +91,7 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
     gtk_widget_set_size_request(volume_, 90, -1);
     for (GtkWidget* part : {play_, elapsed_, seek_, length_, tracks_.widget(), mute_, volume_, fullscreen_})
         gtk_box_append(GTK_BOX(bar_), part);
+    gtk_widget_set_focusable(seek_, TRUE);  // reached by Tab; its arrow keys are the window's, which seek
     name_control(seek_, "Seek");
     name_control(volume_, "Volume");
     gtk_widget_set_tooltip_text(elapsed_, "Time played");
@@ -105,6 +105,12 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
     gtk_widget_add_controller(area_, areaMotion_);
     moved_ = connect<&transport_controls::on_motion>(areaMotion_, "motion", this);
     gtk_widget_add_controller(bar_, barMotion_);
+    // Capture phase: the hidden bar shows before Tab looks for the next control, or it would find none.
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    gtk_widget_add_controller(area_, keys);
+    areaKeys_ = keys;
+    tabbed_ = connect<&transport_controls::on_key>(keys, "key-pressed", this);
 
     show_state();
     show_volume();
@@ -116,7 +122,9 @@ transport_controls::~transport_controls() {
     // The area may outlive the bar's owner for a moment: it must not keep a hidden pointer or the controllers.
     gtk_widget_set_cursor(area_, nullptr);
     moved_.disconnect();
+    tabbed_.disconnect();
     gtk_widget_remove_controller(area_, areaMotion_);
+    gtk_widget_remove_controller(area_, areaKeys_);
 }
 
 void transport_controls::changed(std::u16string_view property) {
@@ -231,7 +239,9 @@ void transport_controls::tick(std::int64_t now_us) {
     bool resting = now_us - lastMotion_us_ >= hide_after_us;
     bool onBar = gtk_event_controller_motion_contains_pointer(GTK_EVENT_CONTROLLER_MOTION(barMotion_));
     bool playing = element_->CurrentState() == MediaElementState::Playing;
-    if (fullscreen && resting && playing && !hidden_ && !onBar) show_bar(false);
+    // Nor while a control of the bar has the keyboard focus: Tab is going along it.
+    bool focusOnBar = gtk_widget_get_focus_child(bar_) != nullptr;
+    if (fullscreen && resting && playing && !hidden_ && !onBar && !focusOnBar) show_bar(false);
 }
 
 GtkWindow* transport_controls::window() const {
@@ -239,7 +249,17 @@ GtkWindow* transport_controls::window() const {
     return root && GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
 }
 
-void transport_controls::on_play_clicked() { toggle_play(*element_); }
+// A button clicked with the pointer leaves the focus where it was, which may be on the tracks
+// menu's button: the keys go to the picture instead, so that Space pauses. A button pressed from
+// the keyboard keeps the focus, and Tab goes on from there.
+void transport_controls::keys_to_picture(GtkWidget* clicked) {
+    if (!gtk_widget_has_focus(clicked)) gtk_widget_grab_focus(picture_);
+}
+
+void transport_controls::on_play_clicked() {
+    keys_to_picture(play_);
+    toggle_play(*element_);
+}
 
 gboolean transport_controls::on_seek(GtkScrollType, double value) {
     seek_to(*element_, static_cast<std::int64_t>(std::llround(value * 1e6)));
@@ -247,7 +267,10 @@ gboolean transport_controls::on_seek(GtkScrollType, double value) {
     return FALSE;
 }
 
-void transport_controls::on_mute_clicked() { toggle_mute(*element_); }
+void transport_controls::on_mute_clicked() {
+    keys_to_picture(mute_);
+    toggle_mute(*element_);
+}
 
 gboolean transport_controls::on_volume(GtkScrollType, double value) {
     value = std::clamp(value, 0.0, 1.0);
@@ -258,7 +281,17 @@ gboolean transport_controls::on_volume(GtkScrollType, double value) {
 }
 
 void transport_controls::on_fullscreen_clicked() {
+    keys_to_picture(fullscreen_);
     if (GtkWindow* shown_in = window()) toggle_fullscreen(shown_in);
+}
+
+// Tab in full screen goes along the bar, which a resting pointer had hidden: it shows, as for a move.
+gboolean transport_controls::on_key(guint keyval, guint, GdkModifierType) {
+    if (keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab) {
+        motionSeen_ = true;  // the three seconds count again from here
+        if (hidden_) show_bar(true);
+    }
+    return FALSE;  // Tab goes on to move the focus
 }
 
 void transport_controls::on_motion(double x, double y) {

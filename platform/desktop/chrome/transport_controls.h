@@ -16,14 +16,16 @@ namespace platform::desktop {
 // bar and the pointer hide once the pointer has rested over the area for three seconds (not while it rests on the bar
 // itself), and come back as soon as it moves.
 //
-// None of the controls takes the focus when clicked: the keys go on acting on playback.
+// None of the buttons takes the focus when clicked: the focus goes to the area, where the keys act on
+// playback. Tab reaches every control, in the order they are drawn.
 class transport_controls {
 public:
     // How long the pointer rests over the area, in full screen, before the bar and the pointer hide.
     static constexpr std::int64_t hide_after_us = 3'000'000;
 
-    // `area` is the widget the bar lies over; the pointer is watched and hidden there.
-    transport_controls(com_ptr<media::MediaElement> element, GtkWidget* area);
+    // `area` is the widget the bar lies over; the pointer is watched and hidden there. `picture` takes
+    // the focus back after a click on a button or a choice in the tracks menu.
+    transport_controls(com_ptr<media::MediaElement> element, GtkWidget* area, GtkWidget* picture);
     transport_controls(transport_controls const&) = delete;
     transport_controls& operator=(transport_controls const&) = delete;
     ~transport_controls();
@@ -45,15 +47,18 @@ private:
     void show_bar(bool visible);
     GtkWindow* window() const;
 
+    void keys_to_picture(GtkWidget* clicked);
     void on_play_clicked();
     gboolean on_seek(GtkScrollType scroll, double value);
     void on_mute_clicked();
     gboolean on_volume(GtkScrollType scroll, double value);
     void on_fullscreen_clicked();
     void on_motion(double x, double y);
+    gboolean on_key(guint keyval, guint keycode, GdkModifierType state);
 
     com_ptr<media::MediaElement> element_;
     GtkWidget* area_;
+    GtkWidget* picture_;
     GtkWidget* bar_;
     GtkWidget* play_;
     GtkWidget* elapsed_;
@@ -65,7 +70,8 @@ private:
     GtkWidget* fullscreen_;
     GtkEventController* areaMotion_;
     GtkEventController* barMotion_;
-    signal_connection playClicked_, seekChanged_, muteClicked_, volumeChanged_, fullscreenClicked_, moved_;
+    GtkEventController* areaKeys_;
+    signal_connection playClicked_, seekChanged_, muteClicked_, volumeChanged_, fullscreenClicked_, moved_, tabbed_;
 
     std::string elapsedShown_;
     unsigned clockChars_ = 0;  // the length's characters, which the time played is given room for

@@ -1,5 +1,6 @@
 #include <deque>
 
+#include "platform/desktop/accessible_label.h"
 #include "platform/desktop/desktop.h"
 #include "platform/popups/message_dialog.h"
 
@@ -40,8 +41,15 @@ private:
         // With a title, the title is the dialog's headline and the content the text below it.
         GtkWidget* widget = gtk_message_dialog_new(
             main_window(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-            GTK_MESSAGE_OTHER, GTK_BUTTONS_CLOSE, "%s", title.empty() ? content.c_str() : title.c_str());
+            GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", title.empty() ? content.c_str() : title.c_str());
         if (!title.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(widget), "%s", content.c_str());
+        // GTK_BUTTONS_CLOSE labels its button "_Close", and a screen reader reads the underscore. A
+        // dialog's button is also named after the label inside it, which would say it twice.
+        GtkWidget* close = gtk_dialog_add_button(GTK_DIALOG(widget), "Close", GTK_RESPONSE_CLOSE);
+        gtk_accessible_reset_relation(GTK_ACCESSIBLE(close), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
+        accessible_label(close, "Close");
+        // Without a title bar (no window manager, or one that draws none) the text would touch the top edge.
+        gtk_widget_set_margin_top(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(widget)), 18);
         gtk_window_set_title(GTK_WINDOW(widget), title.empty() ? "Tavolinquester" : title.c_str());
         showing_ = gobject_ptr<GtkWidget>::retain(widget);
         response_ = connect<&message_dialogs::on_response>(widget, "response", this);

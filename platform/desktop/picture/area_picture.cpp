@@ -12,6 +12,23 @@ namespace {
 constexpr int minimum_width = 320;
 constexpr int minimum_height = 180;
 
+// The theme rings a focused button but not a picture: the area shows a ring of its own, inside its
+// edge (the bar and the window's edge would hide one outside it), once the keyboard moved the focus.
+void ring_when_focused(GtkWidget* widget) {
+    static GtkCssProvider* provider = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css,
+                                        "picture.media-area:focus-visible { outline: 3px solid "
+                                        "@theme_selected_bg_color; outline-offset: -3px; }",
+                                        -1);
+        gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css),
+                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return css;
+    }();
+    (void)provider;
+    gtk_widget_add_css_class(widget, "media-area");
+}
+
 }  // namespace
 
 area_picture::area_picture()
@@ -23,6 +40,7 @@ area_picture::area_picture()
     gtk_widget_set_size_request(widget_, minimum_width, minimum_height);
     gtk_widget_set_hexpand(widget_, TRUE);
     gtk_widget_set_vexpand(widget_, TRUE);
+    ring_when_focused(widget_);
 }
 
 GskRenderer* area_picture::renderer() const {

@@ -34,7 +34,7 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
       element_{element},
       feedback_{GTK_OVERLAY(widget())},
       subtitles_{GTK_OVERLAY(widget())},
-      controls_{element, widget()},
+      controls_{element, widget(), picture_.widget()},
       screen_{picture_.widget()} {
     GtkWidget* overlay = widget();
     GtkWidget* area = picture_.widget();
