@@ -189,7 +189,7 @@ protected:
 
 // The bar over the moving pictures is drawn with each of them, and what changes in it shows on every
 // look, not only on those that catch GTK drawing the bar anew: the time played, in white that no
-// picture under the darkened bar reaches, goes from one second to four.
+// picture under the darkened bar reaches, changes over three seconds.
 TEST_F(BarOverPictures, TheTimePlayedChangesOnScreen) {
     auto glyphs = [&](accessible const& label) {
         auto shot = desktop->screenshot();
@@ -206,7 +206,10 @@ TEST_F(BarOverPictures, TheTimePlayedChangesOnScreen) {
         for (std::size_t i = 0; i < one.size() && i < other.size(); ++i) count += one[i] != other[i];
         return count;
     };
-    ASSERT_TRUE(eventually([&] { return time_played() == 1; }));
+    // From whatever second a busy machine first reads, to three seconds on (the clip lasts twelve).
+    int first = -1;
+    ASSERT_TRUE(eventually([&] { return (first = time_played()) >= 1; }));
+    ASSERT_LE(first, 8) << "the clip was nearly over before the clock was read";
     auto label = clock_beside_seek_bar(-1);
     ASSERT_TRUE(label);
     // The picture fills the area's height, 3:2 and centred: the clock lies on it.
@@ -215,13 +218,13 @@ TEST_F(BarOverPictures, TheTimePlayedChangesOnScreen) {
     ASSERT_GE(label->x, pictureLeft) << "the clock is not over the picture";
     ASSERT_LE(label->x + label->width, pictureLeft + pictureWidth) << "the clock is not over the picture";
     auto early = glyphs(*label);
-    ASSERT_TRUE(eventually([&] { return time_played() == 4; }));
+    ASSERT_TRUE(eventually([&] { return time_played() >= first + 3; }));
     auto later = label;
     ASSERT_TRUE(later = clock_beside_seek_bar(-1));
     ASSERT_EQ(later->x, label->x);
     int fewest = std::numeric_limits<int>::max();
     for (int look = 0; look < 3; ++look) fewest = std::min(fewest, differing(early, glyphs(*label)));
-    EXPECT_GT(fewest, 10) << "the clock over the picture looked the same at four seconds as at one";
+    EXPECT_GT(fewest, 10) << "the clock over the picture looked the same three seconds later";
     EXPECT_FALSE(still(*desktop, media)) << "the pictures did not move meanwhile";
 }
 
