@@ -37,10 +37,11 @@ protected:
 
 TEST_F(GermanWindow, ThePaneAndTheEmptyAreaSpeakGerman) {
     for (char const* german : {"Geringe Latenz", "Nur Ton", "Datei öffnen", "Ein Dateipfad oder eine Stream-Adresse",
-                               "Öffnen Sie eine Datei oder geben Sie eine Adresse ein", "Adresse eingeben"})
+                               "Öffnen Sie eine Datei oder geben Sie eine Adresse ein", "Adresse eingeben",
+                               "Seitenleiste zeigen oder verbergen"})
         EXPECT_TRUE(find_text(german)) << "no \"" << german << "\" in the window";
     for (char const* english : {"Low latency", "Audio only", "Open file", "A file path or stream address",
-                                "Open a file or type an address", "Type an address"})
+                                "Open a file or type an address", "Type an address", "Show or hide the pane"})
         EXPECT_FALSE(find_text(english)) << "\"" << english << "\" is still English";
 }
 
