@@ -139,11 +139,6 @@ struct inout_free {
 };
 using inout_ptr = std::unique_ptr<AVFilterInOut, inout_free>;
 
-struct graph_free {
-    void operator()(AVFilterGraph* graph) const noexcept { chain_api().graph_free(&graph); }
-};
-using graph_ptr = std::unique_ptr<AVFilterGraph, graph_free>;
-
 }  // namespace
 
 bool picture_chain::needed(AVFrame const& frame) noexcept {
@@ -172,7 +167,7 @@ void picture_chain::flush() noexcept {
 void picture_chain::build(kind const& wanted) {
     reset();
     libavfilter_api const& api = chain_api();
-    graph_ptr graph{api.graph_alloc()};
+    filter_graph_ptr graph{api.graph_alloc()};
     if (!graph) throw std::bad_alloc{};
     // zscale and tonemap cut each picture into slices, one a core.
     graph->nb_threads = static_cast<int>(usable_cores());

@@ -27,13 +27,6 @@ int filter_threads(AVFrame const& frame) {
 
 libavfilter_api const& api() { return libavfilter("deinterlace pictures"); }
 
-struct graph_free {
-    void operator()(AVFilterGraph* graph) const noexcept {
-        if (graph) api().graph_free(&graph);
-    }
-};
-using graph_ptr = std::unique_ptr<AVFilterGraph, graph_free>;
-
 void check(int result) {
     if (result < 0) throw av_failure(result, failure_stage::decoding);
 }
@@ -56,7 +49,7 @@ void deinterlacer::reset() noexcept {
 }
 
 void deinterlacer::build(AVFrame const& frame) {
-    graph_ptr graph{api().graph_alloc()};
+    filter_graph_ptr graph{api().graph_alloc()};
     if (!graph) throw std::bad_alloc{};
     graph->nb_threads = filter_threads(frame);
 

@@ -52,17 +52,32 @@ std::optional<libavfilter_api> open_libavfilter(std::string& failure) {
     return api;
 }
 
+// The library as opened on the first call, for the process.
+struct opened_library {
+    std::once_flag opening;
+    std::optional<libavfilter_api> api;
+    std::string failure;
+};
+
+opened_library& library() {
+    static opened_library opened;
+    std::call_once(opened.opening, [] { opened.api = open_libavfilter(opened.failure); });
+    return opened;
+}
+
 }  // namespace
 
 libavfilter_api const& libavfilter(char const* needed_for) {
-    static std::once_flag opening;
-    static std::optional<libavfilter_api> api;
-    static std::string failure;
-    std::call_once(opening, [] { api = open_libavfilter(failure); });
-    if (!api)
+    opened_library& opened = library();
+    if (!opened.api)
         throw hresult_error{E_FAIL, hstring::from_utf8(std::string{"The player cannot "} + needed_for +
-                                                       ": libavfilter could not be loaded (" + failure + ").")};
-    return *api;
+                                                       ": libavfilter could not be loaded (" + opened.failure + ").")};
+    return *opened.api;
+}
+
+void filter_graph_free::operator()(AVFilterGraph* graph) const noexcept {
+    // A graph exists only where the library opened.
+    if (graph && library().api) library().api->graph_free(&graph);
 }
 
 }  // namespace quillmark

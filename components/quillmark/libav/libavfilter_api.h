@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>  // libav's headers take INT64_C and the like from it
+#include <memory>
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -34,5 +35,11 @@ struct libavfilter_api {
 // Opened on the first call; when it cannot be, raises an error a person can read, saying that the
 // player cannot do `needed_for` ("play at another speed").
 libavfilter_api const& libavfilter(char const* needed_for);
+
+// An owner for a graph made through the library: it frees the graph and all its filters.
+struct filter_graph_free {
+    void operator()(AVFilterGraph* graph) const noexcept;
+};
+using filter_graph_ptr = std::unique_ptr<AVFilterGraph, filter_graph_free>;
 
 }  // namespace quillmark

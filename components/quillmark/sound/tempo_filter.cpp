@@ -23,13 +23,6 @@ constexpr double fastest = 2.0;
 
 libavfilter_api const& tempo_api() { return libavfilter("play at another speed"); }
 
-struct graph_free {
-    void operator()(AVFilterGraph* graph) const noexcept {
-        if (graph) tempo_api().graph_free(&graph);
-    }
-};
-using graph_ptr = std::unique_ptr<AVFilterGraph, graph_free>;
-
 void check(int result) {
     if (result < 0) throw av_failure(result, failure_stage::playing);
 }
@@ -60,7 +53,7 @@ void tempo_filter::reset() noexcept {
 }
 
 void tempo_filter::build(int rate, int channels, double speed) {
-    graph_ptr graph{tempo_api().graph_alloc()};
+    filter_graph_ptr graph{tempo_api().graph_alloc()};
     if (!graph) throw std::bad_alloc{};
     // The graph is three small filters on the caller's thread: a pool of slice threads would only cost.
     graph->nb_threads = 1;
