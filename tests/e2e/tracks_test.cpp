@@ -17,13 +17,14 @@ namespace {
 using namespace std::chrono_literals;
 
 // Fourteen seconds with a 440 Hz track ("Low", English), an 880 Hz track ("High", German) and
-// English SubRip: "Quillmark subtitle" from 1 s to 10 s, "Second subtitle" from 11 s to 12 s.
+// English SubRip: "Quillmark subtitle" from 1 s to 10 s, "Second subtitle" from 11 s to the end,
+// long enough for a busy machine's slow read of the tree to find it.
 std::filesystem::path const& tracks_clip() {
     static std::filesystem::path const made = [] {
         auto srt = clip_folder() / "tracks-source.srt";
         std::string command =
             "printf '1\\n00:00:01,000 --> 00:00:10,000\\nQuillmark subtitle\\n\\n2\\n"
-            "00:00:11,000 --> 00:00:12,000\\nSecond subtitle\\n' > '" +
+            "00:00:11,000 --> 00:00:14,000\\nSecond subtitle\\n' > '" +
             srt.string() + "'";
         if (std::system(command.c_str()) != 0) return std::filesystem::path{};
         return make_clip("tracks.mkv",
