@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/desktop/chrome/playback_actions.h"
-#include "platform/desktop/translation.h"
+#include "platform/foundation/translation.h"
 #include "platform/desktop/window_lookups.h"
 #include "platform/xaml/element_tree.h"
 #include "platform/xaml/window.h"
@@ -88,13 +88,13 @@ media_feedback::media_feedback(GtkOverlay* area)
     place_message(area, notice_, GTK_ALIGN_START);
     // With nothing to show the area says what to do, and offers to do it: the page's own open-file
     // button, or its address box.
-    GtkWidget* hint = gtk_label_new(translated("Open a file or type an address"));
+    GtkWidget* hint = gtk_label_new(foundation::translated("Open a file or type an address"));
     gtk_widget_add_css_class(hint, "title-2");
     gtk_box_append(GTK_BOX(empty_), hint);
     GtkWidget* actions = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     gtk_widget_set_halign(actions, GTK_ALIGN_CENTER);
-    GtkWidget* open_file = gtk_button_new_with_label(translated("Open a file\u2026"));
-    GtkWidget* type_address = gtk_button_new_with_label(translated("Type an address"));
+    GtkWidget* open_file = gtk_button_new_with_label(foundation::translated("Open a file\u2026"));
+    GtkWidget* type_address = gtk_button_new_with_label(foundation::translated("Type an address"));
     gtk_box_append(GTK_BOX(actions), open_file);
     gtk_box_append(GTK_BOX(actions), type_address);
     gtk_box_append(GTK_BOX(empty_), actions);
@@ -168,11 +168,11 @@ void media_feedback::show_status(media::MediaElementState state) {
     if (state != MediaElementState::Buffering) bufferingTimer_.stop();
     if (opening_) {
         // Buffering before the first picture is still part of opening, as far as the user can tell.
-        show_message(status_, translated("Opening…"));
+        show_message(status_, foundation::translated("Opening…"));
     } else if (state == MediaElementState::Buffering) {
         if (!bufferingTimer_.pending() && !message_shown(status_))
             bufferingTimer_.once_after_ms(buffering_notice_ms,
-                                          [this] { show_message(status_, translated("Buffering…")); });
+                                          [this] { show_message(status_, foundation::translated("Buffering…")); });
     } else {
         show_message(status_, "");
     }
@@ -188,7 +188,7 @@ void media_feedback::show_card(media::MediaElementState state, media::MediaDescr
     if (audio_only) {
         // The tag names the media, else where it came from, else a plain word.
         hstring const& named = !description.title.empty() ? description.title : description.name;
-        std::string title = named.empty() ? std::string{translated("Audio")} : utf8(named);
+        std::string title = named.empty() ? std::string{foundation::translated("Audio")} : utf8(named);
         gtk_label_set_text(GTK_LABEL(cardTitle_), title.c_str());
         for (auto [line, text] :
              {std::pair{cardArtist_, &description.artist}, std::pair{cardAlbum_, &description.album}}) {

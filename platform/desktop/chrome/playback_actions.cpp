@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/desktop/chrome/track_labels.h"
-#include "platform/desktop/translation.h"
+#include "platform/foundation/translation.h"
 
 namespace platform::desktop {
 
@@ -32,41 +32,41 @@ std::string choose_audio(media::MediaElement& element, int index) {
     auto const& tracks = element.AudioTracks();
     if (index < 0 || static_cast<std::size_t>(index) >= tracks.size()) return {};
     if (!chosen(element, media::SampleKind::Audio, index)) return {};
-    return translated_with("Audio: %s", track_label(tracks[static_cast<std::size_t>(index)], index));
+    return foundation::translated_with("Audio: %s", {track_label(tracks[static_cast<std::size_t>(index)], index)});
 }
 
 std::string choose_subtitles(media::MediaElement& element, int index) {
     auto const& tracks = element.SubtitleTracks();
     if (index < -1 || index >= static_cast<int>(tracks.size())) return {};
     if (!chosen(element, media::SampleKind::Subtitle, index)) return {};
-    if (index < 0) return translated("Subtitles: Off");
-    return translated_with("Subtitles: %s", track_label(tracks[static_cast<std::size_t>(index)], index));
+    if (index < 0) return foundation::translated("Subtitles: Off");
+    return foundation::translated_with("Subtitles: %s", {track_label(tracks[static_cast<std::size_t>(index)], index)});
 }
 
 std::string cycle_audio(media::MediaElement& element) {
     auto count = static_cast<int>(element.AudioTracks().size());
     if (count < 2)
-        return count == 1 ? translated_with("Audio: %s", track_label(element.AudioTracks().front(), 0)) : std::string{};
+        return count == 1 ? foundation::translated_with("Audio: %s", {track_label(element.AudioTracks().front(), 0)}) : std::string{};
     return choose_audio(element, (element.AudioTrackIndex() + 1) % count);
 }
 
 std::string cycle_subtitles(media::MediaElement& element) {
     auto count = static_cast<int>(element.SubtitleTracks().size());
-    if (count == 0) return translated("No subtitles");
+    if (count == 0) return foundation::translated("No subtitles");
     int next = element.SubtitleTrackIndex() + 1;
     return choose_subtitles(element, next >= count ? -1 : next);
 }
 
 std::string cycle_subtitles_back(media::MediaElement& element) {
     auto count = static_cast<int>(element.SubtitleTracks().size());
-    if (count == 0) return translated("No subtitles");
+    if (count == 0) return foundation::translated("No subtitles");
     int shown = element.SubtitleTrackIndex();
     return choose_subtitles(element, shown < 0 ? count - 1 : shown - 1);
 }
 
 std::string toggle_subtitles(media::MediaElement& element, int& last) {
     auto count = static_cast<int>(element.SubtitleTracks().size());
-    if (count == 0) return translated("No subtitles");
+    if (count == 0) return foundation::translated("No subtitles");
     int shown = element.SubtitleTrackIndex();
     if (shown >= 0) {
         last = shown;
@@ -85,9 +85,9 @@ std::string deinterlacing_text(bool on, media::MediaDescription const& media) {
     if (!media.hasVideo) return {};
     // The choice stands for interlaced media to come; this one it leaves as it is.
     if (media.video.scan == media::VideoScan::Progressive)
-        return translated(on ? "Deinterlacing: on (the video is progressive)"
-                             : "Deinterlacing: off (the video is progressive)");
-    return translated(on ? "Deinterlacing: on" : "Deinterlacing: off");
+        return on ? foundation::translated("Deinterlacing: on (the video is progressive)")
+                  : foundation::translated("Deinterlacing: off (the video is progressive)");
+    return on ? foundation::translated("Deinterlacing: on") : foundation::translated("Deinterlacing: off");
 }
 
 std::string clock_text(std::int64_t microseconds) {

@@ -6,7 +6,7 @@
 #include "platform/desktop/chrome/playback_actions.h"
 #include "platform/desktop/chrome/track_labels.h"
 #include "platform/desktop/media_actions.h"
-#include "platform/desktop/translation.h"
+#include "platform/foundation/translation.h"
 
 namespace platform::desktop {
 
@@ -44,8 +44,8 @@ tracks_menu::tracks_menu(com_ptr<media::MediaElement> element, GtkWidget* after_
     gtk_menu_button_set_popover(GTK_MENU_BUTTON(button_), popover_);
     gtk_widget_add_css_class(button_, "flat");
     gtk_widget_set_focus_on_click(button_, FALSE);
-    gtk_widget_set_tooltip_text(button_, translated("Tracks and speed"));
-    accessible_label(button_, translated("Tracks and speed"));
+    gtk_widget_set_tooltip_text(button_, foundation::translated("Tracks and speed"));
+    accessible_label(button_, foundation::translated("Tracks and speed"));
     // Capture phase: a check button would take an arrow key as choosing itself, and close the menu.
     GtkEventController* keys = gtk_event_controller_key_new();
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
@@ -92,7 +92,7 @@ void tracks_menu::rebuild() {
     };
     auto const& audio = element_->AudioTracks();
     if (audio.size() > 1) {
-        GtkWidget* box = section(translated("Audio"));
+        GtkWidget* box = section(foundation::translated("Audio"));
         for (std::size_t i = 0; i < audio.size(); ++i) {
             GtkWidget* button =
                 choice(box, true, track_label(audio[i], static_cast<int>(i)));
@@ -103,8 +103,8 @@ void tracks_menu::rebuild() {
     }
     auto const& subtitles = element_->SubtitleTracks();
     if (!subtitles.empty()) {
-        GtkWidget* box = section(translated("Subtitles"));
-        GtkWidget* off = choice(box, true, translated("Off"));
+        GtkWidget* box = section(foundation::translated("Subtitles"));
+        GtkWidget* off = choice(box, true, foundation::translated("Off"));
         tag(off, choice_kind::subtitle, -1);
         subtitles_.push_back(off);
         for (std::size_t i = 0; i < subtitles.size(); ++i) {
@@ -114,7 +114,7 @@ void tracks_menu::rebuild() {
         }
         gtk_box_append(GTK_BOX(sections), box);
     }
-    GtkWidget* box = section(translated("Speed"));
+    GtkWidget* box = section(foundation::translated("Speed"));
     for (std::size_t i = 0; i < std::size(playback_speeds); ++i) {
         GtkWidget* button = choice(box, true, speed_text(playback_speeds[i]));
         tag(button, choice_kind::speed, static_cast<int>(i));
@@ -122,8 +122,8 @@ void tracks_menu::rebuild() {
     }
     gtk_box_append(GTK_BOX(sections), box);
     if (element_->description().hasVideo) {
-        GtkWidget* picture = section(translated("Picture"));
-        deinterlace_ = choice(picture, false, translated("Deinterlace"));
+        GtkWidget* picture = section(foundation::translated("Picture"));
+        deinterlace_ = choice(picture, false, foundation::translated("Deinterlace"));
         tag(deinterlace_, choice_kind::deinterlace, 0);
         gtk_box_append(GTK_BOX(sections), picture);
     }

@@ -7,7 +7,7 @@
 #include "platform/desktop/chrome/playback_actions.h"
 #include "platform/desktop/chrome/seek_bar.h"
 #include "platform/desktop/media_actions.h"
-#include "platform/desktop/translation.h"
+#include "platform/foundation/translation.h"
 #include "platform/desktop/window_lookups.h"
 
 namespace platform::desktop {
@@ -93,10 +93,10 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
     for (GtkWidget* part : {play_, elapsed_, seek_, length_, tracks_.widget(), mute_, volume_, fullscreen_})
         gtk_box_append(GTK_BOX(bar_), part);
     gtk_widget_set_focusable(seek_, TRUE);  // reached by Tab; its arrow keys are the window's, which seek
-    name_control(seek_, translated("Seek"));
-    name_control(volume_, translated("Volume"));
-    gtk_widget_set_tooltip_text(elapsed_, translated("Time played"));
-    gtk_widget_set_tooltip_text(length_, translated("Length"));
+    name_control(seek_, foundation::translated("Seek"));
+    name_control(volume_, foundation::translated("Volume"));
+    gtk_widget_set_tooltip_text(elapsed_, foundation::translated("Time played"));
+    gtk_widget_set_tooltip_text(length_, foundation::translated("Length"));
 
     playClicked_ = connect<&transport_controls::on_play_clicked>(play_, "clicked", this);
     seekChanged_ = connect<&transport_controls::on_seek>(seek_, "change-value", this);
@@ -148,7 +148,7 @@ void transport_controls::show_state() {
     // Buffering is playing that waits: the button still pauses it.
     bool playing = state == MediaElementState::Playing || state == MediaElementState::Buffering;
     gtk_button_set_icon_name(GTK_BUTTON(play_), playing ? "media-playback-pause-symbolic" : "media-playback-start-symbolic");
-    name_control(play_, translated(playing ? "Pause" : "Play"));
+    name_control(play_, playing ? foundation::translated("Pause") : foundation::translated("Play"));
     gtk_widget_set_sensitive(play_, state != MediaElementState::Closed);
 
     // The description is the current source's once it has opened.
@@ -173,7 +173,7 @@ void transport_controls::show_volume() {
                        : volume < 2.0 / 3        ? "audio-volume-medium-symbolic"
                                                  : "audio-volume-high-symbolic";
     gtk_button_set_icon_name(GTK_BUTTON(mute_), icon);
-    name_control(mute_, translated(muted ? "Unmute" : "Mute"));
+    name_control(mute_, muted ? foundation::translated("Unmute") : foundation::translated("Mute"));
     // Setting a range's value is not the user changing it: "change-value" stays silent.
     gtk_range_set_value(GTK_RANGE(volume_), volume);
 }
@@ -204,7 +204,7 @@ void transport_controls::show_position(bool always) {
 void transport_controls::show_fullscreen(bool on) {
     fullscreen_on_ = on;
     gtk_button_set_icon_name(GTK_BUTTON(fullscreen_), on ? "view-restore-symbolic" : "view-fullscreen-symbolic");
-    name_control(fullscreen_, translated(on ? "Leave full screen" : "Full screen"));
+    name_control(fullscreen_, on ? foundation::translated("Leave full screen") : foundation::translated("Full screen"));
 }
 
 void transport_controls::show_bar(bool visible) {

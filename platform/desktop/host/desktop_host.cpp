@@ -10,7 +10,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/desktop_backend.h"
 #include "platform/desktop/dispatcher_source.h"
-#include "platform/desktop/translation.h"
+#include "platform/foundation/translation.h"
 #include "platform/desktop/session/launch_target.h"
 #include "platform/desktop/session/mpris_service.h"
 #include "platform/desktop/picture/playback_report.h"
@@ -112,7 +112,7 @@ public:
         : callback_{callback},
           application_{gobject_ptr<GtkApplication>::adopt(
               gtk_application_new(application_id, G_APPLICATION_HANDLES_COMMAND_LINE))} {
-        start_translation();
+        foundation::start_translation();
         GApplication* application = G_APPLICATION(application_.get());
         startup_ = connect<&desktop_session::on_startup>(application, "startup", this);
         commandLine_ = connect<&desktop_session::on_command_line>(application, "command-line", this);

@@ -1,6 +1,6 @@
 #include "platform/desktop/presenters/app_bar_button_presenter.h"
 
-#include "platform/desktop/translation.h"
+#include "platform/foundation/translation.h"
 
 namespace platform::desktop {
 
@@ -26,7 +26,7 @@ void app_bar_button_presenter::changed(std::u16string_view property) {
 }
 
 void app_bar_button_presenter::show_label() {
-    std::string label = translated(utf8(control_->Label()).c_str());
+    std::string label = foundation::translated(utf8(control_->Label()).c_str());
     gtk_label_set_text(GTK_LABEL(label_), label.c_str());
     accessible_label(widget(), label);
 }

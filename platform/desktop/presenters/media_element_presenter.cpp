@@ -9,7 +9,7 @@
 #include "platform/desktop/picture/video_paintable.h"
 #include "platform/desktop/session/state_store.h"
 #include "platform/desktop/session/window_title.h"
-#include "platform/desktop/translation.h"
+#include "platform/foundation/translation.h"
 
 namespace platform::desktop {
 
@@ -42,7 +42,7 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
     gtk_overlay_set_child(GTK_OVERLAY(overlay), area);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), controls_.widget());
     gtk_widget_set_focusable(area, TRUE);
-    accessible_label(area, translated("Media"));
+    accessible_label(area, foundation::translated("Media"));
     gtk_widget_set_hexpand(overlay, TRUE);
     gtk_widget_set_vexpand(overlay, TRUE);
     g_object_set_data(G_OBJECT(overlay), presenter_key, this);
@@ -64,7 +64,7 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
         });
     });
     // "Start over" sits over the bar's right end, above it.
-    startOver_ = gtk_button_new_with_label(translated("Start over"));
+    startOver_ = gtk_button_new_with_label(foundation::translated("Start over"));
     gtk_widget_add_css_class(startOver_, "osd");
     gtk_widget_set_halign(startOver_, GTK_ALIGN_END);
     gtk_widget_set_valign(startOver_, GTK_ALIGN_END);
@@ -108,7 +108,7 @@ void media_element_presenter::toggle_mute() { desktop::toggle_mute(*element_); }
 
 void media_element_presenter::speed_by(int steps) {
     desktop::speed_by(*element_, steps);
-    tell(translated_with("Speed: %s", speed_text(element_->PlaybackRate())));
+    tell(foundation::translated_with("Speed: %s", {speed_text(element_->PlaybackRate())}));
 }
 
 void media_element_presenter::cycle_audio() { tell(desktop::cycle_audio(*element_)); }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/desktop/translation.h"
+#include "platform/foundation/translation.h"
 #include "platform/desktop/window_lookups.h"
 
 namespace platform::desktop {
@@ -11,8 +11,8 @@ namespace {
 
 GtkWidget* pane_toggle() {
     GtkWidget* toggle = gtk_toggle_button_new_with_label("\u2630");  // ☰
-    gtk_widget_set_tooltip_text(toggle, translated("Show or hide the pane"));
-    accessible_label(toggle, translated("Show or hide the pane"));
+    gtk_widget_set_tooltip_text(toggle, foundation::translated("Show or hide the pane"));
+    accessible_label(toggle, foundation::translated("Show or hide the pane"));
     gtk_widget_set_margin_start(toggle, 4);
     gtk_widget_set_margin_end(toggle, 4);
     gtk_widget_set_margin_top(toggle, 4);
@@ -45,7 +45,7 @@ split_view_presenter::split_view_presenter(com_ptr<xaml::SplitView> const& contr
     gtk_widget_set_vexpand(contentBox_, TRUE);
     gtk_box_append(GTK_BOX(widget()), contentBox_);
     gtk_widget_set_hexpand(pane_, FALSE);  // the pane keeps its length; the content takes the rest
-    accessible_label(pane_, translated("Pane"));
+    accessible_label(pane_, foundation::translated("Pane"));
     toggled_ = connect<&split_view_presenter::on_toggled>(toggle_, "toggled", this);
     mapped_ = connect<&split_view_presenter::on_mapped>(widget(), "map", this);
 

@@ -1,7 +1,7 @@
 #include "platform/desktop/presenters/text_box_presenter.h"
 
 #include "platform/desktop/desktop.h"
-#include "platform/desktop/translation.h"
+#include "platform/foundation/translation.h"
 
 #include "platform/desktop/chrome/key_mapping.h"
 #include "platform/desktop/session/state_store.h"
@@ -37,9 +37,9 @@ void text_box_presenter::show_text() {
 }
 
 void text_box_presenter::show_placeholder() {
-    std::string placeholder = translated(utf8(control_->PlaceholderText()).c_str());
+    std::string placeholder = foundation::translated(utf8(control_->PlaceholderText()).c_str());
     gtk_entry_set_placeholder_text(GTK_ENTRY(widget()), placeholder.empty() ? nullptr : placeholder.c_str());
-    accessible_label(widget(), placeholder.empty() ? std::string{translated("Address")} : placeholder);
+    accessible_label(widget(), placeholder.empty() ? std::string{foundation::translated("Address")} : placeholder);
 }
 
 void text_box_presenter::on_changed() {

@@ -1,6 +1,6 @@
 #include "platform/desktop/presenters/toggle_switch_presenter.h"
 
-#include "platform/desktop/translation.h"
+#include "platform/foundation/translation.h"
 
 namespace platform::desktop {
 
@@ -26,7 +26,7 @@ void toggle_switch_presenter::changed(std::u16string_view property) {
 }
 
 void toggle_switch_presenter::show_header() {
-    std::string header = translated(utf8(text_of(control_->Header())).c_str());
+    std::string header = foundation::translated(utf8(text_of(control_->Header())).c_str());
     gtk_label_set_text(GTK_LABEL(header_), header.c_str());
     gtk_widget_set_visible(header_, !header.empty());
     accessible_label(switch_, header);
