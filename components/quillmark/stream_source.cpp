@@ -8,10 +8,15 @@
 
 #include "components/quillmark/libav/av_error.h"
 #include "components/quillmark/subtitles/sidecar_subtitles.h"
+#include "platform/foundation/translation.h"
 
 namespace quillmark {
 
 namespace {
+
+using platform::foundation::translatable;
+using platform::foundation::translated;
+using platform::foundation::translated_with;
 
 constexpr std::int32_t largest_picture_side = 16384;
 constexpr std::int32_t most_channels = 64;
@@ -299,8 +304,9 @@ void stream_source::open(open_request request, bool audio_only) {
         std::lock_guard lock{mutex_};
         if (!pipeline) {
             empty_ = true;
-            failure_ = hresult_error{E_FAIL, audio_only ? u"The media has no sound the player can play."
-                                                        : u"The media holds nothing the player can play."};
+            failure_ = hresult_error{
+                E_FAIL, hstring::from_utf8(audio_only ? translated("The media has no sound the player can play.")
+                                                      : translated("The media holds nothing the player can play."))};
             stage_ = stage::failed;
         } else {
             description_ = std::move(description);
@@ -319,8 +325,9 @@ void stream_source::open(open_request request, bool audio_only) {
         if (!request.guessed_from.empty())
             failure =
                 hresult_error{failure.code(),
-                              hstring::from_utf8("There is no file \u201C" + request.guessed_from + "\u201D, and as " +
-                                                 request.address + ": " + failure.message().to_utf8())};
+                              hstring::from_utf8(translated_with("There is no file \u201C%s\u201D, and as %s: %s",
+                                                                 {request.guessed_from, request.address,
+                                                                  failure.message().to_utf8()}))};
         std::lock_guard lock{mutex_};
         failure_ = failure;
         stage_ = stage::failed;
@@ -426,7 +433,8 @@ hresult stream_source::Seek(std::int64_t positionMicroseconds) noexcept {
             return S_OK;
         }
         if (!description_.canSeek)
-            throw hresult_illegal_method_call{u"The player cannot move to another position in this media."};
+            throw hresult_illegal_method_call{
+                hstring::from_utf8(translated("The player cannot move to another position in this media."))};
         decoding->seek(position);
         return S_OK;
     } catch (...) {

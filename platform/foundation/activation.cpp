@@ -1,6 +1,7 @@
 #include "platform/foundation/activation.h"
 
 #include "platform/foundation/package_modules.h"
+#include "platform/foundation/translation.h"
 
 #include <algorithm>
 #include <iterator>
@@ -27,7 +28,7 @@ registry_state& state() {
 hresult class_not_registered(hstring const& class_name) noexcept {
     try {
         throw hresult_class_not_registered{
-            hstring::from_utf8("The class \"" + class_name.to_utf8() + "\" is not registered.")};
+            hstring::from_utf8(translated_with("The class \"%s\" is not registered.", {class_name.to_utf8()}))};
     } catch (...) {
         return to_hresult();
     }

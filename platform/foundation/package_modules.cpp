@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/foundation/process.h"
+#include "platform/foundation/translation.h"
 
 namespace platform::foundation {
 
@@ -42,24 +43,26 @@ void read_manifest(modules_state& modules) {
 // every link and ".." on the way, is what is checked and then loaded. A name with a NUL or another
 // control character is refused before anything is looked up: the system would read another name.
 std::filesystem::path inside_package(std::string const& module) {
-    auto refused = [&](std::string const& why) {
-        return hresult_error{E_ACCESSDENIED, hstring::from_utf8("The module \"" + module + "\" " + why)};
+    auto refused = [&](char const* why) {
+        return hresult_error{E_ACCESSDENIED, hstring::from_utf8(translated_with(why, {module}))};
     };
     for (char c : module)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) throw refused("has a control character in its name.");
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            throw refused(translatable("The module \"%s\" has a control character in its name."));
     std::filesystem::path listed{module};
     std::filesystem::path named = listed.lexically_normal();
     if (listed.is_absolute() || named.empty() || *named.begin() == "..")
-        throw refused("lies outside the application package.");
+        throw refused(translatable("The module \"%s\" lies outside the application package."));
     std::error_code failure;
     std::filesystem::path folder = std::filesystem::canonical(package_folder::get(), failure);
     std::filesystem::path resolved =
         failure ? std::filesystem::path{} : std::filesystem::canonical(folder / listed, failure);
     if (failure)
-        throw hresult_error{
-            E_FAIL, hstring::from_utf8("The module \"" + module + "\" could not be loaded: " + failure.message())};
+        throw hresult_error{E_FAIL, hstring::from_utf8(translated_with("The module \"%s\" could not be loaded: %s",
+                                                                       {module, failure.message()}))};
     std::filesystem::path relative = resolved.lexically_relative(folder);
-    if (relative.empty() || *relative.begin() == "..") throw refused("lies outside the application package.");
+    if (relative.empty() || *relative.begin() == "..")
+        throw refused(translatable("The module \"%s\" lies outside the application package."));
     return resolved;
 }
 
@@ -67,12 +70,14 @@ module_entry load(std::filesystem::path const& path) {
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         char const* why = ::dlerror();
-        throw hresult_error{E_FAIL, hstring::from_utf8("The module \"" + path.string() + "\" could not be loaded: " +
-                                                       (why ? why : "unknown reason"))};
+        throw hresult_error{E_FAIL, hstring::from_utf8(translated_with(
+                                        "The module \"%s\" could not be loaded: %s",
+                                        {path.string(), why ? why : translated("unknown reason")}))};
     }
     auto* entry = reinterpret_cast<module_entry>(::dlsym(module, package_modules::entry_point));
     if (!entry)
-        throw hresult_error{E_FAIL, hstring::from_utf8("The module \"" + path.string() + "\" has no entry point.")};
+        throw hresult_error{E_FAIL, hstring::from_utf8(translated_with("The module \"%s\" has no entry point.",
+                                                                       {path.string()}))};
     return entry;
 }
 

@@ -12,6 +12,7 @@
 #include "components/quillmark/decode/usable_cores.h"
 #include "components/quillmark/libav/av_error.h"
 #include "components/quillmark/libav/libavfilter_api.h"
+#include "platform/foundation/translation.h"
 
 extern "C" {
 #include <libavutil/mastering_display_metadata.h>
@@ -22,7 +23,7 @@ namespace quillmark {
 
 namespace {
 
-libavfilter_api const& chain_api() { return libavfilter("show deep-colour, wide-gamut or HDR pictures"); }
+libavfilter_api const& chain_api() { return libavfilter(platform::foundation::translatable("show deep-colour, wide-gamut or HDR pictures")); }
 
 void check(int result) {
     if (result < 0) throw av_failure(result, failure_stage::playing);

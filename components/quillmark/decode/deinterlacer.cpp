@@ -9,6 +9,7 @@
 #include "components/quillmark/decode/usable_cores.h"
 #include "components/quillmark/libav/av_error.h"
 #include "components/quillmark/libav/libavfilter_api.h"
+#include "platform/foundation/translation.h"
 
 namespace quillmark {
 
@@ -25,7 +26,7 @@ int filter_threads(AVFrame const& frame) {
     return static_cast<int>(std::clamp(wanted, 1u, std::max(1u, std::min(usable_cores(), most_filter_threads))));
 }
 
-libavfilter_api const& api() { return libavfilter("deinterlace pictures"); }
+libavfilter_api const& api() { return libavfilter(platform::foundation::translatable("deinterlace pictures")); }
 
 void check(int result) {
     if (result < 0) throw av_failure(result, failure_stage::decoding);

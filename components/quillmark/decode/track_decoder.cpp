@@ -8,10 +8,15 @@
 
 #include "components/quillmark/decode/usable_cores.h"
 #include "components/quillmark/libav/av_error.h"
+#include "platform/foundation/translation.h"
 
 namespace quillmark {
 
 namespace {
+
+using platform::foundation::translatable;
+using platform::foundation::translated;
+using platform::foundation::translated_with;
 
 constexpr unsigned most_decoder_threads = 8;
 // The largest pictures decoded: 8K video, with room to spare. Larger ones would take hundreds of
@@ -48,11 +53,15 @@ unsigned decoder_threads(AVStream const* stream) {
 hresult_error cannot_decode(AVStream const* stream, SampleKind kind, int av_code) {
     hresult_error failure = av_failure(av_code, failure_stage::decoding);
     AVCodecDescriptor const* codec = avcodec_descriptor_get(stream->codecpar->codec_id);
-    std::string format = codec && codec->long_name ? codec->long_name : codec ? codec->name : "an unknown format";
-    std::string what = kind == SampleKind::Audio ? "sound" : kind == SampleKind::Video ? "pictures" : "subtitles";
-    return hresult_error{failure.code(),
-                         hstring::from_utf8("The player cannot decode the " + what + " of this media (" + format +
-                                            "). (" + av_text(av_code) + ")")};
+    std::string format = codec && codec->long_name ? codec->long_name
+                         : codec                   ? codec->name
+                                                   : translated("an unknown format");
+    char const* sentence = kind == SampleKind::Audio
+                               ? translatable("The player cannot decode the sound of this media (%s). (%s)")
+                           : kind == SampleKind::Video
+                               ? translatable("The player cannot decode the pictures of this media (%s). (%s)")
+                               : translatable("The player cannot decode the subtitles of this media (%s). (%s)");
+    return hresult_error{failure.code(), hstring::from_utf8(translated_with(sentence, {format, av_text(av_code)}))};
 }
 
 }  // namespace
@@ -74,9 +83,9 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
     if (kind == SampleKind::Video &&
         static_cast<std::int64_t>(stream->codecpar->width) * stream->codecpar->height > most_pixels)
         throw hresult_error{E_PICTURE_TOO_LARGE,
-                            hstring::from_utf8("The pictures of this media are too large to show (" +
-                                               std::to_string(stream->codecpar->width) + "×" +
-                                               std::to_string(stream->codecpar->height) + ").")};
+                            hstring::from_utf8(translated_with("The pictures of this media are too large to show (%s).",
+                                                               {std::to_string(stream->codecpar->width) + "×" +
+                                                                std::to_string(stream->codecpar->height)}))};
     AVCodec const* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) throw cannot_decode(stream, kind, AVERROR_DECODER_NOT_FOUND);
     context_.reset(avcodec_alloc_context3(codec));

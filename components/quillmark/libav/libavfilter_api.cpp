@@ -7,6 +7,7 @@
 #include <string>
 
 #include "components/quillmark/convert/sample.h"
+#include "platform/foundation/translation.h"
 
 extern "C" {
 #include <libavfilter/version.h>
@@ -70,8 +71,9 @@ opened_library& library() {
 libavfilter_api const& libavfilter(char const* needed_for) {
     opened_library& opened = library();
     if (!opened.api)
-        throw hresult_error{E_FAIL, hstring::from_utf8(std::string{"The player cannot "} + needed_for +
-                                                       ": libavfilter could not be loaded (" + opened.failure + ").")};
+        throw hresult_error{E_FAIL, hstring::from_utf8(platform::foundation::translated_with(
+                                        "The player cannot %s: libavfilter could not be loaded (%s).",
+                                        {platform::foundation::translated(needed_for), opened.failure}))};
     return *opened.api;
 }
 

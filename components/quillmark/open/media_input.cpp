@@ -10,10 +10,15 @@
 #include "components/quillmark/libav/av_error.h"
 #include "components/quillmark/libav/libav_log.h"
 #include "components/quillmark/open/open_options.h"
+#include "platform/foundation/translation.h"
 
 namespace quillmark {
 
 namespace {
+
+using platform::foundation::translatable;
+using platform::foundation::translated;
+using platform::foundation::translated_with;
 
 // Live streams ask for a quick start: a little probing, no buffering.
 constexpr std::int64_t low_latency_probe_bytes = 32 * 1024;
@@ -160,12 +165,12 @@ void media_input::follow_reports() {
         reports_.refused_protocol.clear();
         refused_ = whitelist_ == nothing_else ? refusal::picked_file : refusal::network_playlist;
         tell(refused_ == refusal::picked_file
-                 ? "The player did not open a file or address that this file names."
-                 : "The player did not open a local file that this playlist from the network names.");
+                 ? translated("The player did not open a file or address that this file names.")
+                 : translated("The player did not open a local file that this playlist from the network names."));
     }
     if (reports_.pieces_missing > pieces_missing_told_) {
         pieces_missing_told_ = reports_.pieces_missing;
-        tell("Part of this media could not be loaded and was skipped.");
+        tell(translated("Part of this media could not be loaded and was skipped."));
     }
 }
 
@@ -241,8 +246,8 @@ void media_input::notice_short_end() {
     constexpr std::int64_t slack = 2'000'000;  // microseconds
     if (announced - furthest_time_ <= std::max(slack, announced / 10)) return;
     short_end_told_ = true;
-    tell("This media ends at " + clock_text(furthest_time_) + ", long before the " + clock_text(announced) +
-         " it announces: it is cut short.");
+    tell(translated_with("This media ends at %s, long before the %s it announces: it is cut short.",
+                         {clock_text(furthest_time_), clock_text(announced)}));
 }
 
 int media_input::seek(std::int64_t position) {

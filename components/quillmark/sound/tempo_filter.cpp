@@ -10,6 +10,7 @@
 #include "components/quillmark/libav/av_error.h"
 #include "components/quillmark/libav/libav.h"
 #include "components/quillmark/libav/libavfilter_api.h"
+#include "platform/foundation/translation.h"
 
 namespace quillmark {
 
@@ -21,7 +22,7 @@ constexpr int highest_rate = 768'000;
 constexpr double slowest = 0.5;
 constexpr double fastest = 2.0;
 
-libavfilter_api const& tempo_api() { return libavfilter("play at another speed"); }
+libavfilter_api const& tempo_api() { return libavfilter(platform::foundation::translatable("play at another speed")); }
 
 void check(int result) {
     if (result < 0) throw av_failure(result, failure_stage::playing);
