@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/desktop/accessible_label.h"
+#include "platform/foundation/translation.h"
 
 namespace platform::desktop {
 
@@ -48,7 +49,7 @@ address_suggestions::address_suggestions(GtkWidget* entry)
     gtk_list_box_set_activate_on_single_click(GTK_LIST_BOX(list_), TRUE);
     gtk_popover_set_child(GTK_POPOVER(popover_), list_);
     gtk_widget_set_parent(popover_, entry_);
-    accessible_label(list_, "Addresses entered before");
+    accessible_label(list_, foundation::translated("Addresses entered before"));
     activated_ = connect<&address_suggestions::on_row_activated>(list_, "row-activated", this);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/desktop/accessible_label.h"
+#include "platform/foundation/translation.h"
 
 namespace platform::desktop {
 
@@ -19,7 +20,7 @@ frame_rate_counter::frame_rate_counter() : label_{gobject_ptr<GtkWidget>::retain
     pango_attr_list_insert(attributes, pango_attr_background_new(0, 0, 0));
     gtk_label_set_attributes(GTK_LABEL(label), attributes);
     pango_attr_list_unref(attributes);
-    accessible_label(label, "Frame rate");
+    accessible_label(label, foundation::translated("Frame rate"));
     gtk_widget_set_visible(label, FALSE);
 }
 

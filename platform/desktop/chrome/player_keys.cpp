@@ -5,34 +5,37 @@
 #include <string>
 #include <utility>
 
+#include "platform/foundation/translation.h"
+
 namespace platform::desktop {
 
 namespace {
 
 using enum player_command;
+using foundation::translatable;
 
 constexpr player_key keys[] = {
-    {play_pause, "play-pause", "Play or pause", "Playback", "space k", true},
-    {seek_back, "seek-back", "Back 5 seconds", "Playback", "Left", true},
-    {seek_forward, "seek-forward", "Forward 5 seconds", "Playback", "Right", true},
-    {volume_up, "volume-up", "Volume up", "Playback", "Up", true},
-    {volume_down, "volume-down", "Volume down", "Playback", "Down", true},
-    {mute, "mute", "Mute or unmute", "Playback", "m", true},
-    {next_audio, "next-audio", "Next sound track", "Tracks and speed", "numbersign", true},
-    {next_subtitles, "next-subtitles", "Next subtitles (then none)", "Tracks and speed", "j", true},
-    {previous_subtitles, "previous-subtitles", "Previous subtitles", "Tracks and speed", "<Shift>j", true},
-    {toggle_subtitles, "toggle-subtitles", "Subtitles off or on", "Tracks and speed", "v <Shift>v", true},
-    {slower, "slower", "Slower", "Tracks and speed", "bracketleft", true},
-    {faster, "faster", "Faster", "Tracks and speed", "bracketright", true},
-    {deinterlace, "deinterlace", "Deinterlacing off or on", "Tracks and speed", "d", true},
-    {full_screen, "full-screen", "Full screen", "Window", "f F11", true},
-    {leave, "leave", "Leave full screen, or give up an open", "Window", "Escape", false},
-    {open_file, "open-file", "Open a file…", "Opening", "<Control>o", true},
-    {open_address, "open-address", "Type an address…", "Opening", "<Control>l", true},
-    {paste_address, "paste-address", "Open the address on the clipboard", "Opening", "<Control>v", true},
-    {shortcuts, "shortcuts", "Keyboard shortcuts", "Window", "F1 question <Control>question", true},
-    {close_window, "close-window", "Close the window", "Window", "<Control>w", false},
-    {quit, "quit", "Quit", "Window", "q <Control>q", true},
+    {play_pause, "play-pause", translatable("Play or pause"), translatable("Playback"), "space k", true},
+    {seek_back, "seek-back", translatable("Back 5 seconds"), translatable("Playback"), "Left", true},
+    {seek_forward, "seek-forward", translatable("Forward 5 seconds"), translatable("Playback"), "Right", true},
+    {volume_up, "volume-up", translatable("Volume up"), translatable("Playback"), "Up", true},
+    {volume_down, "volume-down", translatable("Volume down"), translatable("Playback"), "Down", true},
+    {mute, "mute", translatable("Mute or unmute"), translatable("Playback"), "m", true},
+    {next_audio, "next-audio", translatable("Next sound track"), translatable("Tracks and speed"), "numbersign", true},
+    {next_subtitles, "next-subtitles", translatable("Next subtitles (then none)"), translatable("Tracks and speed"), "j", true},
+    {previous_subtitles, "previous-subtitles", translatable("Previous subtitles"), translatable("Tracks and speed"), "<Shift>j", true},
+    {toggle_subtitles, "toggle-subtitles", translatable("Subtitles off or on"), translatable("Tracks and speed"), "v <Shift>v", true},
+    {slower, "slower", translatable("Slower"), translatable("Tracks and speed"), "bracketleft", true},
+    {faster, "faster", translatable("Faster"), translatable("Tracks and speed"), "bracketright", true},
+    {deinterlace, "deinterlace", translatable("Deinterlacing off or on"), translatable("Tracks and speed"), "d", true},
+    {full_screen, "full-screen", translatable("Full screen"), translatable("Window"), "f F11", true},
+    {leave, "leave", translatable("Leave full screen, or give up an open"), translatable("Window"), "Escape", false},
+    {open_file, "open-file", translatable("Open a file…"), translatable("Opening"), "<Control>o", true},
+    {open_address, "open-address", translatable("Type an address…"), translatable("Opening"), "<Control>l", true},
+    {paste_address, "paste-address", translatable("Open the address on the clipboard"), translatable("Opening"), "<Control>v", true},
+    {shortcuts, "shortcuts", translatable("Keyboard shortcuts"), translatable("Window"), "F1 question <Control>question", true},
+    {close_window, "close-window", translatable("Close the window"), translatable("Window"), "<Control>w", false},
+    {quit, "quit", translatable("Quit"), translatable("Window"), "q <Control>q", true},
 };
 
 constexpr auto modifier_keys =

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/desktop/chrome/player_keys.h"
+#include "platform/foundation/translation.h"
 
 namespace platform::desktop {
 
@@ -20,7 +21,7 @@ gobject_ptr<GMenu> player_menu() {
         std::string action = std::string{"win."} + key.action;
         std::string accelerators = key.accelerators;
         std::string first = accelerators.substr(0, accelerators.find(' '));
-        auto item = gobject_ptr<GMenuItem>::adopt(g_menu_item_new(key.title, action.c_str()));
+        auto item = gobject_ptr<GMenuItem>::adopt(g_menu_item_new(foundation::translated(key.title), action.c_str()));
         g_menu_item_set_attribute(item.get(), "accel", "s", first.c_str());
         g_menu_append_item(section.get(), item.get());
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/desktop/chrome/player_keys.h"
+#include "platform/foundation/translation.h"
 
 namespace platform::desktop {
 
@@ -27,11 +28,11 @@ std::string shortcuts_markup() {
                       "<child><object class=\"GtkShortcutsSection\"><property name=\"section-name\">player</property>"
                       "<property name=\"max-height\">12</property>";
     for (auto const& section : sections) {
-        xml += "<child><object class=\"GtkShortcutsGroup\"><property name=\"title\">" + escaped(section.c_str()) +
+        xml += "<child><object class=\"GtkShortcutsGroup\"><property name=\"title\">" + escaped(foundation::translated(section.c_str())) +
                "</property>";
         for (auto const& key : player_keys()) {
             if (key.section != section) continue;
-            xml += "<child><object class=\"GtkShortcutsShortcut\"><property name=\"title\">" + escaped(key.title) +
+            xml += "<child><object class=\"GtkShortcutsShortcut\"><property name=\"title\">" + escaped(foundation::translated(key.title)) +
                    "</property><property name=\"accelerator\">" + escaped(key.accelerators) + "</property></object></child>";
         }
         xml += "</object></child>";

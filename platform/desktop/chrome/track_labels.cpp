@@ -6,26 +6,39 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/foundation/translation.h"
+
 namespace platform::desktop {
 
 namespace {
 
+using foundation::translatable;
+using foundation::translated;
+
 // The languages media is most often tagged with, by their ISO 639-2 (both forms) and 639-1 tags.
 constexpr std::pair<std::string_view, std::string_view> languages[] = {
-    {"eng", "English"},    {"en", "English"},    {"deu", "German"},     {"ger", "German"},    {"de", "German"},
-    {"fra", "French"},     {"fre", "French"},    {"fr", "French"},      {"spa", "Spanish"},   {"es", "Spanish"},
-    {"ita", "Italian"},    {"it", "Italian"},    {"por", "Portuguese"}, {"pt", "Portuguese"}, {"nld", "Dutch"},
-    {"dut", "Dutch"},      {"nl", "Dutch"},      {"rus", "Russian"},    {"ru", "Russian"},    {"pol", "Polish"},
-    {"pl", "Polish"},      {"swe", "Swedish"},   {"sv", "Swedish"},     {"nor", "Norwegian"}, {"nob", "Norwegian"},
-    {"no", "Norwegian"},   {"dan", "Danish"},    {"da", "Danish"},      {"fin", "Finnish"},   {"fi", "Finnish"},
-    {"ces", "Czech"},      {"cze", "Czech"},     {"cs", "Czech"},       {"hun", "Hungarian"}, {"hu", "Hungarian"},
-    {"ell", "Greek"},      {"gre", "Greek"},     {"el", "Greek"},       {"tur", "Turkish"},   {"tr", "Turkish"},
-    {"ara", "Arabic"},     {"ar", "Arabic"},     {"heb", "Hebrew"},     {"he", "Hebrew"},     {"hin", "Hindi"},
-    {"hi", "Hindi"},       {"jpn", "Japanese"},  {"ja", "Japanese"},    {"kor", "Korean"},    {"ko", "Korean"},
-    {"zho", "Chinese"},    {"chi", "Chinese"},   {"zh", "Chinese"},     {"ukr", "Ukrainian"}, {"uk", "Ukrainian"},
-    {"ron", "Romanian"},   {"rum", "Romanian"},  {"ro", "Romanian"},    {"cat", "Catalan"},   {"ca", "Catalan"},
-    {"vie", "Vietnamese"}, {"vi", "Vietnamese"}, {"tha", "Thai"},       {"th", "Thai"},       {"ind", "Indonesian"},
-    {"id", "Indonesian"},
+    {"eng", translatable("English")}, {"en", translatable("English")}, {"deu", translatable("German")},
+    {"ger", translatable("German")}, {"de", translatable("German")}, {"fra", translatable("French")},
+    {"fre", translatable("French")}, {"fr", translatable("French")}, {"spa", translatable("Spanish")},
+    {"es", translatable("Spanish")}, {"ita", translatable("Italian")}, {"it", translatable("Italian")},
+    {"por", translatable("Portuguese")}, {"pt", translatable("Portuguese")}, {"nld", translatable("Dutch")},
+    {"dut", translatable("Dutch")}, {"nl", translatable("Dutch")}, {"rus", translatable("Russian")},
+    {"ru", translatable("Russian")}, {"pol", translatable("Polish")}, {"pl", translatable("Polish")},
+    {"swe", translatable("Swedish")}, {"sv", translatable("Swedish")}, {"nor", translatable("Norwegian")},
+    {"nob", translatable("Norwegian")}, {"no", translatable("Norwegian")}, {"dan", translatable("Danish")},
+    {"da", translatable("Danish")}, {"fin", translatable("Finnish")}, {"fi", translatable("Finnish")},
+    {"ces", translatable("Czech")}, {"cze", translatable("Czech")}, {"cs", translatable("Czech")},
+    {"hun", translatable("Hungarian")}, {"hu", translatable("Hungarian")}, {"ell", translatable("Greek")},
+    {"gre", translatable("Greek")}, {"el", translatable("Greek")}, {"tur", translatable("Turkish")},
+    {"tr", translatable("Turkish")}, {"ara", translatable("Arabic")}, {"ar", translatable("Arabic")},
+    {"heb", translatable("Hebrew")}, {"he", translatable("Hebrew")}, {"hin", translatable("Hindi")},
+    {"hi", translatable("Hindi")}, {"jpn", translatable("Japanese")}, {"ja", translatable("Japanese")},
+    {"kor", translatable("Korean")}, {"ko", translatable("Korean")}, {"zho", translatable("Chinese")},
+    {"chi", translatable("Chinese")}, {"zh", translatable("Chinese")}, {"ukr", translatable("Ukrainian")},
+    {"uk", translatable("Ukrainian")}, {"ron", translatable("Romanian")}, {"rum", translatable("Romanian")},
+    {"ro", translatable("Romanian")}, {"cat", translatable("Catalan")}, {"ca", translatable("Catalan")},
+    {"vie", translatable("Vietnamese")}, {"vi", translatable("Vietnamese")}, {"tha", translatable("Thai")},
+    {"th", translatable("Thai")}, {"ind", translatable("Indonesian")}, {"id", translatable("Indonesian")},
 };
 
 }  // namespace
@@ -37,13 +50,13 @@ std::string language_name(std::string const& tag) {
     // "en-US" and "pt-BR" name their language first.
     std::string base = folded.substr(0, folded.find_first_of("-_"));
     for (auto [code, name] : languages)
-        if (code == base) return std::string{name};
+        if (code == base) return translated(std::string{name}.c_str());
     return tag;
 }
 
 std::string track_label(media::TrackInfo const& track, int index) {
     std::string title = track.title.to_utf8();
-    std::string label = title.empty() ? "Track " + std::to_string(index + 1) : title;
+    std::string label = title.empty() ? foundation::translated_with("Track %s", {std::to_string(index + 1)}) : title;
     std::string details;
     auto add = [&](std::string const& part) {
         if (part.empty()) return;
@@ -51,8 +64,8 @@ std::string track_label(media::TrackInfo const& track, int index) {
     };
     if (!track.language.empty()) add(language_name(track.language.to_utf8()));
     add(track.format.to_utf8());
-    if (track.isExternal) add("file");
-    if (track.isForced) add("forced");
+    if (track.isExternal) add(translated("file"));
+    if (track.isForced) add(translated("forced"));
     return details.empty() ? label : label + " (" + details + ")";
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/accessible_label.h"
 #include "platform/desktop/desktop.h"
+#include "platform/foundation/translation.h"
 #include "platform/popups/message_dialog.h"
 
 // MessageDialog as a modal GtkMessageDialog on the window, with the content and a Close button.
@@ -36,8 +37,9 @@ private:
 
     void show_front() {
         auto const& dialog = *queue_.front().dialog;
-        std::string content = utf8(dialog.Content());
-        std::string title = utf8(dialog.Title());
+        // The page's sentences are English; the platform's and the component's come translated.
+        std::string content = foundation::translated(utf8(dialog.Content()).c_str());
+        std::string title = foundation::translated(utf8(dialog.Title()).c_str());
         // With a title, the title is the dialog's headline and the content the text below it.
         GtkWidget* widget = gtk_message_dialog_new(
             main_window(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
@@ -45,9 +47,10 @@ private:
         if (!title.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(widget), "%s", content.c_str());
         // GTK_BUTTONS_CLOSE labels its button "_Close", and a screen reader reads the underscore. A
         // dialog's button is also named after the label inside it, which would say it twice.
-        GtkWidget* close = gtk_dialog_add_button(GTK_DIALOG(widget), "Close", GTK_RESPONSE_CLOSE);
+        char const* close_label = foundation::translated("Close");
+        GtkWidget* close = gtk_dialog_add_button(GTK_DIALOG(widget), close_label, GTK_RESPONSE_CLOSE);
         gtk_accessible_reset_relation(GTK_ACCESSIBLE(close), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
-        accessible_label(close, "Close");
+        accessible_label(close, close_label);
         // Without a title bar (no window manager, or one that draws none) the text would touch the top edge.
         gtk_widget_set_margin_top(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(widget)), 18);
         gtk_window_set_title(GTK_WINDOW(widget), title.empty() ? "Tavolinquester" : title.c_str());

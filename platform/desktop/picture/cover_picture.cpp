@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/desktop/accessible_label.h"
+#include "platform/foundation/translation.h"
 
 namespace platform::desktop {
 
@@ -33,7 +34,7 @@ cover_picture::cover_picture() : widget_{gtk_picture_new()} {
     gtk_widget_set_hexpand(widget_, TRUE);
     gtk_widget_set_vexpand(widget_, TRUE);
     gtk_widget_set_can_target(widget_, FALSE);
-    accessible_label(widget_, "Cover");
+    accessible_label(widget_, foundation::translated("Cover"));
 }
 
 bool cover_picture::show(std::shared_ptr<media::media_cover const> const& cover) {

@@ -5,6 +5,7 @@
 
 #include "platform/desktop/media_actions.h"
 #include "platform/desktop/session/window_title.h"
+#include "platform/foundation/translation.h"
 #include "platform/xaml/element_tree.h"
 #include "platform/xaml/window.h"
 
@@ -261,7 +262,7 @@ void mpris_service::on_method_call(GDBusConnection*, char const*, char const*, c
         static_cast<mpris_service*>(self)->call(interface, method, parameters, invocation);
     } catch (...) {
         g_dbus_method_invocation_return_dbus_error(invocation, "org.mpris.MediaPlayer2.Error.Failed",
-                                                   "The player could not do that.");
+                                                   foundation::translated("The player could not do that."));
         report_current_exception();
     }
 }

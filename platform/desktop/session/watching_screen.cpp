@@ -1,6 +1,7 @@
 #include "platform/desktop/session/watching_screen.h"
 
 #include "platform/desktop/window_lookups.h"
+#include "platform/foundation/translation.h"
 
 namespace platform::desktop {
 
@@ -23,7 +24,7 @@ void watching_screen::follow(media::MediaElementState state, bool hasVideo) {
     // is part of watching.
     bool playing = state == media::MediaElementState::Playing || state == media::MediaElementState::Buffering;
     if (playing && hasVideo)
-        awake_.hold(window_of(area_), "Playing video");
+        awake_.hold(window_of(area_), foundation::translated("Playing video"));
     else
         awake_.release();
 }
