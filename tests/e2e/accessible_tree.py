@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints what a desktop application shows, as its accessibility tree: one line per node, its depth,
-role, name, text, states (focused, showing, checked) and its place on the screen (x,y,width,height),
-tab-separated.
+role, name, text, states (focused, showing, checked), its place on the screen (x,y,width,height)
+and its description, tab-separated.
 Usage: accessible_tree.py APPLICATION-NAME
    or: accessible_tree.py --answer-ms PID
    or: accessible_tree.py --value APPLICATION-NAME NODE-NAME [NEW-VALUE]
@@ -56,6 +56,13 @@ def place_of(node):
         return ""
 
 
+def description_of(node):
+    try:
+        return (node.get_description() or "").replace("\n", " ").replace("\t", " ")
+    except Exception:
+        return ""
+
+
 def walk(node, depth, out):
     if node is None or depth > 40:
         return
@@ -65,7 +72,7 @@ def walk(node, depth, out):
     except Exception:
         return
     line = f"{depth}\t{role}\t{name}\t{text_of(node)}".replace("\n", " ")
-    out.append(f"{line}\t{states_of(node)}\t{place_of(node)}")
+    out.append(f"{line}\t{states_of(node)}\t{place_of(node)}\t{description_of(node)}")
     try:
         count = node.get_child_count()
     except Exception:

@@ -33,7 +33,7 @@ inline int mappings_of(int pid, std::string const& what) {
 // One node of the window's accessibility tree.
 struct accessible {
     int depth = 0;
-    std::string role, name, text, states;
+    std::string role, name, text, states, description;
     int x = 0, y = 0, width = 0, height = 0;
 
     bool has(std::string const& state) const { return states.find(state) != std::string::npos; }
@@ -53,6 +53,7 @@ inline std::vector<accessible> parse_tree(std::vector<std::string> const& lines)
         node.text = fields[3];
         node.states = fields[4];
         std::sscanf(fields[5].c_str(), "%d,%d,%d,%d", &node.x, &node.y, &node.width, &node.height);
+        if (fields.size() > 6) node.description = fields[6];
         nodes.push_back(node);
     }
     return nodes;

@@ -16,30 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Fourteen seconds with a 440 Hz track ("Low", English), an 880 Hz track ("High", German) and
-// English SubRip: "Quillmark subtitle" from 1 s to 10 s, "Second subtitle" from 11 s to the end,
-// long enough for a busy machine's slow read of the tree to find it.
-std::filesystem::path const& tracks_clip() {
-    static std::filesystem::path const made = [] {
-        auto srt = clip_folder() / "tracks-source.srt";
-        std::string command =
-            "printf '1\\n00:00:01,000 --> 00:00:10,000\\nQuillmark subtitle\\n\\n2\\n"
-            "00:00:11,000 --> 00:00:14,000\\nSecond subtitle\\n' > '" +
-            srt.string() + "'";
-        if (std::system(command.c_str()) != 0) return std::filesystem::path{};
-        return make_clip("tracks.mkv",
-                         "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 "
-                         "-f lavfi -i sine=frequency=880:sample_rate=48000 -i '" +
-                             srt.string() +
-                             "' -t 14 -map 0:v -map 1:a -map 2:a -map 3:s -c:v libx264 -preset veryfast "
-                             "-pix_fmt yuv420p -c:a aac -ac 2 -c:s srt -metadata:s:a:0 language=eng "
-                             "-metadata:s:a:0 title=Low -metadata:s:a:1 language=deu -metadata:s:a:1 title=High "
-                             "-metadata:s:s:0 language=eng -disposition:a:0 default -disposition:a:1 0 "
-                             "-disposition:s:0 default -default_mode passthrough");
-    }();
-    return made;
-}
-
 // Ten seconds of moving pictures and a 440 Hz tone.
 std::filesystem::path const& ten_seconds_clip() {
     static std::filesystem::path const made =
