@@ -165,6 +165,70 @@ TEST(DesktopPlayerKeys, TheMenuHoldsEachCommandWithItsKey) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), "win.open-file <Control>o"), shown.end());
 }
 
+// In a right-to-left language the bar is mirrored, and the arrows with it: Right, toward the played
+// part, goes back and Left goes forward, the keypad's too; the menu and the shortcuts window say so,
+// and the volume keys stay. Back in a left-to-right window Left goes back again.
+TEST(DesktopPlayerKeys, LeftAndRightTradePlacesInARightToLeftWindow) {
+    using namespace platform::desktop;
+    struct press {
+        guint keyval;
+        player_command left_to_right, right_to_left;
+    };
+    press const presses[] = {
+        {GDK_KEY_Left, player_command::seek_back, player_command::seek_forward},
+        {GDK_KEY_KP_Left, player_command::seek_back, player_command::seek_forward},
+        {GDK_KEY_Right, player_command::seek_forward, player_command::seek_back},
+        {GDK_KEY_KP_Right, player_command::seek_forward, player_command::seek_back},
+        {GDK_KEY_Up, player_command::volume_up, player_command::volume_up},
+        {GDK_KEY_Down, player_command::volume_down, player_command::volume_down},
+    };
+    // The accelerator the menu shows for an action.
+    auto menu_key = [](std::string const& wanted) {
+        auto menu = player_menu();
+        GMenuModel* model = G_MENU_MODEL(menu.get());
+        std::string found;
+        for (int section = 0; section < g_menu_model_get_n_items(model); ++section) {
+            GMenuModel* items = g_menu_model_get_item_link(model, section, G_MENU_LINK_SECTION);
+            for (int item = 0; items && item < g_menu_model_get_n_items(items); ++item) {
+                char* action = nullptr;
+                char* accel = nullptr;
+                g_menu_model_get_item_attribute(items, item, G_MENU_ATTRIBUTE_ACTION, "s", &action);
+                g_menu_model_get_item_attribute(items, item, "accel", "s", &accel);
+                if (action && accel && wanted == action) found = accel;
+                g_free(action);
+                g_free(accel);
+            }
+            if (items) g_object_unref(items);
+        }
+        return found;
+    };
+    // What the shortcuts window lists right after a title: its accelerators.
+    auto shortcut_of = [](char const* title) {
+        std::string markup = shortcuts_markup();
+        std::string const accelerator = "<property name=\"accelerator\">";
+        auto at = markup.find(accelerator, markup.find(std::string{">"} + title + "<"));
+        if (at == std::string::npos) return std::string{};
+        at += accelerator.size();
+        return markup.substr(at, markup.find('<', at) - at);
+    };
+    struct direction_kept {
+        GtkTextDirection before = gtk_widget_get_default_direction();
+        ~direction_kept() { gtk_widget_set_default_direction(before); }
+    } kept;
+    for (auto direction : {GTK_TEXT_DIR_RTL, GTK_TEXT_DIR_LTR}) {
+        gtk_widget_set_default_direction(direction);
+        bool rtl = direction == GTK_TEXT_DIR_RTL;
+        for (auto const& [keyval, left_to_right, right_to_left] : presses)
+            EXPECT_EQ(player_command_for(keyval, GdkModifierType{}), rtl ? right_to_left : left_to_right)
+                << gdk_keyval_name(keyval) << (rtl ? " right to left" : " left to right");
+        EXPECT_EQ(menu_key("win.seek-back"), rtl ? "Right" : "Left");
+        EXPECT_EQ(menu_key("win.seek-forward"), rtl ? "Left" : "Right");
+        EXPECT_EQ(menu_key("win.volume-up"), "Up");
+        EXPECT_EQ(shortcut_of("Back 5 seconds"), rtl ? "Right" : "Left");
+        EXPECT_EQ(shortcut_of("Forward 5 seconds"), rtl ? "Left" : "Right");
+    }
+}
+
 TEST(DesktopDeinterlacing, IsToldForVideoOnly) {
     using media::VideoScan;
     auto media = [](bool video, VideoScan scan) {
