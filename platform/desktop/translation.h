@@ -16,8 +16,15 @@ void start_translation();
 // text among them).
 char const* translated(char const* english);
 
-// The English text holding one "%s", translated, with `value` where the translation has its "%s"
-// (a translation puts it where its language wants it: "Ton: %s").
+// A value that keeps its own direction where it stands: a speed ("0.5×") alone on a label, or a
+// value inside a sentence. In a right-to-left window the bidirectional algorithm would otherwise
+// carry the "×" to the number's left ("×0.5"), or a title's last word to the sentence's other end.
+// There it is wrapped in Unicode's first-strong isolate (which reads left to right when the value
+// has no letter); a left-to-right window shows it as it is.
+std::string isolated(std::string const& value);
+
+// The English text holding one "%s", translated, with `value`, isolated, where the translation has
+// its "%s" (a translation puts it where its language wants it: "Ton: %s").
 std::string translated_with(char const* english, std::string const& value);
 
 }  // namespace platform::desktop

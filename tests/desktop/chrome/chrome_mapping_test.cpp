@@ -14,6 +14,7 @@
 #include "platform/desktop/chrome/player_menu.h"
 #include "platform/desktop/chrome/shortcuts_window.h"
 #include "platform/desktop/chrome/track_labels.h"
+#include "platform/desktop/translation.h"
 
 namespace {
 
@@ -227,6 +228,40 @@ TEST(DesktopPlayerKeys, LeftAndRightTradePlacesInARightToLeftWindow) {
         EXPECT_EQ(shortcut_of("Back 5 seconds"), rtl ? "Right" : "Left");
         EXPECT_EQ(shortcut_of("Forward 5 seconds"), rtl ? "Left" : "Right");
     }
+}
+
+// A speed alone on a label of a right-to-left window, and in a sentence there, reads "0.5×" as Pango
+// lays it out: the sign right of the figures, where without the isolate it went to their left. In a
+// left-to-right window the texts are as they were.
+TEST(DesktopIsolation, ASpeedReadsLeftToRightInARightToLeftWindow) {
+    using namespace platform::desktop;
+    struct direction_kept {
+        GtkTextDirection before = gtk_widget_get_default_direction();
+        ~direction_kept() { gtk_widget_set_default_direction(before); }
+    } kept;
+    // Where the first "×" and the first "0" of the text land on a line laid out right to left.
+    auto sign_right_of_figures = [](std::string const& text) {
+        PangoFontMap* fonts = pango_cairo_font_map_get_default();
+        PangoContext* context = pango_font_map_create_context(fonts);
+        pango_context_set_base_dir(context, PANGO_DIRECTION_RTL);
+        PangoLayout* layout = pango_layout_new(context);
+        pango_layout_set_auto_dir(layout, TRUE);
+        pango_layout_set_text(layout, text.c_str(), -1);
+        PangoRectangle sign{}, figure{};
+        pango_layout_index_to_pos(layout, static_cast<int>(text.find("\u00D7")), &sign);
+        pango_layout_index_to_pos(layout, static_cast<int>(text.find('0')), &figure);
+        g_object_unref(layout);
+        g_object_unref(context);
+        return sign.x > figure.x;
+    };
+    ASSERT_FALSE(sign_right_of_figures(speed_text(0.5))) << "a right-to-left line no longer moves the sign";
+    gtk_widget_set_default_direction(GTK_TEXT_DIR_RTL);
+    EXPECT_TRUE(sign_right_of_figures(isolated(speed_text(0.5))));
+    EXPECT_TRUE(sign_right_of_figures("\u05DE\u05D4\u05D9\u05E8\u05D5\u05EA: " + isolated(speed_text(0.5))));
+    EXPECT_EQ(translated_with("Speed: %s", speed_text(2)), "Speed: " + isolated("2\u00D7"));
+    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
+    EXPECT_EQ(isolated(speed_text(0.5)), "0.5\u00D7");
+    EXPECT_EQ(translated_with("Speed: %s", speed_text(2)), "Speed: 2\u00D7");
 }
 
 TEST(DesktopDeinterlacing, IsToldForVideoOnly) {
