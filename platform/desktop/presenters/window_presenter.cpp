@@ -1,5 +1,6 @@
 #include "platform/desktop/presenters/window_presenter.h"
 
+#include "platform/desktop/chrome/key_labels.h"
 #include "platform/desktop/chrome/player_menu.h"
 #include "platform/desktop/chrome/shortcuts_window.h"
 #include "platform/desktop/desktop.h"
@@ -106,6 +107,7 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     gtk_popover_set_has_arrow(GTK_POPOVER(menu_), FALSE);
     gtk_widget_set_halign(menu_, GTK_ALIGN_START);
     gtk_widget_set_parent(menu_, contentBox_.get());
+    key_labels_left_to_right(menu_);
     GtkGesture* right_click = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(right_click), GDK_BUTTON_SECONDARY);
     gtk_widget_add_controller(contentBox_.get(), GTK_EVENT_CONTROLLER(right_click));
