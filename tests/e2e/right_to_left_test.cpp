@@ -110,6 +110,26 @@ TEST_F(RightToLeftWindow, TheSeekBarAndTheArrowsRunFromTheRight) {
     EXPECT_TRUE(eventually([&] { return (at = time_played()) == clicked; })) << "Right went to " << at << " s";
 }
 
+// The right-click menu opens from the pointer in the reading direction: leftward. The picture is
+// paused, so what changes on the screen is the menu.
+TEST_F(RightToLeftWindow, TheMenuOpensLeftwardFromThePointer) {
+    key("space");
+    ASSERT_TRUE(eventually([&] { return control("Play").has_value(); }));
+    ASSERT_TRUE(eventually([&] { return still(*desktop, media); })) << "the paused picture still moves";
+    auto before = desktop->screenshot();
+    int x = media.x + media.width / 2, y = media.y + media.height / 4;
+    desktop->run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3");
+    // Beside the pointer, below it: a band on either side.
+    double left = 0, right = 0;
+    EXPECT_TRUE(eventually([&] {
+        auto after = desktop->screenshot();
+        left = after.difference(before, x - 160, y + 20, 140, 120);
+        right = after.difference(before, x + 20, y + 20, 140, 120);
+        return left > 0.5 && right < 0.05;
+    })) << "left of the pointer " << left << " of the pixels changed, right of it " << right;
+    key("Escape");
+}
+
 // Twelve seconds of pictures with a subtitle at the top left and one at the bottom, both the whole
 // time; the bottom one in Hebrew.
 std::filesystem::path const& placed_subtitles_clip() {
