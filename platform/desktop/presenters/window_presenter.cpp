@@ -2,6 +2,7 @@
 
 #include "platform/desktop/chrome/key_labels.h"
 #include "platform/desktop/chrome/player_menu.h"
+#include "platform/desktop/chrome/popover_alignment.h"
 #include "platform/desktop/chrome/shortcuts_window.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/presenters/media_element_presenter.h"
@@ -106,10 +107,7 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     menu_ = gtk_popover_menu_new_from_model(G_MENU_MODEL(player_menu().get()));
     gtk_popover_set_has_arrow(GTK_POPOVER(menu_), FALSE);
     gtk_widget_set_parent(menu_, contentBox_.get());
-    // It opens from the pointer in the reading direction: rightward, or leftward in a right-to-left
-    // window. GTK 4.8 aligns a popover to what it points at by its halign as if from left to right.
-    bool right_to_left = gtk_widget_get_direction(menu_) == GTK_TEXT_DIR_RTL;
-    gtk_widget_set_halign(menu_, right_to_left ? GTK_ALIGN_END : GTK_ALIGN_START);
+    align_popover_to_start(menu_);  // it opens from the pointer in the reading direction
     key_labels_left_to_right(menu_);
     GtkGesture* right_click = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(right_click), GDK_BUTTON_SECONDARY);
