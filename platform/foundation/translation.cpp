@@ -2,6 +2,7 @@
 
 #include <libintl.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace platform::foundation {
 namespace {
 
 constexpr char domain[] = "tavolinquester";
+// Read by whoever writes a sentence, on any thread.
+std::atomic<bool> right_to_left_language{false};
 
 }  // namespace
 
@@ -24,6 +27,13 @@ void start_translation() {
 // gettext answers an empty text with its catalogue's header.
 char const* translated(char const* english) { return *english ? dgettext(domain, english) : english; }
 
+void set_right_to_left(bool right_to_left) noexcept { right_to_left_language = right_to_left; }
+
+std::string isolated(std::string_view value) {
+    if (!right_to_left_language) return std::string{value};
+    return "\u2068" + std::string{value} + "\u2069";  // FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE
+}
+
 std::string translated_with(char const* english, std::initializer_list<std::string_view> values) {
     std::string_view text = translated(english);
     std::vector<std::string_view> given(values);
@@ -33,14 +43,14 @@ std::string translated_with(char const* english, std::initializer_list<std::stri
     for (std::size_t at = 0; at < text.size();) {
         if (text[at] == '%' && at + 1 < text.size()) {
             if (text[at + 1] == 's' && next < given.size()) {
-                out += given[next++];
+                out += isolated(given[next++]);
                 at += 2;
                 continue;
             }
             if (text[at + 1] >= '1' && text[at + 1] <= '9' && text.substr(at + 2, 2) == "$s") {
                 std::size_t which = static_cast<std::size_t>(text[at + 1] - '1');
                 if (which < given.size()) {
-                    out += given[which];
+                    out += isolated(given[which]);
                     at += 4;
                     continue;
                 }

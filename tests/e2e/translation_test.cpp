@@ -14,31 +14,20 @@
 #include <vector>
 
 #include "clips.h"
+#include "made_locale.h"
 
 namespace e2e {
 namespace {
-
-// A German UTF-8 locale made from the system's locale sources into the clip folder, as a machine
-// with only C.UTF-8 has no other; empty when localedef cannot make it.
-std::filesystem::path const& german_locales() {
-    static std::filesystem::path const made = [] {
-        auto folder = clip_folder() / "locales";
-        std::filesystem::create_directories(folder);
-        std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' 2>/dev/null";
-        return std::system(command.c_str()) == 0 ? folder : std::filesystem::path{};
-    }();
-    return made;
-}
 
 class GermanWindow : public PlayerWindow {
 protected:
     GermanWindow() { audio_only = "Nur Ton"; }
     void SetUp() override {
-        ASSERT_FALSE(german_locales().empty()) << "localedef could not make de_DE.UTF-8 (the locales package?)";
+        ASSERT_FALSE(made_locale("de_DE").empty()) << "localedef could not make de_DE.UTF-8 (the locales package?)";
         PlayerWindow::SetUp();
     }
     std::map<std::string, std::string> player_environment() const override {
-        return {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}, {"LOCPATH", german_locales().string()}};
+        return {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}, {"LOCPATH", made_locale("de_DE").string()}};
     }
 };
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/desktop/accessible_label.h"
+#include "platform/desktop/chrome/popover_alignment.h"
 #include "platform/foundation/translation.h"
 
 namespace platform::desktop {
@@ -42,7 +43,7 @@ address_suggestions::address_suggestions(GtkWidget* entry)
     gtk_popover_set_autohide(GTK_POPOVER(popover_), FALSE);  // no grab: the keys stay with the box
     gtk_popover_set_has_arrow(GTK_POPOVER(popover_), FALSE);
     gtk_popover_set_position(GTK_POPOVER(popover_), GTK_POS_BOTTOM);
-    gtk_widget_set_halign(popover_, GTK_ALIGN_START);
+    align_popover_to_start(popover_);  // under the box's start
     gtk_widget_set_can_focus(popover_, FALSE);
     gtk_widget_set_can_focus(list_, FALSE);
     gtk_list_box_set_selection_mode(GTK_LIST_BOX(list_), GTK_SELECTION_SINGLE);

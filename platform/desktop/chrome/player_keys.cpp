@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -37,6 +39,20 @@ constexpr player_key keys[] = {
     {close_window, "close-window", translatable("Close the window"), translatable("Window"), "<Control>w", false},
     {quit, "quit", translatable("Quit"), translatable("Window"), "q <Control>q", true},
 };
+
+// A right-to-left window mirrors the bar: the played part grows from its right end and the media's
+// end lies at its left. The arrow that points toward the played part goes back, as Left does in a
+// left-to-right window, so there Right goes back and Left goes forward, the way the knob moves on
+// the screen (and the way GtkRange's own arrows move a scale that is flipped for that direction).
+// The volume keys, Up and Down, stay: up is up in every language.
+constexpr auto mirrored_keys = [] {
+    auto mirrored = std::to_array(keys);
+    auto back = std::find_if(mirrored.begin(), mirrored.end(), [](auto const& key) { return key.command == seek_back; });
+    auto forward =
+        std::find_if(mirrored.begin(), mirrored.end(), [](auto const& key) { return key.command == seek_forward; });
+    std::swap(back->accelerators, forward->accelerators);
+    return mirrored;
+}();
 
 constexpr auto modifier_keys =
     GdkModifierType(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK | GDK_META_MASK);
@@ -79,16 +95,20 @@ bool listed(player_key const& entry, std::pair<guint, GdkModifierType> pressed) 
 
 }  // namespace
 
-std::span<player_key const> player_keys() noexcept { return keys; }
+std::span<player_key const> player_keys() noexcept {
+    if (gtk_widget_get_default_direction() == GTK_TEXT_DIR_RTL) return mirrored_keys;
+    return keys;
+}
 
 std::optional<player_command> player_command_for(guint keyval, GdkModifierType state) noexcept {
     auto pressed = normal(keyval, state);
-    for (auto const& entry : keys)
+    auto const listing = player_keys();
+    for (auto const& entry : listing)
         if (listed(entry, pressed)) return entry.command;
     // A capital without a command of its own is its small letter's: Shift+F is F.
     if (!(pressed.second & GDK_SHIFT_MASK)) return std::nullopt;
     pressed.second = GdkModifierType(pressed.second & ~GDK_SHIFT_MASK);
-    for (auto const& entry : keys)
+    for (auto const& entry : listing)
         if (listed(entry, pressed)) return entry.command;
     return std::nullopt;
 }

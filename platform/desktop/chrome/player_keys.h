@@ -26,11 +26,13 @@ struct player_key {
     bool in_menu;
 };
 
+// The list for GTK's default direction, which the window has: in a right-to-left language Left and
+// Right trade places, as the bar they seek along is mirrored.
 std::span<player_key const> player_keys() noexcept;
 
-// The command of a key press, if it is one of the player's. Keypad keys count as their main ones;
-// Shift counts only for letters (? is Shift+/ on most layouts, and still ?), and a capital without
-// a command of its own is its small letter's.
+// The command of a key press, if it is one of the player's, by that same list. Keypad keys count as
+// their main ones; Shift counts only for letters (? is Shift+/ on most layouts, and still ?), and a
+// capital without a command of its own is its small letter's.
 std::optional<player_command> player_command_for(guint keyval, GdkModifierType state) noexcept;
 
 }  // namespace platform::desktop

@@ -36,6 +36,8 @@ struct SeekBarClass {
 };
 
 // Left and Right move by a small step, Page Up and Page Down by a large one (GtkRange's own keys).
+// A scale is flippable: in a right-to-left bar Left goes forward, toward the end drawn at the left,
+// as the window's own Left does there (player_keys).
 constexpr double step_seconds = 5;
 constexpr double page_seconds = 60;
 

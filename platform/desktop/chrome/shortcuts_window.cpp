@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/desktop/chrome/key_labels.h"
 #include "platform/desktop/chrome/player_keys.h"
 #include "platform/foundation/translation.h"
 
@@ -50,6 +51,7 @@ void show_shortcuts(GtkWindow* over) {
         if (!shown) throw std::logic_error("the shortcuts window's markup makes no window");
         gtk_window_set_transient_for(shown, over);
         gtk_window_set_hide_on_close(shown, TRUE);
+        key_labels_left_to_right(GTK_WIDGET(shown));
         // The player's window owns it from now on: it goes when that goes.
         g_object_set_data_full(G_OBJECT(over), "player-shortcuts", g_object_ref(shown),
                                +[](gpointer window) { gtk_window_destroy(GTK_WINDOW(window)); g_object_unref(window); });

@@ -116,7 +116,7 @@ void tracks_menu::rebuild() {
     }
     GtkWidget* box = section(foundation::translated("Speed"));
     for (std::size_t i = 0; i < std::size(playback_speeds); ++i) {
-        GtkWidget* button = choice(box, true, speed_text(playback_speeds[i]));
+        GtkWidget* button = choice(box, true, foundation::isolated(speed_text(playback_speeds[i])));
         tag(button, choice_kind::speed, static_cast<int>(i));
         speeds_.push_back(button);
     }
@@ -146,7 +146,7 @@ void tracks_menu::show_choices() {
     mark(speeds_, speed);
     if (deinterlace_) gtk_check_button_set_active(GTK_CHECK_BUTTON(deinterlace_), element_->IsDeinterlacing());
     updating_ = false;
-    gtk_label_set_text(GTK_LABEL(label_), speed_text(rate).c_str());
+    gtk_label_set_text(GTK_LABEL(label_), foundation::isolated(speed_text(rate)).c_str());
     gtk_widget_set_visible(label_, rate != 1);
 }
 

@@ -141,6 +141,8 @@ private:
     // The primary instance starts: GTK is ready (its own startup runs first).
     void on_startup() {
         try {
+            // GTK has set the locale by now, and with it the direction its own catalogue gives.
+            foundation::set_right_to_left(gtk_get_locale_direction() == GTK_TEXT_DIR_RTL);
             add_quit_action();
             xaml::lifecycle::initialize(callback_);
             initialized_ = true;

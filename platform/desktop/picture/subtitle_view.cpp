@@ -15,6 +15,12 @@ constexpr double smallest_text = 12;  // pixels
 // Room kept between the text and the picture's edges (or the bar), as a share of the picture's height.
 constexpr double edge_share = 0.04;
 
+// The picture is not mirrored in a right-to-left locale, and neither are the places on it: a line
+// that asks for the left side, or a bitmap at its canvas's x, is placed left to right whatever the
+// window's direction. A line's text still takes the direction of its first strong letter (Pango's
+// own), so Hebrew reads right to left and centred as ever.
+void place_as_the_picture(GtkWidget* widget) { gtk_widget_set_direction(widget, GTK_TEXT_DIR_LTR); }
+
 void style_line(GtkWidget* label) {
     static GtkCssProvider* provider = [] {
         GtkCssProvider* css = gtk_css_provider_new();
@@ -34,6 +40,7 @@ void style_line(GtkWidget* label) {
     gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
     gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
     gtk_widget_set_can_target(label, FALSE);  // clicks go through to the picture
+    place_as_the_picture(label);
     gtk_widget_set_visible(label, FALSE);
 }
 
@@ -135,6 +142,7 @@ void subtitle_view::lay_out_pictures(std::vector<media::timed_sample> const& sta
             gtk_widget_set_halign(picture, GTK_ALIGN_START);
             gtk_widget_set_valign(picture, GTK_ALIGN_START);
             gtk_widget_set_can_target(picture, FALSE);
+            place_as_the_picture(picture);
             gtk_overlay_add_overlay(area_, picture);
             pictures_.push_back(picture);
         }

@@ -63,7 +63,7 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
                 (*self)->follow_next();
         });
     });
-    // "Start over" sits over the bar's right end, above it.
+    // "Start over" sits above the bar's far end: its right, or its left in a right-to-left window.
     startOver_ = gtk_button_new_with_label(foundation::translated("Start over"));
     gtk_widget_add_css_class(startOver_, "osd");
     gtk_widget_set_halign(startOver_, GTK_ALIGN_END);

@@ -1,6 +1,8 @@
 #include "platform/desktop/presenters/window_presenter.h"
 
+#include "platform/desktop/chrome/key_labels.h"
 #include "platform/desktop/chrome/player_menu.h"
+#include "platform/desktop/chrome/popover_alignment.h"
 #include "platform/desktop/chrome/shortcuts_window.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/presenters/media_element_presenter.h"
@@ -104,8 +106,9 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     // A right-click on the picture opens the menu of every command, each with its key.
     menu_ = gtk_popover_menu_new_from_model(G_MENU_MODEL(player_menu().get()));
     gtk_popover_set_has_arrow(GTK_POPOVER(menu_), FALSE);
-    gtk_widget_set_halign(menu_, GTK_ALIGN_START);
     gtk_widget_set_parent(menu_, contentBox_.get());
+    align_popover_to_start(menu_);  // it opens from the pointer in the reading direction
+    key_labels_left_to_right(menu_);
     GtkGesture* right_click = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(right_click), GDK_BUTTON_SECONDARY);
     gtk_widget_add_controller(contentBox_.get(), GTK_EVENT_CONTROLLER(right_click));

@@ -14,6 +14,7 @@
 #include "platform/desktop/chrome/player_menu.h"
 #include "platform/desktop/chrome/shortcuts_window.h"
 #include "platform/desktop/chrome/track_labels.h"
+#include "platform/foundation/translation.h"
 
 namespace {
 
@@ -163,6 +164,106 @@ TEST(DesktopPlayerKeys, TheMenuHoldsEachCommandWithItsKey) {
     }
     EXPECT_EQ(shown, wanted);
     EXPECT_NE(std::find(shown.begin(), shown.end(), "win.open-file <Control>o"), shown.end());
+}
+
+// In a right-to-left language the bar is mirrored, and the arrows with it: Right, toward the played
+// part, goes back and Left goes forward, the keypad's too; the menu and the shortcuts window say so,
+// and the volume keys stay. Back in a left-to-right window Left goes back again.
+TEST(DesktopPlayerKeys, LeftAndRightTradePlacesInARightToLeftWindow) {
+    using namespace platform::desktop;
+    struct press {
+        guint keyval;
+        player_command left_to_right, right_to_left;
+    };
+    press const presses[] = {
+        {GDK_KEY_Left, player_command::seek_back, player_command::seek_forward},
+        {GDK_KEY_KP_Left, player_command::seek_back, player_command::seek_forward},
+        {GDK_KEY_Right, player_command::seek_forward, player_command::seek_back},
+        {GDK_KEY_KP_Right, player_command::seek_forward, player_command::seek_back},
+        {GDK_KEY_Up, player_command::volume_up, player_command::volume_up},
+        {GDK_KEY_Down, player_command::volume_down, player_command::volume_down},
+    };
+    // The accelerator the menu shows for an action.
+    auto menu_key = [](std::string const& wanted) {
+        auto menu = player_menu();
+        GMenuModel* model = G_MENU_MODEL(menu.get());
+        std::string found;
+        for (int section = 0; section < g_menu_model_get_n_items(model); ++section) {
+            GMenuModel* items = g_menu_model_get_item_link(model, section, G_MENU_LINK_SECTION);
+            for (int item = 0; items && item < g_menu_model_get_n_items(items); ++item) {
+                char* action = nullptr;
+                char* accel = nullptr;
+                g_menu_model_get_item_attribute(items, item, G_MENU_ATTRIBUTE_ACTION, "s", &action);
+                g_menu_model_get_item_attribute(items, item, "accel", "s", &accel);
+                if (action && accel && wanted == action) found = accel;
+                g_free(action);
+                g_free(accel);
+            }
+            if (items) g_object_unref(items);
+        }
+        return found;
+    };
+    // What the shortcuts window lists right after a title: its accelerators.
+    auto shortcut_of = [](char const* title) {
+        std::string markup = shortcuts_markup();
+        std::string const accelerator = "<property name=\"accelerator\">";
+        auto at = markup.find(accelerator, markup.find(std::string{">"} + title + "<"));
+        if (at == std::string::npos) return std::string{};
+        at += accelerator.size();
+        return markup.substr(at, markup.find('<', at) - at);
+    };
+    struct direction_kept {
+        GtkTextDirection before = gtk_widget_get_default_direction();
+        ~direction_kept() { gtk_widget_set_default_direction(before); }
+    } kept;
+    for (auto direction : {GTK_TEXT_DIR_RTL, GTK_TEXT_DIR_LTR}) {
+        gtk_widget_set_default_direction(direction);
+        bool rtl = direction == GTK_TEXT_DIR_RTL;
+        for (auto const& [keyval, left_to_right, right_to_left] : presses)
+            EXPECT_EQ(player_command_for(keyval, GdkModifierType{}), rtl ? right_to_left : left_to_right)
+                << gdk_keyval_name(keyval) << (rtl ? " right to left" : " left to right");
+        EXPECT_EQ(menu_key("win.seek-back"), rtl ? "Right" : "Left");
+        EXPECT_EQ(menu_key("win.seek-forward"), rtl ? "Left" : "Right");
+        EXPECT_EQ(menu_key("win.volume-up"), "Up");
+        EXPECT_EQ(shortcut_of("Back 5 seconds"), rtl ? "Right" : "Left");
+        EXPECT_EQ(shortcut_of("Forward 5 seconds"), rtl ? "Left" : "Right");
+    }
+}
+
+// A speed alone on a label of a right-to-left window, and in a sentence there, reads "0.5×" as Pango
+// lays it out: the sign right of the figures, where without the isolate it went to their left. In a
+// left-to-right window the texts are as they were.
+TEST(DesktopIsolation, ASpeedReadsLeftToRightInARightToLeftWindow) {
+    using namespace platform::desktop;
+    using platform::foundation::isolated;
+    using platform::foundation::set_right_to_left;
+    using platform::foundation::translated_with;
+    struct direction_kept {
+        ~direction_kept() { set_right_to_left(false); }
+    } kept;
+    // Where the first "×" and the first "0" of the text land on a line laid out right to left.
+    auto sign_right_of_figures = [](std::string const& text) {
+        PangoFontMap* fonts = pango_cairo_font_map_get_default();
+        PangoContext* context = pango_font_map_create_context(fonts);
+        pango_context_set_base_dir(context, PANGO_DIRECTION_RTL);
+        PangoLayout* layout = pango_layout_new(context);
+        pango_layout_set_auto_dir(layout, TRUE);
+        pango_layout_set_text(layout, text.c_str(), -1);
+        PangoRectangle sign{}, figure{};
+        pango_layout_index_to_pos(layout, static_cast<int>(text.find("\u00D7")), &sign);
+        pango_layout_index_to_pos(layout, static_cast<int>(text.find('0')), &figure);
+        g_object_unref(layout);
+        g_object_unref(context);
+        return sign.x > figure.x;
+    };
+    ASSERT_FALSE(sign_right_of_figures(speed_text(0.5))) << "a right-to-left line no longer moves the sign";
+    set_right_to_left(true);
+    EXPECT_TRUE(sign_right_of_figures(isolated(speed_text(0.5))));
+    EXPECT_TRUE(sign_right_of_figures("\u05DE\u05D4\u05D9\u05E8\u05D5\u05EA: " + isolated(speed_text(0.5))));
+    EXPECT_EQ(translated_with("Speed: %s", {speed_text(2)}), "Speed: " + isolated("2\u00D7"));
+    set_right_to_left(false);
+    EXPECT_EQ(isolated(speed_text(0.5)), "0.5\u00D7");
+    EXPECT_EQ(translated_with("Speed: %s", {speed_text(2)}), "Speed: 2\u00D7");
 }
 
 TEST(DesktopDeinterlacing, IsToldForVideoOnly) {
