@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints what a desktop application shows, as its accessibility tree: one line per node, its depth,
-role, name, text, states (focused, showing, checked), its place on the screen (x,y,width,height)
-and its description, tab-separated.
+role, name, text, states (focused, showing, checked), its place on the screen (x,y,width,height),
+its description and the names of the nodes it is labelled by, tab-separated.
 Usage: accessible_tree.py APPLICATION-NAME
    or: accessible_tree.py --answer-ms PID
    or: accessible_tree.py --value APPLICATION-NAME NODE-NAME [NEW-VALUE]
@@ -63,6 +63,21 @@ def description_of(node):
         return ""
 
 
+def labelled_by(node):
+    """The names of the nodes a reader takes this one's name from, besides its own, "|"-separated."""
+    try:
+        names = []
+        for relation in node.get_relation_set():
+            if relation.get_relation_type() != Atspi.RelationType.LABELLED_BY:
+                continue
+            for index in range(relation.get_n_targets()):
+                target = relation.get_target(index)
+                names.append((target.get_name() or target.get_role_name()) if target else "")
+        return "|".join(names).replace("\t", " ")
+    except Exception:
+        return ""
+
+
 def walk(node, depth, out):
     if node is None or depth > 40:
         return
@@ -72,7 +87,7 @@ def walk(node, depth, out):
     except Exception:
         return
     line = f"{depth}\t{role}\t{name}\t{text_of(node)}".replace("\n", " ")
-    out.append(f"{line}\t{states_of(node)}\t{place_of(node)}\t{description_of(node)}")
+    out.append(f"{line}\t{states_of(node)}\t{place_of(node)}\t{description_of(node)}\t{labelled_by(node)}")
     try:
         count = node.get_child_count()
     except Exception:

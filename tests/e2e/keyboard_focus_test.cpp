@@ -240,8 +240,8 @@ TEST_F(KeyboardFocus, ThePictureShowsAFocusRingWhileItHasTheKeyboardFocus) {
     EXPECT_TRUE(eventually([&] { return ring_pixels() > media.height / 5; })) << "no focus ring on the picture";
 }
 
-// The whole tree while media plays: every control has a name without a mnemonic underscore, and Tab
-// from the picture reaches it.
+// The whole tree while media plays: every control has a name without a mnemonic underscore, no other
+// node's name said with it, and Tab from the picture reaches it.
 TEST_F(KeyboardFocus, EveryControlHasANameAndAPlaceInTheTabOrder) {
     auto reached = tab_round("Tab");
     ASSERT_FALSE(reached.empty()) << "Tab reached nothing from the picture";
@@ -260,6 +260,9 @@ TEST_F(KeyboardFocus, EveryControlHasANameAndAPlaceInTheTabOrder) {
             node.role + " \"" + node.name + "\" at " + std::to_string(node.x) + "," + std::to_string(node.y);
         if (node.name.empty()) wrong.push_back(what + " has no name");
         if (has_mnemonic(node.name)) wrong.push_back(what + " has a mnemonic underscore");
+        // A reader says the nodes a control is labelled by before its name ("GtkImage Pause").
+        if (!node.labelled_by.empty() && node.labelled_by != node.name)
+            wrong.push_back(what + " is labelled by \"" + node.labelled_by + "\" too");
         if (std::none_of(reached.begin(), reached.end(), [&](auto const& r) { return same(r, node); }))
             wrong.push_back(what + " is not reached by Tab");
     }

@@ -34,6 +34,7 @@ inline int mappings_of(int pid, std::string const& what) {
 struct accessible {
     int depth = 0;
     std::string role, name, text, states, description;
+    std::string labelled_by;  // the names a reader takes this node's name from, "|"-separated
     int x = 0, y = 0, width = 0, height = 0;
 
     bool has(std::string const& state) const { return states.find(state) != std::string::npos; }
@@ -54,6 +55,7 @@ inline std::vector<accessible> parse_tree(std::vector<std::string> const& lines)
         node.states = fields[4];
         std::sscanf(fields[5].c_str(), "%d,%d,%d,%d", &node.x, &node.y, &node.width, &node.height);
         if (fields.size() > 6) node.description = fields[6];
+        if (fields.size() > 7) node.labelled_by = fields[7];
         nodes.push_back(node);
     }
     return nodes;

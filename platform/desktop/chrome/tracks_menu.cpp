@@ -35,7 +35,10 @@ tracks_menu::tracks_menu(com_ptr<media::MediaElement> element, GtkWidget* after_
       button_{gtk_menu_button_new()},
       popover_{gtk_popover_new()} {
     GtkWidget* content = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-    gtk_box_append(GTK_BOX(content), gtk_image_new_from_icon_name("media-view-subtitles-symbolic"));
+    // The icon says nothing the button's name does not.
+    gtk_box_append(GTK_BOX(content), GTK_WIDGET(g_object_new(GTK_TYPE_IMAGE, "icon-name", "media-view-subtitles-symbolic",
+                                                             "accessible-role", GTK_ACCESSIBLE_ROLE_PRESENTATION,
+                                                             nullptr)));
     label_ = gtk_label_new("");
     gtk_widget_add_css_class(label_, "numeric");
     gtk_widget_set_visible(label_, FALSE);

@@ -45,11 +45,9 @@ private:
             main_window(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
             GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", title.empty() ? content.c_str() : title.c_str());
         if (!title.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(widget), "%s", content.c_str());
-        // GTK_BUTTONS_CLOSE labels its button "_Close", and a screen reader reads the underscore. A
-        // dialog's button is also named after the label inside it, which would say it twice.
+        // GTK_BUTTONS_CLOSE labels its button "_Close", and a screen reader reads the underscore.
         char const* close_label = foundation::translated("Close");
         GtkWidget* close = gtk_dialog_add_button(GTK_DIALOG(widget), close_label, GTK_RESPONSE_CLOSE);
-        gtk_accessible_reset_relation(GTK_ACCESSIBLE(close), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
         accessible_label(close, close_label);
         // Without a title bar (no window manager, or one that draws none) the text would touch the top edge.
         gtk_widget_set_margin_top(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(widget)), 18);
