@@ -386,7 +386,8 @@ TEST_F(Controls, TheFocusedSeekBarMovesThePositionWithItsKeys) {
 }
 
 // A message over the picture reaches a screen reader as it appears: a node it has read already, in
-// a role it announces, sends a name-change event with the message.
+// a role it announces, sends a name-change event with the message, and the focused picture takes it
+// as its description.
 TEST_F(Controls, AMessageOverThePictureReachesAScreenReaderAsANamedAlert) {
     auto heard = desktop->folder() / "names.log";
     auto listener = desktop->start({"/usr/bin/python3", std::string{E2E_SOURCE_DIR} + "/accessible_tree.py",
@@ -410,6 +411,21 @@ TEST_F(Controls, AMessageOverThePictureReachesAScreenReaderAsANamedAlert) {
         EXPECT_EQ(message->role, "alert");
         EXPECT_EQ(message->text, "Speed: 1.25×");
     }
+    // A reader that has not met the alert (Orca reads only what the focus leads it to) says a new
+    // description of the focused node: the picture, with the keys on it, takes the latest message.
+    auto picture = [&] {
+        std::optional<accessible> found;
+        for (auto const& node : tree())
+            if (node.name == "Media") found = node;
+        return found;
+    };
+    std::optional<accessible> media;
+    EXPECT_TRUE(eventually([&] { return (media = picture()) && media->description == "Speed: 1.25×"; }))
+        << "the picture's description is \"" << (media ? media->description : "") << "\"";
+    if (media) EXPECT_TRUE(media->has("focused"));
+    key("bracketright");
+    EXPECT_TRUE(eventually([&] { return (media = picture()) && media->description == "Speed: 1.5×"; }))
+        << "the picture's description is \"" << (media ? media->description : "") << "\"";
 }
 
 // Each layout of the window costs the X server several round trips (the window's geometry, its

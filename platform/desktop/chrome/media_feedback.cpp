@@ -60,7 +60,8 @@ void place_message(GtkOverlay* area, GtkWidget* label, GtkAlign valign) {
 }  // namespace
 
 media_feedback::media_feedback(GtkOverlay* area)
-    : status_{overlay_label("title-2", GTK_ACCESSIBLE_ROLE_STATUS)},
+    : area_{area},
+      status_{overlay_label("title-2", GTK_ACCESSIBLE_ROLE_STATUS)},
       card_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 6)},
       cardTitle_{overlay_label("title-1")},
       cardArtist_{overlay_label("title-3")},
@@ -121,8 +122,25 @@ void media_feedback::on_type_address_clicked() {
 
 void media_feedback::notice(std::string const& text, unsigned seconds) {
     noticeTimer_.stop();
-    show_message(notice_, text.c_str());
-    if (!text.empty()) noticeTimer_.once_after_seconds(seconds, [this] { show_message(notice_, ""); });
+    say(notice_, text.c_str());
+    if (!text.empty()) noticeTimer_.once_after_seconds(seconds, [this] { say(notice_, ""); });
+}
+
+// A reader such as Orca says a name change only for a node it has met, and the labels over the
+// picture are never focused, so it has not. What it does say is a new description of the focused
+// node: the picture, which has the focus while the keys are used on it. The picture's description
+// is the latest message while it shows, and empty when none does.
+void media_feedback::say(GtkWidget* label, char const* text) {
+    show_message(label, text);
+    GtkWidget* picture = gtk_overlay_get_child(area_);
+    if (!picture) return;
+    std::string now = *text                     ? text
+                      : message_shown(notice_) ? gtk_label_get_text(GTK_LABEL(notice_))
+                      : message_shown(status_) ? gtk_label_get_text(GTK_LABEL(status_))
+                                               : "";
+    if (now == told_) return;
+    told_ = now;
+    gtk_accessible_update_property(GTK_ACCESSIBLE(picture), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, told_.c_str(), -1);
 }
 
 void media_feedback::cover(std::shared_ptr<media::media_cover const> const& cover) {
@@ -168,13 +186,13 @@ void media_feedback::show_status(media::MediaElementState state) {
     if (state != MediaElementState::Buffering) bufferingTimer_.stop();
     if (opening_) {
         // Buffering before the first picture is still part of opening, as far as the user can tell.
-        show_message(status_, foundation::translated("Opening…"));
+        say(status_, foundation::translated("Opening…"));
     } else if (state == MediaElementState::Buffering) {
         if (!bufferingTimer_.pending() && !message_shown(status_))
             bufferingTimer_.once_after_ms(buffering_notice_ms,
-                                          [this] { show_message(status_, foundation::translated("Buffering…")); });
+                                          [this] { say(status_, foundation::translated("Buffering…")); });
     } else {
-        show_message(status_, "");
+        say(status_, "");
     }
 }
 

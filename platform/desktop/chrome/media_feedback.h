@@ -36,7 +36,10 @@ private:
     void show_empty(media::MediaElementState state);
     void on_open_file_clicked();
     void on_type_address_clicked();
+    // Shows a message on its label, and tells a screen reader through the picture as well.
+    void say(GtkWidget* label, char const* text);
 
+    GtkOverlay* area_;
     GtkWidget* status_;  // the centred "Opening…" / "Buffering…" label
     GtkWidget* card_;    // the audio-only card: cover over title, artist, album and length
     cover_picture cover_;
@@ -46,6 +49,7 @@ private:
     GtkWidget* cardDuration_;
     GtkWidget* notice_;  // the source's notice, at the top
     GtkWidget* empty_;   // what to do when there is no media
+    std::string told_;   // the message the picture's description holds
     signal_connection openFileClicked_, typeAddressClicked_;
     glib_timeout bufferingTimer_;
     glib_timeout noticeTimer_;
