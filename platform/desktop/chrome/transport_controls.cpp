@@ -80,7 +80,7 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
       length_{time_label()},
       tracks_{element_, picture},
       mute_{bar_button("audio-volume-medium-symbolic")},
-      volume_{bar_scale(1, 0.05)},
+      volume_{bar_scale(100, 5)},  // in percent, as a screen reader says it
       fullscreen_{bar_button("view-fullscreen-symbolic")},
       areaMotion_{gtk_event_controller_motion_new()},
       barMotion_{gtk_event_controller_motion_new()} {
@@ -175,7 +175,7 @@ void transport_controls::show_volume() {
     gtk_button_set_icon_name(GTK_BUTTON(mute_), icon);
     name_control(mute_, muted ? foundation::translated("Unmute") : foundation::translated("Mute"));
     // Setting a range's value is not the user changing it: "change-value" stays silent.
-    gtk_range_set_value(GTK_RANGE(volume_), volume);
+    gtk_range_set_value(GTK_RANGE(volume_), volume * 100);
 }
 
 void transport_controls::show_position(bool always) {
@@ -273,8 +273,8 @@ void transport_controls::on_mute_clicked() {
     toggle_mute(*element_);
 }
 
-gboolean transport_controls::on_volume(GtkScrollType, double value) {
-    value = std::clamp(value, 0.0, 1.0);
+gboolean transport_controls::on_volume(GtkScrollType, double percent) {
+    double value = std::clamp(percent, 0.0, 100.0) / 100;
     element_->Volume(value);
     // Turning the volume up is asking to hear it.
     if (value > 0 && element_->IsMuted()) element_->IsMuted(false);

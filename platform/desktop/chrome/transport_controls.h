@@ -51,7 +51,7 @@ private:
     void on_play_clicked();
     gboolean on_seek(GtkScrollType scroll, double value);
     void on_mute_clicked();
-    gboolean on_volume(GtkScrollType scroll, double value);
+    gboolean on_volume(GtkScrollType scroll, double percent);
     void on_fullscreen_clicked();
     void on_motion(double x, double y);
     gboolean on_key(guint keyval, guint keycode, GdkModifierType state);
