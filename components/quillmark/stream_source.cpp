@@ -323,11 +323,10 @@ void stream_source::open(open_request request, bool audio_only) {
         hresult_error failure = failure_in_flight();
         // A text read as an address on a guess says so: the user may have meant a file.
         if (!request.guessed_from.empty())
-            failure =
-                hresult_error{failure.code(),
-                              hstring::from_utf8(translated_with("There is no file \u201C%s\u201D, and as %s: %s",
-                                                                 {request.guessed_from, request.address,
-                                                                  failure.message().to_utf8()}))};
+            failure = hresult_error{failure.code(),
+                                    hstring::from_utf8(translated_with(
+                                        "There is no file \u201C%s\u201D, and as %s: %s",
+                                        {request.guessed_from, request.address, failure.message().to_utf8()}))};
         std::lock_guard lock{mutex_};
         failure_ = failure;
         stage_ = stage::failed;

@@ -58,27 +58,29 @@ std::string hex_code(hresult code) {
 // The sentence a code stands for, in the user's language, where an error comes without its own.
 char const* sentence_for(hresult code) {
     switch (code) {
-    case E_FAIL: return translatable("Unspecified error.");
-    case E_NOTIMPL: return translatable("Not implemented.");
-    case E_NOINTERFACE: return translatable("The object is not of the expected type: it does not support the interface.");
-    case E_POINTER: return translatable("A required object is null.");
-    case E_INVALIDARG: return translatable("The argument is not valid.");
-    case E_OUTOFMEMORY: return translatable("Not enough memory.");
-    case E_BOUNDS: return translatable("The index is out of range.");
-    case E_ACCESSDENIED: return translatable("Access is denied.");
-    case E_FILE_NOT_FOUND: return translatable("The file could not be found.");
-    case E_CANCELED: return translatable("The operation was canceled.");
-    case E_ILLEGAL_METHOD_CALL: return translatable("The method cannot be called in the object's current state.");
-    case RPC_E_DISCONNECTED: return translatable("The object invoked has disconnected from its clients.");
-    case REGDB_E_CLASSNOTREG: return translatable("The class is not registered.");
-    case XAML_E_PARSE_FAILED: return translatable("The markup could not be loaded.");
-    default: return nullptr;
+        case E_FAIL: return translatable("Unspecified error.");
+        case E_NOTIMPL: return translatable("Not implemented.");
+        case E_NOINTERFACE:
+            return translatable("The object is not of the expected type: it does not support the interface.");
+        case E_POINTER: return translatable("A required object is null.");
+        case E_INVALIDARG: return translatable("The argument is not valid.");
+        case E_OUTOFMEMORY: return translatable("Not enough memory.");
+        case E_BOUNDS: return translatable("The index is out of range.");
+        case E_ACCESSDENIED: return translatable("Access is denied.");
+        case E_FILE_NOT_FOUND: return translatable("The file could not be found.");
+        case E_CANCELED: return translatable("The operation was canceled.");
+        case E_ILLEGAL_METHOD_CALL: return translatable("The method cannot be called in the object's current state.");
+        case RPC_E_DISCONNECTED: return translatable("The object invoked has disconnected from its clients.");
+        case REGDB_E_CLASSNOTREG: return translatable("The class is not registered.");
+        case XAML_E_PARSE_FAILED: return translatable("The markup could not be loaded.");
+        default: return nullptr;
     }
 }
 
 hstring message_for(hresult code) {
     char const* sentence = sentence_for(code);
-    return hstring::from_utf8(sentence ? std::string{translated(sentence)} : translated_with("Error %s.", {hex_code(code)}));
+    return hstring::from_utf8(sentence ? std::string{translated(sentence)}
+                                       : translated_with("Error %s.", {hex_code(code)}));
 }
 
 hresult_error::hresult_error(hresult code, hstring message, std::source_location)

@@ -70,14 +70,14 @@ module_entry load(std::filesystem::path const& path) {
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         char const* why = ::dlerror();
-        throw hresult_error{E_FAIL, hstring::from_utf8(translated_with(
-                                        "The module \"%s\" could not be loaded: %s",
-                                        {path.string(), why ? why : translated("unknown reason")}))};
+        throw hresult_error{
+            E_FAIL, hstring::from_utf8(translated_with("The module \"%s\" could not be loaded: %s",
+                                                       {path.string(), why ? why : translated("unknown reason")}))};
     }
     auto* entry = reinterpret_cast<module_entry>(::dlsym(module, package_modules::entry_point));
     if (!entry)
-        throw hresult_error{E_FAIL, hstring::from_utf8(translated_with("The module \"%s\" has no entry point.",
-                                                                       {path.string()}))};
+        throw hresult_error{
+            E_FAIL, hstring::from_utf8(translated_with("The module \"%s\" has no entry point.", {path.string()}))};
     return entry;
 }
 

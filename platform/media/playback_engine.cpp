@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/foundation/translation.h"
 #include "platform/media/playback_timing.h"
 #include "platform/media/trace.h"
-#include "platform/foundation/translation.h"
 
 namespace platform::media {
 
@@ -321,7 +321,8 @@ bool playback_engine::feed(std::int64_t now, bool& progressed) {
 // play: it fails instead, and nobody is told of a normal end (false).
 bool playback_engine::rest_at_end(std::int64_t now) {
     if (audioFramesWritten_.load() == 0 && pushes_ == 0 && pictures_->dropped() == 0) {
-        fail_with_message(hstring::from_utf8(foundation::translated("The media ended before anything in it could be played.")));
+        fail_with_message(
+            hstring::from_utf8(foundation::translated("The media ended before anything in it could be played.")));
         return false;
     }
     {

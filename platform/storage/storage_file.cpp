@@ -100,13 +100,15 @@ hresult_error file_error(int error_number, std::filesystem::path const& path) {
     switch (error_number) {
     case ENOENT:
     case ENOTDIR:
-        return hresult_error{E_FILE_NOT_FOUND, hstring::from_utf8(translated_with("The file could not be found. (%s)", {where}))};
+        return hresult_error{E_FILE_NOT_FOUND,
+                             hstring::from_utf8(translated_with("The file could not be found. (%s)", {where}))};
     case EACCES:
     case EPERM:
         return hresult_error{E_ACCESSDENIED, hstring::from_utf8(translated_with(
                                                  "The file cannot be read: permission denied. (%s)", {where}))};
     case EISDIR:
-        return hresult_error{E_INVALIDARG, hstring::from_utf8(translated_with("This is a folder, not a file. (%s)", {where}))};
+        return hresult_error{E_INVALIDARG,
+                             hstring::from_utf8(translated_with("This is a folder, not a file. (%s)", {where}))};
     default:
         // strerror speaks the user's language already.
         return hresult_error{E_FAIL, hstring::from_utf8(translated_with("The file could not be read: %s. (%s)",
@@ -136,7 +138,8 @@ com_ptr<IRandomAccessStream> StorageFile::open_for_reading(std::filesystem::path
 
 com_ptr<AsyncOperation<com_ptr<IRandomAccessStream>>> StorageFile::OpenAsync(FileAccessMode mode) {
     if (mode != FileAccessMode::Read)
-        throw hresult_invalid_argument{hstring::from_utf8(foundation::translated("Files can only be opened for reading."))};
+        throw hresult_invalid_argument{
+            hstring::from_utf8(foundation::translated("Files can only be opened for reading."))};
     auto operation = make<AsyncOperation<com_ptr<IRandomAccessStream>>>();
     // Opening a local file does not wait on anything slow; the operation still finishes through the
     // UI queue, so the caller's continuation runs after the call that started it has returned.

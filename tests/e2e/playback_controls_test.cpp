@@ -422,7 +422,7 @@ TEST_F(Controls, AMessageOverThePictureReachesAScreenReaderAsANamedAlert) {
     std::optional<accessible> media;
     EXPECT_TRUE(eventually([&] { return (media = picture()) && media->description == "Speed: 1.25×"; }))
         << "the picture's description is \"" << (media ? media->description : "") << "\"";
-    if (media) EXPECT_TRUE(media->has("focused"));
+    EXPECT_TRUE(media && media->has("focused")) << "the picture has not the focus";
     key("bracketright");
     EXPECT_TRUE(eventually([&] { return (media = picture()) && media->description == "Speed: 1.5×"; }))
         << "the picture's description is \"" << (media ? media->description : "") << "\"";

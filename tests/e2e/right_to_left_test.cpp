@@ -41,8 +41,8 @@ TEST_F(RightToLeftWindow, TheBarRunsFromTheRightAndThePaneStandsAtTheRight) {
         bar.push_back(*node);
     }
     for (std::size_t i = 1; i < bar.size(); ++i)
-        EXPECT_GE(bar[i - 1].x, bar[i].x + bar[i].width)
-            << bar[i - 1].name << " at x " << bar[i - 1].x << " is not right of " << bar[i].name << " at x " << bar[i].x;
+        EXPECT_GE(bar[i - 1].x, bar[i].x + bar[i].width) << bar[i - 1].name << " at x " << bar[i - 1].x
+                                                         << " is not right of " << bar[i].name << " at x " << bar[i].x;
     auto played = clock_beside_seek_bar(-1), length = clock_beside_seek_bar(+1);
     ASSERT_TRUE(played && length);
     auto const& seek = bar[1];
@@ -126,7 +126,8 @@ TEST_F(RightToLeftWindow, TheMenuOpensLeftwardFromThePointer) {
         left = after.difference(before, x - 160, y + 20, 140, 120);
         right = after.difference(before, x + 20, y + 20, 140, 120);
         return left > 0.5 && right < 0.05;
-    })) << "left of the pointer " << left << " of the pixels changed, right of it " << right;
+    })) << "left of the pointer "
+        << left << " of the pixels changed, right of it " << right;
     key("Escape");
 }
 
@@ -135,9 +136,10 @@ TEST_F(RightToLeftWindow, TheMenuOpensLeftwardFromThePointer) {
 std::filesystem::path const& placed_subtitles_clip() {
     static std::filesystem::path const made = [] {
         auto srt = clip_folder() / "placed.srt";
-        std::string command = "printf '1\\n00:00:00,000 --> 00:00:12,000\\n{\\\\an7}Top left line\\n\\n2\\n"
-                              "00:00:00,000 --> 00:00:12,000\\n\\327\\251\\327\\234\\327\\225\\327\\235 1:02\\n' > '" +
-                              srt.string() + "'";
+        std::string command =
+            "printf '1\\n00:00:00,000 --> 00:00:12,000\\n{\\\\an7}Top left line\\n\\n2\\n"
+            "00:00:00,000 --> 00:00:12,000\\n\\327\\251\\327\\234\\327\\225\\327\\235 1:02\\n' > '" +
+            srt.string() + "'";
         if (std::system(command.c_str()) != 0) return std::filesystem::path{};
         return make_clip("placed.mkv", "-f lavfi -i testsrc2=size=320x240:rate=25 -i '" + srt.string() +
                                            "' -t 12 -map 0:v -map 1:s -c:v libx264 -preset veryfast -pix_fmt yuv420p "

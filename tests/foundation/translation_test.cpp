@@ -25,8 +25,8 @@ TEST(Translation, PlaceholdersTakeTheValuesInTheTranslationsOrder) {
     };
     row const rows[] = {
         {"%s of %s", "1:02 of 20:00"},
-        {"%2$s von %1$s", "20:00 von 1:02"},  // a language that names them the other way round
-        {"%2$s, %s", "20:00, 1:02"},          // "%s" takes the next value whatever came by number
+        {"%2$s von %1$s", "20:00 von 1:02"},      // a language that names them the other way round
+        {"%2$s, %s", "20:00, 1:02"},              // "%s" takes the next value whatever came by number
         {"%s, %s and %s", "1:02, 20:00 and %s"},  // a placeholder without a value stays
         {"%3$s", "%3$s"},
         {"100% of %s", "100% of 1:02"},  // a lone "%" is text

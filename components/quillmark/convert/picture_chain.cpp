@@ -23,7 +23,9 @@ namespace quillmark {
 
 namespace {
 
-libavfilter_api const& chain_api() { return libavfilter(platform::foundation::translatable("show deep-colour, wide-gamut or HDR pictures")); }
+libavfilter_api const& chain_api() {
+    return libavfilter(platform::foundation::translatable("show deep-colour, wide-gamut or HDR pictures"));
+}
 
 void check(int result) {
     if (result < 0) throw av_failure(result, failure_stage::playing);

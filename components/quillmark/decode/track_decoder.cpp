@@ -56,11 +56,10 @@ hresult_error cannot_decode(AVStream const* stream, SampleKind kind, int av_code
     std::string format = codec && codec->long_name ? codec->long_name
                          : codec                   ? codec->name
                                                    : translated("an unknown format");
-    char const* sentence = kind == SampleKind::Audio
-                               ? translatable("The player cannot decode the sound of this media (%s). (%s)")
-                           : kind == SampleKind::Video
-                               ? translatable("The player cannot decode the pictures of this media (%s). (%s)")
-                               : translatable("The player cannot decode the subtitles of this media (%s). (%s)");
+    char const* sentence =
+        kind == SampleKind::Audio   ? translatable("The player cannot decode the sound of this media (%s). (%s)")
+        : kind == SampleKind::Video ? translatable("The player cannot decode the pictures of this media (%s). (%s)")
+                                    : translatable("The player cannot decode the subtitles of this media (%s). (%s)");
     return hresult_error{failure.code(), hstring::from_utf8(translated_with(sentence, {format, av_text(av_code)}))};
 }
 

@@ -191,9 +191,11 @@ hresult_error failure_in_flight() {
     } catch (hresult_error const& error) {
         return error;
     } catch (std::bad_alloc const&) {
-        return hresult_error{E_OUTOFMEMORY, hstring::from_utf8(translated("There is not enough memory to play this media."))};
+        return hresult_error{E_OUTOFMEMORY,
+                             hstring::from_utf8(translated("There is not enough memory to play this media."))};
     } catch (std::exception const& error) {
-        return hresult_error{E_FAIL, hstring::from_utf8(translated_with("The media could not be played. (%s)", {error.what()}))};
+        return hresult_error{
+            E_FAIL, hstring::from_utf8(translated_with("The media could not be played. (%s)", {error.what()}))};
     }
 }
 

@@ -9,8 +9,8 @@ namespace {
 // GTK 4.8 names a menu item's key label by its node ("accelerator") and a shortcuts window's by
 // its class ("keycap").
 bool names_a_key(GtkWidget* widget) {
-    return GTK_IS_LABEL(widget) &&
-           (std::strcmp(gtk_widget_get_css_name(widget), "accelerator") == 0 || gtk_widget_has_css_class(widget, "keycap"));
+    return GTK_IS_LABEL(widget) && (std::strcmp(gtk_widget_get_css_name(widget), "accelerator") == 0 ||
+                                    gtk_widget_has_css_class(widget, "keycap"));
 }
 
 }  // namespace

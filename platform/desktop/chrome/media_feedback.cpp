@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/desktop/chrome/playback_actions.h"
-#include "platform/foundation/translation.h"
 #include "platform/desktop/window_lookups.h"
+#include "platform/foundation/translation.h"
 #include "platform/xaml/element_tree.h"
 #include "platform/xaml/window.h"
 
@@ -134,7 +134,7 @@ void media_feedback::say(GtkWidget* label, char const* text) {
     show_message(label, text);
     GtkWidget* picture = gtk_overlay_get_child(area_);
     if (!picture) return;
-    std::string now = *text                     ? text
+    std::string now = *text                    ? text
                       : message_shown(notice_) ? gtk_label_get_text(GTK_LABEL(notice_))
                       : message_shown(status_) ? gtk_label_get_text(GTK_LABEL(status_))
                                                : "";

@@ -46,7 +46,8 @@ std::string choose_subtitles(media::MediaElement& element, int index) {
 std::string cycle_audio(media::MediaElement& element) {
     auto count = static_cast<int>(element.AudioTracks().size());
     if (count < 2)
-        return count == 1 ? foundation::translated_with("Audio: %s", {track_label(element.AudioTracks().front(), 0)}) : std::string{};
+        return count == 1 ? foundation::translated_with("Audio: %s", {track_label(element.AudioTracks().front(), 0)})
+                          : std::string{};
     return choose_audio(element, (element.AudioTrackIndex() + 1) % count);
 }
 

@@ -24,9 +24,12 @@ constexpr player_key keys[] = {
     {volume_down, "volume-down", translatable("Volume down"), translatable("Playback"), "Down", true},
     {mute, "mute", translatable("Mute or unmute"), translatable("Playback"), "m", true},
     {next_audio, "next-audio", translatable("Next sound track"), translatable("Tracks and speed"), "numbersign", true},
-    {next_subtitles, "next-subtitles", translatable("Next subtitles (then none)"), translatable("Tracks and speed"), "j", true},
-    {previous_subtitles, "previous-subtitles", translatable("Previous subtitles"), translatable("Tracks and speed"), "<Shift>j", true},
-    {toggle_subtitles, "toggle-subtitles", translatable("Subtitles off or on"), translatable("Tracks and speed"), "v <Shift>v", true},
+    {next_subtitles, "next-subtitles", translatable("Next subtitles (then none)"), translatable("Tracks and speed"),
+     "j", true},
+    {previous_subtitles, "previous-subtitles", translatable("Previous subtitles"), translatable("Tracks and speed"),
+     "<Shift>j", true},
+    {toggle_subtitles, "toggle-subtitles", translatable("Subtitles off or on"), translatable("Tracks and speed"),
+     "v <Shift>v", true},
     {slower, "slower", translatable("Slower"), translatable("Tracks and speed"), "bracketleft", true},
     {faster, "faster", translatable("Faster"), translatable("Tracks and speed"), "bracketright", true},
     {deinterlace, "deinterlace", translatable("Deinterlacing off or on"), translatable("Tracks and speed"), "d", true},
@@ -34,8 +37,10 @@ constexpr player_key keys[] = {
     {leave, "leave", translatable("Leave full screen, or give up an open"), translatable("Window"), "Escape", false},
     {open_file, "open-file", translatable("Open a file…"), translatable("Opening"), "<Control>o", true},
     {open_address, "open-address", translatable("Type an address…"), translatable("Opening"), "<Control>l", true},
-    {paste_address, "paste-address", translatable("Open the address on the clipboard"), translatable("Opening"), "<Control>v", true},
-    {shortcuts, "shortcuts", translatable("Keyboard shortcuts"), translatable("Window"), "F1 question <Control>question", true},
+    {paste_address, "paste-address", translatable("Open the address on the clipboard"), translatable("Opening"),
+     "<Control>v", true},
+    {shortcuts, "shortcuts", translatable("Keyboard shortcuts"), translatable("Window"),
+     "F1 question <Control>question", true},
     {close_window, "close-window", translatable("Close the window"), translatable("Window"), "<Control>w", false},
     {quit, "quit", translatable("Quit"), translatable("Window"), "q <Control>q", true},
 };
@@ -47,7 +52,8 @@ constexpr player_key keys[] = {
 // The volume keys, Up and Down, stay: up is up in every language.
 constexpr auto mirrored_keys = [] {
     auto mirrored = std::to_array(keys);
-    auto back = std::find_if(mirrored.begin(), mirrored.end(), [](auto const& key) { return key.command == seek_back; });
+    auto back =
+        std::find_if(mirrored.begin(), mirrored.end(), [](auto const& key) { return key.command == seek_back; });
     auto forward =
         std::find_if(mirrored.begin(), mirrored.end(), [](auto const& key) { return key.command == seek_forward; });
     std::swap(back->accelerators, forward->accelerators);

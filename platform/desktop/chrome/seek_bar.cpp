@@ -170,8 +170,9 @@ GtkAdjustment* adjustment_of(SeekBar* bar) { return gtk_range_get_adjustment(GTK
 
 // The position as a screen reader tells it, in whole seconds as the clocks beside the bar show it.
 void describe(SeekBar* bar) {
-    std::string text = foundation::translated_with("%s of %s", {clock_text(static_cast<std::int64_t>(bar->value * 1e6)),
-                                                                clock_text(static_cast<std::int64_t>(bar->upper * 1e6))});
+    std::string text =
+        foundation::translated_with("%s of %s", {clock_text(static_cast<std::int64_t>(bar->value * 1e6)),
+                                                 clock_text(static_cast<std::int64_t>(bar->upper * 1e6))});
     if (text == bar->valueText) return;
     bar->valueText = text;
     // GTK 4.8 sends the value text to no one; the description reaches AT-SPI (and an event with it).

@@ -29,12 +29,13 @@ std::string shortcuts_markup() {
                       "<child><object class=\"GtkShortcutsSection\"><property name=\"section-name\">player</property>"
                       "<property name=\"max-height\">12</property>";
     for (auto const& section : sections) {
-        xml += "<child><object class=\"GtkShortcutsGroup\"><property name=\"title\">" + escaped(foundation::translated(section.c_str())) +
-               "</property>";
+        xml += "<child><object class=\"GtkShortcutsGroup\"><property name=\"title\">" +
+               escaped(foundation::translated(section.c_str())) + "</property>";
         for (auto const& key : player_keys()) {
             if (key.section != section) continue;
-            xml += "<child><object class=\"GtkShortcutsShortcut\"><property name=\"title\">" + escaped(foundation::translated(key.title)) +
-                   "</property><property name=\"accelerator\">" + escaped(key.accelerators) + "</property></object></child>";
+            xml += "<child><object class=\"GtkShortcutsShortcut\"><property name=\"title\">" +
+                   escaped(foundation::translated(key.title)) + "</property><property name=\"accelerator\">" +
+                   escaped(key.accelerators) + "</property></object></child>";
         }
         xml += "</object></child>";
     }

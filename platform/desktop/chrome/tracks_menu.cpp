@@ -36,9 +36,9 @@ tracks_menu::tracks_menu(com_ptr<media::MediaElement> element, GtkWidget* after_
       popover_{gtk_popover_new()} {
     GtkWidget* content = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     // The icon says nothing the button's name does not.
-    gtk_box_append(GTK_BOX(content), GTK_WIDGET(g_object_new(GTK_TYPE_IMAGE, "icon-name", "media-view-subtitles-symbolic",
-                                                             "accessible-role", GTK_ACCESSIBLE_ROLE_PRESENTATION,
-                                                             nullptr)));
+    gtk_box_append(GTK_BOX(content),
+                   GTK_WIDGET(g_object_new(GTK_TYPE_IMAGE, "icon-name", "media-view-subtitles-symbolic",
+                                           "accessible-role", GTK_ACCESSIBLE_ROLE_PRESENTATION, nullptr)));
     label_ = gtk_label_new("");
     gtk_widget_add_css_class(label_, "numeric");
     gtk_widget_set_visible(label_, FALSE);

@@ -7,8 +7,8 @@
 #include "platform/desktop/chrome/playback_actions.h"
 #include "platform/desktop/chrome/seek_bar.h"
 #include "platform/desktop/media_actions.h"
-#include "platform/foundation/translation.h"
 #include "platform/desktop/window_lookups.h"
+#include "platform/foundation/translation.h"
 
 namespace platform::desktop {
 

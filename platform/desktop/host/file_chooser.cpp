@@ -20,9 +20,9 @@ public:
         auto& pick = picks_.emplace_back();
         pick.owner = this;
         pick.operation = operation;
-        pick.chooser = gobject_ptr<GtkFileChooserNative>::adopt(
-            gtk_file_chooser_native_new(foundation::translated("Open file"), main_window(), GTK_FILE_CHOOSER_ACTION_OPEN,
-                                        foundation::translated("_Open"), foundation::translated("_Cancel")));
+        pick.chooser = gobject_ptr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
+            foundation::translated("Open file"), main_window(), GTK_FILE_CHOOSER_ACTION_OPEN,
+            foundation::translated("_Open"), foundation::translated("_Cancel")));
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(pick.chooser.get());
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(pick.chooser.get()), TRUE);
 
@@ -32,8 +32,8 @@ public:
 
         auto types = filter_for(picker.FileTypeFilter()->items());
         GtkFileFilter* filter = gtk_file_filter_new();
-        gtk_file_filter_set_name(filter, types.everyFile ? foundation::translated("All files")
-                                                         : foundation::translated("Media files"));
+        gtk_file_filter_set_name(
+            filter, types.everyFile ? foundation::translated("All files") : foundation::translated("Media files"));
         if (types.everyFile) gtk_file_filter_add_pattern(filter, "*");
         for (auto const& suffix : types.suffixes) gtk_file_filter_add_suffix(filter, suffix.c_str());
         gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter
@@ -76,8 +76,9 @@ private:
             }
             owner->finish(this);  // this pick is gone from here on
             if (!local) {
-                result->fail(hresult_error{E_INVALIDARG, hstring::from_utf8(foundation::translated(
-                                                              "The chosen file is not on this computer's file system."))});
+                result->fail(
+                    hresult_error{E_INVALIDARG, hstring::from_utf8(foundation::translated(
+                                                    "The chosen file is not on this computer's file system."))});
             } else {
                 result->complete(file);
             }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/foundation/translation.h"
 #include "platform/desktop/window_lookups.h"
+#include "platform/foundation/translation.h"
 
 namespace platform::desktop {
 
