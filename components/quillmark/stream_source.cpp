@@ -230,7 +230,15 @@ void stream_source::open(open_request request, bool audio_only) {
         try {
             input = std::make_unique<media_input>(request, interrupt_);
         } catch (web_page_found const&) {
+            {
+                std::lock_guard lock{mutex_};
+                web_page_ = WebPageInfo{hstring::from_utf8(request.address), {}};
+            }
             web_page_answer answer = resolve_web_page(request.address, *unused_options, *interrupt_);
+            {
+                std::lock_guard lock{mutex_};
+                for (auto const& entry : answer.entries) web_page_->entries.push_back(hstring::from_utf8(entry));
+            }
             page = std::move(answer.media);
             open_request media = request;
             media.address = page->url;
@@ -361,6 +369,8 @@ stream_source::outcome stream_source::wait_for_open(std::chrono::milliseconds pa
     std::unique_lock lock{mutex_};
     changed_.wait_for(lock, patience, [&] { return stage_ != stage::opening; });
     if (stage_ == stage::opening) return outcome::opening;
+    // A web page that did not play fails through the source, which tells which page it was.
+    if (stage_ == stage::failed && web_page_) return outcome::opening;
     if (empty_) return outcome::empty;
     if (failure_) throw *failure_;
     return outcome::opened;
@@ -565,6 +575,17 @@ hresult stream_source::GetCover(CoverInfo* info, std::uint8_t const** data, std:
     } catch (...) {
         return to_hresult();
     }
+}
+
+hresult stream_source::GetWebPage(WebPageInfo* info) noexcept {
+    if (!info) return E_POINTER;
+    *info = {};
+    std::lock_guard lock{mutex_};
+    if (web_page_) {
+        *info = *web_page_;
+        return S_OK;
+    }
+    return stage_ == stage::opening ? E_PENDING : S_FALSE;
 }
 
 hresult stream_source::TakeNotice(hstring* text) noexcept {

@@ -17,6 +17,8 @@
 namespace quillmark_test {
 namespace {
 
+using platform::media::IMediaSourceWebPage;
+using platform::media::WebPageInfo;
 using test_support::loopback_http_server;
 
 constexpr hresult E_UNSUPPORTED_MEDIA = static_cast<hresult>(0xC00D36C4);
@@ -89,6 +91,10 @@ TEST(QuillmarkWebPage, PlaysTheVideoOnThePageWithThePagesTitle) {
     // yt-dlp numbers the videos it finds on a page: "A page with a clip (1)".
     EXPECT_TRUE(description.title.to_utf8().starts_with("A page with a clip")) << description.title.to_utf8();
     EXPECT_EQ(description.name.to_utf8(), site.url("clip.html"));
+    WebPageInfo page;
+    ASSERT_EQ(media.source.as<IMediaSourceWebPage>()->GetWebPage(&page), S_OK);
+    EXPECT_EQ(page.address.to_utf8(), site.url("clip.html"));
+    EXPECT_TRUE(page.entries.empty());
     playthrough played = play_through(media.source.get());
     EXPECT_FALSE(played.error) << played.error->message;
     EXPECT_TRUE(played.video.ended);
@@ -125,10 +131,17 @@ TEST_P(QuillmarkWebPageFailures, AnswerTheirCodeAndSentence) {
     }
     if (c.timeout) entries.push_back({u"web_page_timeout", box_value(hstring::from_utf8(c.timeout))});
     auto set = options(entries);
-    auto error = failure_of(open_address(site.url(c.page), {}, set.get()));
+    opened media = open_address(site.url(c.page), {}, set.get());
+    // The failure comes through the source, which tells which page did not play.
+    ASSERT_FALSE(media.error) << media.error->message;
+    ASSERT_TRUE(media.source);
+    auto error = failure_of(media);
     ASSERT_TRUE(error) << "the page opened";
     EXPECT_EQ(normalised(error->message), c.message);
     EXPECT_EQ(error->code, c.code) << hex_code(error->code);
+    WebPageInfo page;
+    ASSERT_EQ(media.source.as<IMediaSourceWebPage>()->GetWebPage(&page), S_OK);
+    EXPECT_EQ(page.address.to_utf8(), site.url(c.page));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,6 +159,17 @@ INSTANTIATE_TEST_SUITE_P(
                           "yt-dlp took too long to find the video on this web page."}));
 
 // Media that is not a page is not handed to yt-dlp, which would only say something else.
+TEST(QuillmarkWebPage, MediaIsNoWebPage) {
+    clips::path("av.mp4");
+    loopback_http_server server{clips::folder()};
+    opened media = open_address(server.url("av.mp4"));
+    ASSERT_FALSE(media.error) << media.error->message;
+    describe(media.source.get());
+    WebPageInfo page;
+    EXPECT_EQ(media.source.as<IMediaSourceWebPage>()->GetWebPage(&page), S_FALSE);
+    EXPECT_TRUE(page.address.empty());
+}
+
 TEST(QuillmarkWebPage, BytesThatAreNotAPageKeepLibavsSentence) {
     clips::path("random.bin");
     loopback_http_server server{clips::folder()};
