@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "components/quillmark/libav/av_error.h"
+#include "components/quillmark/open/open_options.h"
+#include "components/quillmark/open/web_page.h"
 #include "components/quillmark/subtitles/sidecar_subtitles.h"
 #include "platform/foundation/translation.h"
 
@@ -221,7 +223,31 @@ stream_source::~stream_source() {
 
 void stream_source::open(open_request request, bool audio_only) {
     try {
-        auto input = std::make_unique<media_input>(request, interrupt_);
+        // The first open consumes the options it knows; media found on a web page opens with them all.
+        std::shared_ptr<open_options> unused_options = request.options->copy();
+        std::unique_ptr<media_input> input;
+        std::optional<web_page_media> page;
+        try {
+            input = std::make_unique<media_input>(request, interrupt_);
+        } catch (web_page_found const&) {
+            {
+                std::lock_guard lock{mutex_};
+                web_page_ = WebPageInfo{hstring::from_utf8(request.address), {}};
+            }
+            web_page_answer answer = resolve_web_page(request.address, *unused_options, *interrupt_);
+            {
+                std::lock_guard lock{mutex_};
+                for (auto const& entry : answer.entries) web_page_->entries.push_back(hstring::from_utf8(entry));
+            }
+            page = std::move(answer.media);
+            open_request media = request;
+            media.address = page->url;
+            media.options = unused_options;
+            // The media answers to the headers and cookies the page gave yt-dlp.
+            if (!page->headers.empty()) media.options->set_default("headers", page->headers.c_str());
+            if (!page->cookies.empty()) media.options->set_default("cookies", page->cookies.c_str());
+            input = std::make_unique<media_input>(media, interrupt_);
+        }
         std::optional<hresult_error> refused;
         track_decoder::options how;
         how.low_latency = request.low_latency;
@@ -292,6 +318,10 @@ void stream_source::open(open_request request, bool audio_only) {
             description.artist = tag_of(opened.format(), playing, "artist");
             if (description.artist.empty()) description.artist = tag_of(opened.format(), playing, "album_artist");
             description.album = tag_of(opened.format(), playing, "album");
+            // Media from a web page is known by the page's title, and its length by the page's word
+            // when the stream has none.
+            if (page && description.title.empty()) description.title = hstring::from_utf8(page->title);
+            if (page && description.durationMicroseconds == 0) description.durationMicroseconds = page->duration;
             cover = find_cover(opened.format(), local_file(request));
             description.name = name_of(request);
             for (auto const* decoder : pipeline->tracks(SampleKind::Audio))
@@ -339,6 +369,8 @@ stream_source::outcome stream_source::wait_for_open(std::chrono::milliseconds pa
     std::unique_lock lock{mutex_};
     changed_.wait_for(lock, patience, [&] { return stage_ != stage::opening; });
     if (stage_ == stage::opening) return outcome::opening;
+    // A web page that did not play fails through the source, which tells which page it was.
+    if (stage_ == stage::failed && web_page_) return outcome::opening;
     if (empty_) return outcome::empty;
     if (failure_) throw *failure_;
     return outcome::opened;
@@ -543,6 +575,17 @@ hresult stream_source::GetCover(CoverInfo* info, std::uint8_t const** data, std:
     } catch (...) {
         return to_hresult();
     }
+}
+
+hresult stream_source::GetWebPage(WebPageInfo* info) noexcept {
+    if (!info) return E_POINTER;
+    *info = {};
+    std::lock_guard lock{mutex_};
+    if (web_page_) {
+        *info = *web_page_;
+        return S_OK;
+    }
+    return stage_ == stage::opening ? E_PENDING : S_FALSE;
 }
 
 hresult stream_source::TakeNotice(hstring* text) noexcept {

@@ -25,7 +25,8 @@ namespace quillmark {
 // thread; the listener is told on that thread and the pipeline's. The creating thread waits in
 // wait_for_open().
 class stream_source : public runtime_class<stream_source, object_base, IMediaStreamSource, IMediaSourceNotices,
-                                           IMediaSourceTracks, IMediaSourceCover, listed<IMediaSource>> {
+                                           IMediaSourceTracks, IMediaSourceCover, IMediaSourceWebPage,
+                                           listed<IMediaSource>> {
 public:
     static constexpr std::u16string_view class_name = u"Quillmark.QuillmarkMediaStreamSource";
 
@@ -37,6 +38,7 @@ public:
     hresult SetSampleReadyListener(ISampleReadyListener* listener) noexcept override;
     hresult Close() noexcept override;
     hresult TakeNotice(hstring* text) noexcept override;
+    hresult GetWebPage(WebPageInfo* info) noexcept override;
     hresult GetTrackCount(SampleKind kind, std::int32_t* count) noexcept override;
     hresult GetTrack(SampleKind kind, std::int32_t index, TrackInfo* info) noexcept override;
     hresult GetSelectedTrack(SampleKind kind, std::int32_t* index) noexcept override;
@@ -45,7 +47,8 @@ public:
 
     enum class outcome { opening, opened, empty };
     // How the open stands after waiting for it up to `patience`: an open that failed by then raises
-    // its error; media that holds nothing to play (with `audio_only`, no sound) is `empty`.
+    // its error (but for a web page's, which the source tells as it tells which page it was); media
+    // that holds nothing to play (with `audio_only`, no sound) is `empty`.
     outcome wait_for_open(std::chrono::milliseconds patience);
 
 protected:
@@ -73,6 +76,7 @@ private:
     bool empty_ = false;  // opened, with nothing to play
     bool closed_ = false;
     std::optional<hresult_error> failure_;
+    std::optional<WebPageInfo> web_page_;  // once the address answered with a web page
     MediaDescription description_;
     std::vector<TrackInfo> audio_tracks_, subtitle_tracks_;
     std::optional<cover_art> cover_;               // set once, as the media opened

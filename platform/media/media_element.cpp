@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/media/unplayed_web_page.h"
 #include "platform/xaml/markup_setters.h"
 
 namespace platform::media {
@@ -177,6 +178,13 @@ void MediaElement::raise(event<RoutedEventHandler>& which) {
 }
 
 void MediaElement::raise_media_failed(hstring const& errorMessage) {
+    // A web page that did not play may still play in a browser: the dialog about it can offer that.
+    if (auto pages = source_.try_as<IMediaSourceWebPage>()) {
+        WebPageInfo page;
+        hresult code = pages->GetWebPage(&page);
+        if (code == S_OK && !page.address.empty()) remember_unplayed_web_page(errorMessage, page.address);
+        if (failed(code)) (void)GetRestrictedErrorInfo();  // not known: nothing to offer
+    }
     engine_.reset();  // nothing plays after a failure; the source stays until the next one
     com_ptr<IInspectable> self{static_cast<IInspectable*>(this)};
     auto args = make<ExceptionRoutedEventArgs>(self, errorMessage);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/media/media_source.h"
 
@@ -199,6 +200,27 @@ struct IMediaSourceCover : virtual IInspectable {
 
 protected:
     ~IMediaSourceCover() = default;
+};
+
+// The web page media was found on, when the address given was a page rather than media.
+struct WebPageInfo {
+    hstring address;  // the page as it was given
+    // A playlist's entries, each the address of a page of its own, in order; empty for a page with one
+    // video. A play queue can take them as they are: each opens like any page.
+    std::vector<hstring> entries;
+};
+
+// Where media from a web page came from. Asked from any thread; also after a failed open, which is
+// when a person may want the page in a browser instead.
+struct IMediaSourceWebPage : virtual IInspectable {
+    static constexpr guid iid = parse_guid("3F6B9E27-C41D-4A85-B7E2-0D9A5C8F1E63");
+
+    // E_PENDING while the open has not yet found whether the address is a page; S_FALSE and an empty
+    // info when it is not one.
+    virtual hresult GetWebPage(WebPageInfo* info) noexcept = 0;
+
+protected:
+    ~IMediaSourceWebPage() = default;
 };
 
 }  // namespace platform::media

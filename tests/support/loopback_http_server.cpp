@@ -237,7 +237,9 @@ void loopback_http_server::answer(int connection) {
         if (from >= size) return reply(416);
     }
     std::uint64_t length = size ? to - from + 1 : 0;
-    std::string head = status_line(ranged ? 206 : 200) + "Content-Type: application/octet-stream\r\n" +
+    // Pages are served as a web server serves them; everything else as bytes.
+    char const* type = file.extension() == ".html" ? "text/html; charset=utf-8" : "application/octet-stream";
+    std::string head = status_line(ranged ? 206 : 200) + "Content-Type: " + type + "\r\n" +
                        "Accept-Ranges: bytes\r\nContent-Length: " + std::to_string(length) + "\r\n";
     if (ranged)
         head += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" + std::to_string(size) +

@@ -13,10 +13,10 @@
 namespace test_support {
 
 // A small HTTP/1.1 file server on 127.0.0.1 and an ephemeral port, for tests that play media over a
-// connection. It serves the files of one folder by name, with byte ranges (206) and 404 for names it
-// does not have, and can misbehave on purpose. Every connection is answered on a thread of its own
-// (at most `most_connections` over its life); all of them end and are joined when the server is
-// destroyed.
+// connection. It serves the files of one folder by name (.html files as web pages, the rest as
+// bytes), with byte ranges (206) and 404 for names it does not have, and can misbehave on purpose.
+// Every connection is answered on a thread of its own (at most `most_connections` over its life); all
+// of them end and are joined when the server is destroyed.
 class loopback_http_server {
 public:
     enum class behaviour {

@@ -10,6 +10,7 @@
 #include "components/quillmark/libav/av_error.h"
 #include "components/quillmark/libav/libav_log.h"
 #include "components/quillmark/open/open_options.h"
+#include "components/quillmark/open/web_page.h"
 #include "platform/foundation/translation.h"
 
 namespace quillmark {
@@ -130,6 +131,10 @@ void media_input::open(std::string const& address, open_options& options) {
         follow_reports();
         failure_facts why = facts();
         why.redirect_loop = reports_.redirecting();
+        // A web page is not media; someone else may find the media on it.
+        if (result == AVERROR_INVALIDDATA && network_ && !io_ &&
+            answers_with_web_page(address, *options.dictionary(), interrupt_->callback()))
+            throw web_page_found{av_failure(result, failure_stage::opening, why)};
         throw av_failure(result, failure_stage::opening, why);
     }
     result = avformat_find_stream_info(format_, nullptr);

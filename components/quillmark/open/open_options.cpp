@@ -71,6 +71,18 @@ void open_options::set_default(char const* key, char const* value) {
 
 void open_options::set_always(char const* key, char const* value) { set(&dictionary_, key, value, 0); }
 
+std::optional<std::string> open_options::value(char const* key) const {
+    AVDictionaryEntry const* entry = av_dict_get(dictionary_, key, nullptr, 0);
+    if (!entry) return std::nullopt;
+    return std::string{entry->value};
+}
+
+std::shared_ptr<open_options> open_options::copy() const {
+    auto copied = std::make_shared<open_options>(nullptr);
+    if (av_dict_copy(&copied->dictionary_, dictionary_, 0) < 0) throw std::bad_alloc{};
+    return copied;
+}
+
 std::optional<std::chrono::microseconds> open_options::timeout() const {
     AVDictionaryEntry const* entry = av_dict_get(dictionary_, "timeout", nullptr, 0);
     if (!entry) return std::nullopt;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
+#include <string>
 #include <optional>
 
 #include "platform/foundation/property_set.h"
@@ -28,6 +30,10 @@ public:
     // Sets the option unless the caller gave it; or whatever the caller gave.
     void set_default(char const* key, char const* value);
     void set_always(char const* key, char const* value);
+    // The caller's value for the key, when there is one.
+    std::optional<std::string> value(char const* key) const;
+    // The options as they are now: for a second open, after the first consumed the ones it knew.
+    std::shared_ptr<open_options> copy() const;
 
     // For avformat_open_input, which consumes the entries it knows.
     AVDictionary** dictionary() noexcept { return &dictionary_; }
