@@ -223,6 +223,13 @@ stream_source::~stream_source() {
 
 void stream_source::open(open_request request, bool audio_only) {
     try {
+        // A subtitle file opened as media has nothing to play: the message says where it belongs.
+        if (auto file = local_file(request); file && is_subtitle_file(*file))
+            throw hresult_error{E_INVALIDARG,
+                                hstring::from_utf8(translated_with("\u201C%s\u201D is a subtitle file: drop it on a "
+                                                                   "playing video, or use Load subtitle file\u2026 in "
+                                                                   "the tracks menu.",
+                                                                   {file->filename().string()}))};
         auto input = std::make_unique<media_input>(request, interrupt_);
         std::optional<hresult_error> refused;
         track_decoder::options how;

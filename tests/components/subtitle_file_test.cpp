@@ -213,3 +213,23 @@ TEST(QuillmarkSubtitleFileRefusal, ForMediaWithoutPictures) {
 
 }  // namespace
 }  // namespace quillmark_test
+
+namespace quillmark_test {
+namespace {
+
+// A subtitle file typed or picked as media does not open: the message says where it belongs.
+TEST(QuillmarkSubtitleFileRefusal, AsMediaOfItsOwn) {
+    subtitle_folder folder;
+    fs::path file = folder.write("talk.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\n");
+    for (bool as_stream : {false, true}) {
+        SCOPED_TRACE(as_stream ? "picked" : "typed");
+        opened media = as_stream ? open_stream(file) : open_address(file.string());
+        ASSERT_TRUE(media.error);
+        EXPECT_EQ(media.error->message,
+                  "\u201Ctalk.srt\u201D is a subtitle file: drop it on a playing video, or use Load subtitle "
+                  "file\u2026 in the tracks menu.");
+    }
+}
+
+}  // namespace
+}  // namespace quillmark_test
