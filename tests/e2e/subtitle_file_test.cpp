@@ -97,6 +97,18 @@ TEST_F(SubtitleFiles, ADroppedFileWithoutAVideoSaysOneMustPlay) {
     EXPECT_TRUE(pane_showing());
 }
 
+// Dropped together with the media, as a file manager's selection of both: the media opens and the
+// subtitles come with it; the subtitle file is not opened on its own.
+TEST_F(SubtitleFiles, DroppedWithTheMediaTheyComeWithIt) {
+    ASSERT_FALSE(plain_clip().empty()) << "the clip could not be made";
+    auto file = write_subtitles("together.srt", "Together subtitle line");
+    drop({file.string(), plain_clip().string()});
+    EXPECT_TRUE(eventually([&] { return !pane_showing(); }, 20s)) << "the drop opened nothing";
+    EXPECT_TRUE(eventually([&] { return find_text("Together subtitle line").has_value(); }, 20s))
+        << "the subtitles did not come with the media";
+    EXPECT_FALSE(dialog_showing());
+}
+
 // "Load subtitle file…" in the tracks menu opens the chooser, where the path is typed; the chosen
 // file shows.
 TEST_F(SubtitleFiles, OneChosenThroughTheTracksMenuShows) {
