@@ -1,10 +1,9 @@
 #include "platform/desktop/session/dropped_address.h"
 
-#include <algorithm>
-#include <cctype>
 #include <sstream>
 
 #include "platform/desktop/gtk_ptr.h"
+#include "platform/desktop/session/subtitle_file_name.h"
 #include "platform/foundation/text.h"
 
 namespace platform::desktop {
@@ -76,15 +75,6 @@ std::vector<std::string> dropped_subtitle_files(GValue const* value) {
     for (auto const& address : dropped_addresses(value))
         if (auto path = local_path(address); path && is_subtitle_file_name(*path)) found.push_back(*path);
     return found;
-}
-
-bool is_subtitle_file_name(std::string const& path) {
-    static constexpr char const* extensions[] = {".srt", ".ass", ".ssa", ".vtt", ".sub"};
-    std::string name = path;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::any_of(std::begin(extensions), std::end(extensions),
-                       [&](char const* extension) { return name.ends_with(extension); });
 }
 
 }  // namespace platform::desktop

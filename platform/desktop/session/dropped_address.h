@@ -22,8 +22,4 @@ std::optional<std::string> dropped_address(GValue const* value);
 // their order: they go to the video that plays, never to the address box.
 std::vector<std::string> dropped_subtitle_files(GValue const* value);
 
-// Whether a local path names a subtitle file the player adds to a video: .srt, .ass, .ssa, .vtt or
-// .sub, in any case.
-bool is_subtitle_file_name(std::string const& path);
-
 }  // namespace platform::desktop

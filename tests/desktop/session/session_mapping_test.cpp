@@ -167,6 +167,16 @@ struct state_folder {
     }
 };
 
+// A subtitle file typed or handed over goes to a video, or is refused: it is never offered again.
+TEST(DesktopPlayerState, ASubtitleFileIsNoRecentAddress) {
+    platform::desktop::player_state state;
+    state.entered("/srv/films/film.mkv");
+    for (char const* file : {"/srv/films/film.srt", "/srv/films/Film.ASS", "film.vtt", "file:///srv/a.ssa",
+                             "/srv/films/film.sub"})
+        state.entered(file);
+    EXPECT_EQ(state.recent, std::vector<std::string>{"/srv/films/film.mkv"});
+}
+
 TEST(DesktopPlayerState, WhatIsWrittenIsReadBack) {
     using platform::desktop::player_state;
     state_folder folder;
