@@ -127,19 +127,24 @@ void media_element_presenter::tell(std::string const& what) {
     if (!what.empty() && element_->CurrentState() != media::MediaElementState::Closed) feedback_.notice(what, 2);
 }
 
+// Said when not: subtitle files have nothing to go to then.
+bool media_element_presenter::video_playing() {
+    auto state = element_->CurrentState();
+    if (state != media::MediaElementState::Closed && state != media::MediaElementState::Opening &&
+        element_->description().hasVideo)
+        return true;
+    feedback_.notice(foundation::translated("A subtitle file needs a video playing first: open the video, then "
+                                            "drop the subtitle file on it."));
+    return false;
+}
+
 void media_element_presenter::add_subtitle_files(std::vector<std::string> const& paths, bool after_open) {
     if (after_open) {
         pendingSubtitles_ = paths;
         pendingOpening_ = element_->CurrentState() == media::MediaElementState::Opening;
         return;
     }
-    auto state = element_->CurrentState();
-    if (state == media::MediaElementState::Closed || state == media::MediaElementState::Opening ||
-        !element_->description().hasVideo) {
-        feedback_.notice(foundation::translated("A subtitle file needs a video playing first: open the video, then "
-                                                "drop the subtitle file on it."));
-        return;
-    }
+    if (!video_playing()) return;
     for (auto const& path : paths) {
         try {
             int index = element_->AddSubtitleFile(hstring::from_utf8(path));
@@ -154,6 +159,7 @@ void media_element_presenter::add_subtitle_files(std::vector<std::string> const&
 }
 
 void media_element_presenter::load_subtitle_file() {
+    if (!video_playing()) return;
     auto picker = make<storage::FileOpenPicker>();
     picker->SuggestedStartLocation(storage::PickerLocationId::VideosLibrary);
     for (char16_t const* type : {u".srt", u".ass", u".ssa", u".vtt", u".sub"}) picker->FileTypeFilter()->Append(type);

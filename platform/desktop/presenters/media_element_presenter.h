@@ -48,7 +48,7 @@ public:
     // what went wrong said over the picture. With `after_open` they wait for the media that is
     // being opened, and go with it if its open fails.
     void add_subtitle_files(std::vector<std::string> const& paths, bool after_open = false);
-    // The file chooser, for subtitle files; the one chosen is added as above.
+    // The file chooser, for subtitle files, while a video plays; the one chosen is added as above.
     void load_subtitle_file();
 
 private:
@@ -69,6 +69,7 @@ private:
     void remember_place();
     void offer_start_over(bool shown);
     void on_start_over();
+    bool video_playing();
 
     com_ptr<media::MediaElement> element_;
     std::shared_ptr<desktop_output> media_ = std::make_shared<desktop_output>();
