@@ -10,6 +10,7 @@
 #include "components/quillmark/open/open_options.h"
 #include "components/quillmark/open/web_page.h"
 #include "components/quillmark/subtitles/sidecar_subtitles.h"
+#include "components/quillmark/subtitles/subtitle_file.h"
 #include "platform/foundation/translation.h"
 
 namespace quillmark {
@@ -84,6 +85,7 @@ hstring format_of(AVStream const* stream) {
         {AV_CODEC_ID_SSA, "SSA"},
         {AV_CODEC_ID_MOV_TEXT, "Timed Text"},
         {AV_CODEC_ID_WEBVTT, "WebVTT"},
+        {AV_CODEC_ID_MICRODVD, "MicroDVD"},
         {AV_CODEC_ID_HDMV_PGS_SUBTITLE, "PGS"},
         {AV_CODEC_ID_DVB_SUBTITLE, "DVB"},
         {AV_CODEC_ID_DVD_SUBTITLE, "DVD"},
@@ -223,6 +225,13 @@ stream_source::~stream_source() {
 
 void stream_source::open(open_request request, bool audio_only) {
     try {
+        // A subtitle file opened as media has nothing to play: the message says where it belongs.
+        if (auto file = local_file(request); file && is_subtitle_file(*file))
+            throw hresult_error{E_INVALIDARG,
+                                hstring::from_utf8(translated_with("\u201C%s\u201D is a subtitle file: drop it on a "
+                                                                   "playing video, or use Load subtitle file\u2026 in "
+                                                                   "the tracks menu.",
+                                                                   {file->filename().string()}))};
         // The first open consumes the options it knows; media found on a web page opens with them all.
         std::shared_ptr<open_options> unused_options = request.options->copy();
         std::unique_ptr<media_input> input;
@@ -343,6 +352,7 @@ void stream_source::open(open_request request, bool audio_only) {
             audio_tracks_ = std::move(audio_tracks);
             subtitle_tracks_ = std::move(subtitle_tracks);
             cover_ = std::move(cover);
+            subtitle_options_ = how;
             pipeline_ = std::move(pipeline);
             if (format_) pipeline_->set_output_format(*format_);
             if (seek_) pipeline_->seek(*seek_);
@@ -550,6 +560,35 @@ hresult stream_source::SelectTrack(SampleKind kind, std::int32_t index) noexcept
         if (index < lowest || index >= static_cast<std::int32_t>(tracks.size()))
             throw hresult_invalid_argument{u"The media has no such track."};
         if (pipeline_) pipeline_->select(kind, index);
+        return S_OK;
+    } catch (...) {
+        return to_hresult();
+    }
+}
+
+hresult stream_source::AddSubtitleFile(hstring const& path, std::int32_t* index) noexcept {
+    if (!index) return E_POINTER;
+    *index = -1;
+    try {
+        std::filesystem::path file{path.to_utf8()};
+        track_decoder::options how;
+        {
+            std::unique_lock lock{mutex_};
+            if (!pipeline(lock)) throw hresult_error{E_PENDING, u"The media is still opening."};
+            if (closed_) throw hresult_illegal_method_call{u"The media was closed."};
+            if (!description_.hasVideo)
+                throw hresult_illegal_method_call{hstring::from_utf8(translated_with(
+                    "\u201C%s\u201D cannot be shown: the media has no picture to show subtitles over.",
+                    {file.filename().string()}))};
+            how = subtitle_options_;
+        }
+        // Read outside the lock: the file may be slow to come (a network folder).
+        decoding_pipeline::external_track track = read_subtitle_file(file, how);
+        TrackInfo info = describe_track(*track.decoder, true);
+        std::unique_lock lock{mutex_};
+        // The index the pipeline gives is the one the source's list gives: both add at the end.
+        *index = pipeline_->add_external(std::move(track));
+        subtitle_tracks_.push_back(std::move(info));
         return S_OK;
     } catch (...) {
         return to_hresult();

@@ -25,7 +25,8 @@ namespace quillmark {
 // thread; the listener is told on that thread and the pipeline's. The creating thread waits in
 // wait_for_open().
 class stream_source : public runtime_class<stream_source, object_base, IMediaStreamSource, IMediaSourceNotices,
-                                           IMediaSourceTracks, IMediaSourceCover, IMediaSourceWebPage,
+                                           IMediaSourceTracks, IMediaSourceSubtitleFiles, IMediaSourceCover,
+                                           IMediaSourceWebPage,
                                            listed<IMediaSource>> {
 public:
     static constexpr std::u16string_view class_name = u"Quillmark.QuillmarkMediaStreamSource";
@@ -43,6 +44,7 @@ public:
     hresult GetTrack(SampleKind kind, std::int32_t index, TrackInfo* info) noexcept override;
     hresult GetSelectedTrack(SampleKind kind, std::int32_t* index) noexcept override;
     hresult SelectTrack(SampleKind kind, std::int32_t index) noexcept override;
+    hresult AddSubtitleFile(hstring const& path, std::int32_t* index) noexcept override;
     hresult GetCover(CoverInfo* info, std::uint8_t const** data, std::size_t* size) noexcept override;
 
     enum class outcome { opening, opened, empty };
@@ -79,6 +81,7 @@ private:
     std::optional<WebPageInfo> web_page_;  // once the address answered with a web page
     MediaDescription description_;
     std::vector<TrackInfo> audio_tracks_, subtitle_tracks_;
+    track_decoder::options subtitle_options_;  // how the media's subtitles are decoded, for files added later
     std::optional<cover_art> cover_;               // set once, as the media opened
     std::unique_ptr<decoding_pipeline> pipeline_;  // once opened; never replaced
     std::optional<OutputFormat> format_;           // asked for before the media opened

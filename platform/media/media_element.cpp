@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/foundation/translation.h"
 #include "platform/media/unplayed_web_page.h"
 #include "platform/xaml/markup_setters.h"
 
@@ -121,6 +122,29 @@ void MediaElement::choose_track(SampleKind kind, std::int32_t index) {
     selected = index;
     engine_->track_changed();
     property_changed(u"Tracks");
+}
+
+std::int32_t MediaElement::AddSubtitleFile(hstring const& path) {
+    auto files = source_.try_as<IMediaSourceSubtitleFiles>();
+    auto tracks = source_.try_as<IMediaSourceTracks>();
+    if (!engine_ || !files || !tracks)
+        throw hresult_illegal_method_call{
+            hstring::from_utf8(foundation::translated("Subtitle files are added to a video that plays."))};
+    std::int32_t index = -1;
+    check_hresult(files->AddSubtitleFile(path, &index));
+    TrackInfo info;
+    if (failed(tracks->GetTrack(SampleKind::Subtitle, index, &info))) {
+        (void)GetRestrictedErrorInfo();  // shown without its details, as any track that cannot say
+        info = {};
+    }
+    subtitleTracks_.push_back(std::move(info));
+    try {
+        choose_track(SampleKind::Subtitle, index);
+    } catch (...) {
+        property_changed(u"Tracks");  // there is one more to choose from, though it is not shown
+        throw;
+    }
+    return index;
 }
 
 void MediaElement::Play() {

@@ -75,6 +75,10 @@ public:
     std::int32_t SubtitleTrackIndex() const noexcept { return subtitleTrack_; }
     void AudioTrackIndex(std::int32_t index) { choose_track(SampleKind::Audio, index); }
     void SubtitleTrackIndex(std::int32_t index) { choose_track(SampleKind::Subtitle, index); }
+    // Adds a subtitle file to the media that plays and shows it: its track's index. Raises the
+    // source's error (a file that is no subtitles, named in the message; media still opening, or
+    // without pictures), and then nothing changes; one when no media plays. Told as "Tracks".
+    std::int32_t AddSubtitleFile(hstring const& path);
 
     event_token MediaOpened(com_ptr<RoutedEventHandler> const& handler) { return mediaOpened_.add(handler); }
     void MediaOpened(event_token token) noexcept { mediaOpened_.remove(token); }

@@ -144,7 +144,7 @@ struct TrackInfo {
     hstring format;    // what it is coded as, in a few words ("SubRip", "AAC")
     bool isDefault = false;
     bool isForced = false;
-    bool isExternal = false;  // a subtitle file found beside the media, not a track inside it
+    bool isExternal = false;  // a subtitle file (beside the media, or added), not a track inside it
 };
 
 // The tracks a source can play of a kind, and the one it plays. Audio always plays one when it has
@@ -163,6 +163,22 @@ struct IMediaSourceTracks : virtual IInspectable {
 
 protected:
     ~IMediaSourceTracks() = default;
+};
+
+// Subtitle files added by hand to the media that plays. Asked from any thread.
+struct IMediaSourceSubtitleFiles : virtual IInspectable {
+    static constexpr guid iid = parse_guid("3F1B6D84-92A7-4C5E-8B0D-E47A1C9F2B36");
+
+    // Reads the file at the path (SubRip .srt, ASS/SSA .ass and .ssa, WebVTT .vtt, MicroDVD .sub,
+    // known by the name's extension) whole and adds it as a subtitle track, external and named after
+    // the file, after the others; `index` is its index among the subtitle tracks. It is not chosen:
+    // SelectTrack shows it. E_PENDING while the media is still opening; a file that cannot be read or
+    // holds no subtitles, or media without pictures, fails with a message for a person naming the
+    // file, and the tracks stay as they were.
+    virtual hresult AddSubtitleFile(hstring const& path, std::int32_t* index) noexcept = 0;
+
+protected:
+    ~IMediaSourceSubtitleFiles() = default;
 };
 
 // What a source may tell besides its samples: something a person should learn about the media that

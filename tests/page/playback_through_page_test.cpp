@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <fstream>
 
 #include "generated_clips.h"
 #include "page_fixture.h"
@@ -83,6 +84,49 @@ TEST_F(PlaybackThroughPage, ATypedPathPlaysPicturesAndSoundToTheEnd) {
     EXPECT_NEAR(static_cast<double>(output.audioFrames) / output.audioSampleRate, 2.0, 0.1);
     EXPECT_GT(output.audioPeak, 0.02) << "the tone, at the default volume";
     EXPECT_NEAR(static_cast<double>(mediaElement->NaturalDuration()), 2'000'000, 100'000);
+}
+
+// A subtitle file given to the video that plays becomes its chosen subtitle track, told as "Tracks";
+// one that is no subtitles, or one given while nothing plays, is refused and changes nothing.
+TEST_F(PlaybackThroughPage, ASubtitleFileAddedToThePlayingVideoIsChosenAndTold) {
+    auto clip = clips::video_with_audio();
+    ASSERT_FALSE(clip.empty());
+    auto added = clips::folder() / "added.srt";
+    auto broken = clips::folder() / "broken.srt";
+    std::ofstream{added} << "1\n00:00:00,500 --> 00:00:01,500\nAdded\n";
+    std::ofstream{broken} << std::string(2048, '\x01');
+    EXPECT_THROW(mediaElement->AddSubtitleFile(hstring::from_utf8(added.string())), hresult_error)
+        << "nothing plays yet";
+    EXPECT_TRUE(mediaElement->SubtitleTracks().empty());
+    int told = 0;
+    mediaElement->observe_properties([&](std::u16string_view property) { told += property == u"Tracks"; });
+    typeAndEnter(clip.string());
+    ui_dispatcher::main().run_until([&] {
+        auto state = mediaElement->CurrentState();
+        return state == media::MediaElementState::Playing || state == media::MediaElementState::Paused ||
+               ended > 0 || headless::dialogs().showing();
+    });
+    ASSERT_FALSE(headless::dialogs().showing()) << headless::dialogs().showing()->to_utf8();
+    std::size_t before = mediaElement->SubtitleTracks().size();
+    int shown = mediaElement->SubtitleTrackIndex();
+    int told_before = told;
+
+    try {
+        mediaElement->AddSubtitleFile(hstring::from_utf8(broken.string()));
+        ADD_FAILURE() << "a file that is no subtitles was taken";
+    } catch (hresult_error const& error) {
+        EXPECT_NE(error.message().to_utf8().find("broken.srt"), std::string::npos) << error.message().to_utf8();
+    }
+    EXPECT_EQ(mediaElement->SubtitleTracks().size(), before);
+    EXPECT_EQ(mediaElement->SubtitleTrackIndex(), shown);
+
+    std::int32_t index = mediaElement->AddSubtitleFile(hstring::from_utf8(added.string()));
+    EXPECT_EQ(index, static_cast<std::int32_t>(before));
+    ASSERT_EQ(mediaElement->SubtitleTracks().size(), before + 1);
+    EXPECT_TRUE(mediaElement->SubtitleTracks().back().isExternal);
+    EXPECT_EQ(mediaElement->SubtitleTracks().back().title.to_utf8(), "added.srt");
+    EXPECT_EQ(mediaElement->SubtitleTrackIndex(), index);
+    EXPECT_GT(told, told_before) << "the new track was not told";
 }
 
 TEST_F(PlaybackThroughPage, APickedFilePlaysTheSame) {

@@ -33,7 +33,7 @@ decoding_pipeline::decoding_pipeline(std::unique_ptr<media_input> input,
                                      std::vector<external_track> externals, bool low_latency,
                                      std::function<void()> ready)
     : input_{std::move(input)},
-      externals_{std::move(externals)},
+      externals_{std::make_move_iterator(externals.begin()), std::make_move_iterator(externals.end())},
       ready_{std::move(ready)},
       video_samples_{low_latency ? video_samples_ahead_live : video_samples_ahead},
       audio_ahead_{low_latency ? audio_time_ahead_live : audio_time_ahead} {
@@ -66,7 +66,10 @@ void decoding_pipeline::close() noexcept {
         closed_ = true;
     }
     input_->interrupt().cancel();  // ends a read that waits on the network
-    wake_all();
+    {
+        std::lock_guard lock{mutex_};
+        wake_all();
+    }
     std::lock_guard join{join_mutex_};
     if (demuxer_.joinable()) demuxer_.join();
     for (auto& stream : tracks_)
@@ -138,6 +141,21 @@ void decoding_pipeline::select(SampleKind kind, int index) {
         stream->samples_changed.notify_all();
     }
     demux_wake_.notify_all();
+}
+
+int decoding_pipeline::add_external(external_track external) {
+    std::unique_lock lock{mutex_};
+    if (closed_) throw hresult_illegal_method_call{u"The media was closed."};
+    SampleKind kind = external.decoder->kind();
+    int index = static_cast<int>(tracks(kind).size());
+    auto stream = std::make_unique<track>();
+    stream->decoder = std::move(external.decoder);
+    stream->external = &externals_.emplace_back(std::move(external));
+    track& added = *stream;
+    tracks_.push_back(std::move(stream));
+    // Once decoding runs, the new track decodes on a thread of its own as the others do.
+    if (started_) added.thread = std::thread{[this, &added] { decode_loop(added); }};
+    return index;
 }
 
 void decoding_pipeline::queue_externals() {
@@ -231,7 +249,6 @@ void decoding_pipeline::seek(std::int64_t position) {
     }
     if (started_) queue_externals();
     start(lock);
-    lock.unlock();
     wake_all();
 }
 

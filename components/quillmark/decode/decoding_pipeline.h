@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,8 +32,9 @@ namespace quillmark {
 // track (decode_loop); they start with the first read or seek, and close() joins them.
 //
 // A media may have several tracks of a kind (languages, commentaries, subtitles); one of each kind
-// plays, and only its packets are decoded. A subtitle file found beside the media is a track read
-// whole when it was found, whose packets are queued again from each seek's position.
+// plays, and only its packets are decoded. A subtitle file found beside the media, or added while it
+// plays, is a track read whole when it was found, whose packets are queued again from each seek's
+// position.
 class decoding_pipeline {
 public:
     // A track from outside the media: its decoder, its packets in order, and what keeps them valid.
@@ -65,6 +67,9 @@ public:
     std::vector<track_decoder const*> tracks(SampleKind kind) const;
     int selected(SampleKind kind);
     void select(SampleKind kind, int index);
+    // Adds a track from outside the media after the others of its kind, not chosen; its index among
+    // them. Refused once closed.
+    int add_external(external_track external);
     // Stops the threads and wakes every reader. Idempotent; returns when the threads have ended.
     void close() noexcept;
     // What the media told since the last call that a person should learn; see media_input.
@@ -92,7 +97,7 @@ private:
     void end_streams(std::optional<hresult_error> failure);
     bool deliver(track& stream, std::uint64_t generation, sample_entry entry);
     void stop_track(track& stream, hresult_error const& failure);
-    void wake_all() noexcept;
+    void wake_all() noexcept;  // with the mutex held: the tracks may change meanwhile
     // Queues the packets of the chosen tracks from outside from the latest seek's position on.
     void queue_externals();
 
@@ -103,7 +108,7 @@ private:
     track* track_for_stream(int index) const noexcept;
 
     std::unique_ptr<media_input> input_;
-    std::vector<external_track> externals_;
+    std::deque<external_track> externals_;  // a deque: its tracks keep their places as more come
     std::vector<std::unique_ptr<track>> tracks_;
     std::function<void()> const ready_;
     std::size_t video_samples_;  // pictures decoded ahead

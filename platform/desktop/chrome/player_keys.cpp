@@ -30,6 +30,8 @@ constexpr player_key keys[] = {
      "<Shift>j", true},
     {toggle_subtitles, "toggle-subtitles", translatable("Subtitles off or on"), translatable("Tracks and speed"),
      "v <Shift>v", true},
+    // No key, as in mpv: the file chooser is reached through the menus.
+    {load_subtitles, "load-subtitles", translatable("Load subtitle file…"), translatable("Tracks and speed"), "", true},
     {slower, "slower", translatable("Slower"), translatable("Tracks and speed"), "bracketleft", true},
     {faster, "faster", translatable("Faster"), translatable("Tracks and speed"), "bracketright", true},
     {deinterlace, "deinterlace", translatable("Deinterlacing off or on"), translatable("Tracks and speed"), "d", true},

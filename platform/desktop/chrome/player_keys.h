@@ -11,7 +11,7 @@ namespace platform::desktop {
 
 enum class player_command {
     play_pause, seek_back, seek_forward, volume_up, volume_down, mute,
-    next_audio, next_subtitles, previous_subtitles, toggle_subtitles, slower, faster, deinterlace,
+    next_audio, next_subtitles, previous_subtitles, toggle_subtitles, load_subtitles, slower, faster, deinterlace,
     full_screen, leave,
     open_file, open_address, paste_address,
     shortcuts, close_window, quit,
@@ -22,7 +22,7 @@ struct player_key {
     char const* action;        // the window's action, "win.<action>", which the menu activates
     char const* title;         // as the shortcuts window and the menu say it
     char const* section;       // the group it is listed under
-    char const* accelerators;  // GTK accelerators, space between: the first one is the menu's
+    char const* accelerators;  // GTK accelerators, space between: the first one is the menu's; empty for none
     bool in_menu;
 };
 

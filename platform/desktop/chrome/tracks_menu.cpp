@@ -117,6 +117,18 @@ void tracks_menu::rebuild() {
         }
         gtk_box_append(GTK_BOX(sections), box);
     }
+    if (element_->description().hasVideo) {
+        // Under the subtitles (or where they would be): the file chooser, through the window's action.
+        GtkWidget* load = gtk_button_new_with_label(foundation::translated("Load subtitle file…"));
+        gtk_widget_add_css_class(load, "flat");
+        gtk_widget_set_halign(load, GTK_ALIGN_START);
+        gtk_widget_set_focus_on_click(load, FALSE);
+        g_signal_connect(load, "clicked", G_CALLBACK(&tracks_menu::on_load_subtitles), this);
+        GtkWidget* box = subtitles.empty() ? section(foundation::translated("Subtitles")) : nullptr;
+        gtk_box_append(GTK_BOX(box ? box : gtk_widget_get_last_child(sections)), load);
+        if (box) gtk_box_append(GTK_BOX(sections), box);
+        order_.push_back(load);
+    }
     GtkWidget* box = section(foundation::translated("Speed"));
     for (std::size_t i = 0; i < std::size(playback_speeds); ++i) {
         GtkWidget* button = choice(box, true, foundation::isolated(speed_text(playback_speeds[i])));
@@ -185,6 +197,13 @@ gboolean tracks_menu::on_key(GtkEventControllerKey*, guint keyval, guint, GdkMod
     std::ptrdiff_t next = at == order.end() ? (step > 0 ? 0 : count - 1) : (at - order.begin() + step + count) % count;
     gtk_widget_grab_focus(order[static_cast<std::size_t>(next)]);
     return TRUE;
+}
+
+void tracks_menu::on_load_subtitles(GtkButton*, gpointer data) {
+    auto* self = static_cast<tracks_menu*>(data);
+    gtk_popover_popdown(GTK_POPOVER(self->popover_));
+    gtk_widget_grab_focus(self->afterChoice_);
+    gtk_widget_activate_action(self->button_, "win.load-subtitles", nullptr);
 }
 
 void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {

@@ -29,6 +29,7 @@ private:
     GtkWidget* section(char const* heading);
     GtkWidget* choice(GtkWidget* box, bool one_of_a_group, std::string const& label);
     static void on_toggled(GtkCheckButton* button, gpointer self);
+    static void on_load_subtitles(GtkButton* button, gpointer self);
     static gboolean on_key(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer self);
 
     com_ptr<media::MediaElement> element_;

@@ -1,5 +1,6 @@
 #include "platform/desktop/host/file_chooser.h"
 
+#include <algorithm>
 #include <list>
 
 #include "platform/desktop/desktop.h"
@@ -20,9 +21,16 @@ public:
         auto& pick = picks_.emplace_back();
         pick.owner = this;
         pick.operation = operation;
+        auto types = filter_for(picker.FileTypeFilter()->items());
+        bool subtitles = !types.everyFile && !types.suffixes.empty() &&
+                         std::all_of(types.suffixes.begin(), types.suffixes.end(), [](std::string const& suffix) {
+                             return suffix == "srt" || suffix == "ass" || suffix == "ssa" || suffix == "vtt" ||
+                                    suffix == "sub";
+                         });
         pick.chooser = gobject_ptr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
-            foundation::translated("Open file"), main_window(), GTK_FILE_CHOOSER_ACTION_OPEN,
-            foundation::translated("_Open"), foundation::translated("_Cancel")));
+            subtitles ? foundation::translated("Load subtitle file") : foundation::translated("Open file"),
+            main_window(), GTK_FILE_CHOOSER_ACTION_OPEN, foundation::translated("_Open"),
+            foundation::translated("_Cancel")));
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(pick.chooser.get());
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(pick.chooser.get()), TRUE);
 
@@ -30,10 +38,10 @@ public:
             gobject_ptr<GFile>::adopt(g_file_new_for_path(start_folder(picker.SuggestedStartLocation()).c_str()));
         gtk_file_chooser_set_current_folder(chooser, folder.get(), nullptr);
 
-        auto types = filter_for(picker.FileTypeFilter()->items());
         GtkFileFilter* filter = gtk_file_filter_new();
-        gtk_file_filter_set_name(
-            filter, types.everyFile ? foundation::translated("All files") : foundation::translated("Media files"));
+        gtk_file_filter_set_name(filter, types.everyFile ? foundation::translated("All files")
+                                         : subtitles     ? foundation::translated("Subtitle files")
+                                                         : foundation::translated("Media files"));
         if (types.everyFile) gtk_file_filter_add_pattern(filter, "*");
         for (auto const& suffix : types.suffixes) gtk_file_filter_add_suffix(filter, suffix.c_str());
         gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter

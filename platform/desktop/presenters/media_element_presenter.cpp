@@ -10,6 +10,7 @@
 #include "platform/desktop/session/state_store.h"
 #include "platform/desktop/session/window_title.h"
 #include "platform/foundation/translation.h"
+#include "platform/storage/file_open_picker.h"
 
 namespace platform::desktop {
 
@@ -126,6 +127,55 @@ void media_element_presenter::tell(std::string const& what) {
     if (!what.empty() && element_->CurrentState() != media::MediaElementState::Closed) feedback_.notice(what, 2);
 }
 
+// Said when not: subtitle files have nothing to go to then.
+bool media_element_presenter::video_playing() {
+    auto state = element_->CurrentState();
+    if (state != media::MediaElementState::Closed && state != media::MediaElementState::Opening &&
+        element_->description().hasVideo)
+        return true;
+    feedback_.notice(foundation::translated("A subtitle file needs a video playing first: open the video, then "
+                                            "drop the subtitle file on it."));
+    return false;
+}
+
+void media_element_presenter::add_subtitle_files(std::vector<std::string> const& paths, bool after_open) {
+    if (after_open) {
+        pendingSubtitles_ = paths;
+        pendingOpening_ = element_->CurrentState() == media::MediaElementState::Opening;
+        return;
+    }
+    if (!video_playing()) return;
+    for (auto const& path : paths) {
+        try {
+            int index = element_->AddSubtitleFile(hstring::from_utf8(path));
+            auto const& tracks = element_->SubtitleTracks();
+            if (index >= 0 && static_cast<std::size_t>(index) < tracks.size())
+                feedback_.notice(foundation::translated_with(
+                    "Subtitles: %s", {track_label(tracks[static_cast<std::size_t>(index)], index)}));
+        } catch (hresult_error const& error) {
+            feedback_.notice(utf8(error.message()));
+        }
+    }
+}
+
+void media_element_presenter::load_subtitle_file() {
+    if (!video_playing()) return;
+    auto picker = make<storage::FileOpenPicker>();
+    picker->SuggestedStartLocation(storage::PickerLocationId::VideosLibrary);
+    for (char16_t const* type : {u".srt", u".ass", u".ssa", u".vtt", u".sub"}) picker->FileTypeFilter()->Append(type);
+    auto pick = picker->PickSingleFileAsync();
+    pick->Completed([alive = std::weak_ptr<media_element_presenter*>{alive_}](auto const& picked, AsyncStatus status) {
+        auto self = alive.lock();
+        if (!self || status == AsyncStatus::Canceled) return;
+        try {
+            auto file = picked->GetResults();
+            if (file) (*self)->add_subtitle_files({utf8(file->Path())});
+        } catch (hresult_error const& error) {
+            (*self)->feedback_.notice(utf8(error.message()));
+        }
+    });
+}
+
 bool media_element_presenter::abandon_open() {
     if (element_->CurrentState() != media::MediaElementState::Opening) return false;
     element_->Stop();
@@ -179,6 +229,16 @@ void media_element_presenter::changed(std::u16string_view property) {
     }
     feedback_.state_changed(state, element_->description());
     screen_.follow(state, element_->description().hasVideo);
+    // Subtitle files dropped with the media go to it once it opened; with a failed open, nowhere.
+    if (!pendingSubtitles_.empty()) {
+        if (state == media::MediaElementState::Opening) {
+            pendingOpening_ = true;
+        } else if (pendingOpening_ && state == media::MediaElementState::Closed) {
+            pendingSubtitles_.clear();
+        } else if (pendingOpening_ && state != media::MediaElementState::Stopped) {
+            add_subtitle_files(std::exchange(pendingSubtitles_, {}));
+        }
+    }
     // The window is named after what plays in it.
     if (GtkRoot* root = gtk_widget_get_root(widget()); root && GTK_IS_WINDOW(root))
         gtk_window_set_title(GTK_WINDOW(root), window_title(state, element_->description()).c_str());

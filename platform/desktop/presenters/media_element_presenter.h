@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/chrome/media_feedback.h"
 #include "platform/desktop/chrome/transport_controls.h"
@@ -43,6 +44,12 @@ public:
     void toggle_deinterlacing();
     // Gives up the open in progress; false when none is.
     bool abandon_open();
+    // Subtitle files for the video that plays: each is added and shown ("Subtitles: talk.srt"), or
+    // what went wrong said over the picture. With `after_open` they wait for the media that is
+    // being opened, and go with it if its open fails.
+    void add_subtitle_files(std::vector<std::string> const& paths, bool after_open = false);
+    // The file chooser, for subtitle files, while a video plays; the one chosen is added as above.
+    void load_subtitle_file();
 
 private:
     void changed(std::u16string_view property) override;
@@ -62,6 +69,7 @@ private:
     void remember_place();
     void offer_start_over(bool shown);
     void on_start_over();
+    bool video_playing();
 
     com_ptr<media::MediaElement> element_;
     std::shared_ptr<desktop_output> media_ = std::make_shared<desktop_output>();
@@ -86,6 +94,8 @@ private:
     std::int64_t length_ = 0;  // its length
     std::int64_t lastPosition_ = 0;
     bool resumeChecked_ = false;
+    std::vector<std::string> pendingSubtitles_;  // for the media being opened
+    bool pendingOpening_ = false;                // that media is opening
     // Work posted from the playback thread checks it: the presenter may have gone by then.
     std::shared_ptr<media_element_presenter*> alive_ = std::make_shared<media_element_presenter*>(
         this);  // a source is opening: the area takes the focus once it plays

@@ -200,6 +200,7 @@ bool window_presenter::run(player_command command) {
     case player_command::next_subtitles: media->cycle_subtitles(); return true;
     case player_command::previous_subtitles: media->cycle_subtitles_back(); return true;
     case player_command::toggle_subtitles: media->toggle_subtitles(); return true;
+    case player_command::load_subtitles: media->load_subtitle_file(); return true;
     case player_command::slower: media->speed_by(-1); return true;
     case player_command::faster: media->speed_by(1); return true;
     case player_command::deinterlace: media->toggle_deinterlacing(); return true;
@@ -242,12 +243,20 @@ void window_presenter::on_right_click(int, double x, double y) {
     gtk_popover_popup(GTK_POPOVER(menu_));
 }
 
+// Subtitle files dropped go to the video that plays, or with the media dropped beside them; they
+// are never typed into the address box.
 gboolean window_presenter::on_drop(GValue const* value, double, double) {
     auto address = dropped_address(value);
-    if (!address) return FALSE;
+    auto subtitles = dropped_subtitle_files(value);
+    if (!address && subtitles.empty()) return FALSE;
     gtk_window_present(window());
-    if (!xaml::enter_address(hstring::from_utf8(*address))) return FALSE;
-    remember_entered(*address);
+    if (address) {
+        if (!xaml::enter_address(hstring::from_utf8(*address))) return FALSE;
+        remember_entered(*address);
+    }
+    if (!subtitles.empty())
+        if (media_element_presenter* media = first_media(contentBox_.get()))
+            media->add_subtitle_files(subtitles, address.has_value());
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/desktop/gtk_ptr.h"
+#include "platform/desktop/session/subtitle_file_name.h"
 #include "platform/foundation/text.h"
 
 namespace platform::desktop {
@@ -22,6 +23,37 @@ std::string trimmed(std::string const& text) {
     return std::string{foundation::trimmed(text)};
 }
 
+// What was dropped, one address each: the files, or the text's lines that are no comments.
+std::vector<std::string> dropped_addresses(GValue const* value) {
+    std::vector<std::string> found;
+    if (G_VALUE_HOLDS(value, GDK_TYPE_FILE_LIST)) {
+        for (auto* files = static_cast<GSList*>(g_value_get_boxed(value)); files; files = files->next)
+            if (auto address = address_of(G_FILE(files->data))) found.push_back(std::move(*address));
+    } else if (G_VALUE_HOLDS(value, G_TYPE_FILE)) {
+        if (auto address = address_of(G_FILE(g_value_get_object(value)))) found.push_back(std::move(*address));
+    } else if (G_VALUE_HOLDS_STRING(value)) {
+        char const* text = g_value_get_string(value);
+        std::istringstream lines{text ? text : ""};
+        // A text/uri-list: one link a line, "#" lines are comments.
+        for (std::string line; std::getline(lines, line);) {
+            std::string address = trimmed(line);
+            if (!address.empty() && address.front() != '#') found.push_back(std::move(address));
+        }
+    }
+    return found;
+}
+
+// The local file an address names: a path, or a file:// link; nothing for other addresses.
+std::optional<std::string> local_path(std::string const& address) {
+    if (address.starts_with("/")) return address;
+    if (!address.starts_with("file://")) return std::nullopt;
+    gchar* path = g_filename_from_uri(address.c_str(), nullptr, nullptr);
+    if (!path) return std::nullopt;
+    std::string local{path};
+    g_free(path);
+    return local;
+}
+
 }  // namespace
 
 GType const* droppable_types(std::size_t* count) {
@@ -31,21 +63,18 @@ GType const* droppable_types(std::size_t* count) {
 }
 
 std::optional<std::string> dropped_address(GValue const* value) {
-    if (G_VALUE_HOLDS(value, GDK_TYPE_FILE_LIST)) {
-        auto* files = static_cast<GSList*>(g_value_get_boxed(value));
-        return files ? address_of(G_FILE(files->data)) : std::nullopt;
-    }
-    if (G_VALUE_HOLDS(value, G_TYPE_FILE)) return address_of(G_FILE(g_value_get_object(value)));
-    if (G_VALUE_HOLDS_STRING(value)) {
-        char const* text = g_value_get_string(value);
-        std::istringstream lines{text ? text : ""};
-        // A text/uri-list: one link a line, "#" lines are comments.
-        for (std::string line; std::getline(lines, line);) {
-            std::string address = trimmed(line);
-            if (!address.empty() && address.front() != '#') return address;
-        }
+    for (auto const& address : dropped_addresses(value)) {
+        auto path = local_path(address);
+        if (!path || !is_subtitle_file_name(*path)) return address;
     }
     return std::nullopt;
+}
+
+std::vector<std::string> dropped_subtitle_files(GValue const* value) {
+    std::vector<std::string> found;
+    for (auto const& address : dropped_addresses(value))
+        if (auto path = local_path(address); path && is_subtitle_file_name(*path)) found.push_back(*path);
+    return found;
 }
 
 }  // namespace platform::desktop

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/desktop/session/subtitle_file_name.h"
+
 namespace platform::desktop {
 
 namespace {
@@ -32,7 +34,8 @@ bool parse(std::string const& text, Number& value) {
 }  // namespace
 
 void player_state::entered(std::string const& address) {
-    if (!keepable(address)) return;
+    // A subtitle file goes to a video, never opens on its own: it is nothing to offer again.
+    if (!keepable(address) || is_subtitle_file_name(address)) return;
     recent.erase(std::remove(recent.begin(), recent.end(), address), recent.end());
     recent.insert(recent.begin(), address);
     if (recent.size() > most_recent) recent.resize(most_recent);

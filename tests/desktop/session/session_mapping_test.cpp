@@ -86,6 +86,48 @@ TEST(DesktopDrop, OpensTheFirstFileOrLinkOfWhatWasDropped) {
     EXPECT_EQ(files({}), std::nullopt);
 }
 
+// Subtitle files in a drop go to the video, never to the address box: what opens is the first of the
+// rest; the local subtitle files come apart, in their order, from file lists and from texts alike.
+TEST(DesktopDrop, TakesSubtitleFilesApartFromWhatOpens) {
+    struct drop_case {
+        char const* what;
+        std::vector<std::string> files;  // paths, or a text when `text` is set
+        char const* text;
+        std::optional<std::string> opens;
+        std::vector<std::string> subtitles;
+    };
+    drop_case const cases[] = {
+        {"a subtitle file alone", {"/home/u/film.srt"}, nullptr, std::nullopt, {"/home/u/film.srt"}},
+        {"media and subtitles", {"/home/u/Film.SRT", "/home/u/film.mkv", "/home/u/film.de.ass"}, nullptr,
+         "/home/u/film.mkv", {"/home/u/Film.SRT", "/home/u/film.de.ass"}},
+        {"every kind", {"/a/1.srt", "/a/2.ass", "/a/3.ssa", "/a/4.vtt", "/a/5.sub"}, nullptr, std::nullopt,
+         {"/a/1.srt", "/a/2.ass", "/a/3.ssa", "/a/4.vtt", "/a/5.sub"}},
+        {"no subtitles", {"/a/film.mp4", "/a/srt.mp4"}, nullptr, "/a/film.mp4", {}},
+        {"a link list", {}, "file:///home/u/my%20film.vtt\r\nfile:///home/u/my%20film.mp4\r\n",
+         "file:///home/u/my%20film.mp4", {"/home/u/my film.vtt"}},
+        {"a path as text", {}, "/home/u/talk.srt", std::nullopt, {"/home/u/talk.srt"}},
+        // Over the network a subtitle file is no local file: it opens as it always did.
+        {"a remote one", {}, "https://example.com/talk.srt", "https://example.com/talk.srt", {}},
+    };
+    for (auto const& drop : cases) {
+        SCOPED_TRACE(drop.what);
+        GValue value = G_VALUE_INIT;
+        GSList* list = nullptr;
+        if (drop.text) {
+            g_value_init(&value, G_TYPE_STRING);
+            g_value_set_string(&value, drop.text);
+        } else {
+            for (auto const& path : drop.files) list = g_slist_append(list, g_file_new_for_path(path.c_str()));
+            g_value_init(&value, GDK_TYPE_FILE_LIST);
+            g_value_take_boxed(&value, gdk_file_list_new_from_list(list));
+        }
+        EXPECT_EQ(platform::desktop::dropped_address(&value), drop.opens);
+        EXPECT_EQ(platform::desktop::dropped_subtitle_files(&value), drop.subtitles);
+        g_value_unset(&value);
+        g_slist_free_full(list, g_object_unref);
+    }
+}
+
 // The window is named after what plays: its title tag, else its file's name or its server.
 TEST(DesktopWindowTitle, NamesWhatPlays) {
     using platform::media::MediaElementState;
@@ -124,6 +166,16 @@ struct state_folder {
         std::filesystem::remove_all(path);
     }
 };
+
+// A subtitle file typed or handed over goes to a video, or is refused: it is never offered again.
+TEST(DesktopPlayerState, ASubtitleFileIsNoRecentAddress) {
+    platform::desktop::player_state state;
+    state.entered("/srv/films/film.mkv");
+    for (char const* file : {"/srv/films/film.srt", "/srv/films/Film.ASS", "film.vtt", "file:///srv/a.ssa",
+                             "/srv/films/film.sub"})
+        state.entered(file);
+    EXPECT_EQ(state.recent, std::vector<std::string>{"/srv/films/film.mkv"});
+}
 
 TEST(DesktopPlayerState, WhatIsWrittenIsReadBack) {
     using platform::desktop::player_state;
