@@ -125,6 +125,51 @@ TEST_F(Controls, MprisDrivesPlaybackAndReportsIt) {
     EXPECT_TRUE(eventually([&] { return get("PlaybackStatus").find("'Stopped'") != std::string::npos; }));
 }
 
+// The desktop reads and sets the speed over MPRIS within the speeds the player has, and hears of
+// every change of it, the keys' too.
+TEST_F(Controls, MprisRateIsTheSpeedPlaying) {
+    auto mpris = [&](std::string const& call) {
+        return desktop
+            ->run(
+                "gdbus call --session --dest org.mpris.MediaPlayer2.tavolinquester --object-path "
+                "/org/mpris/MediaPlayer2 --method " +
+                    call,
+                10s)
+            .value_or("");
+    };
+    auto get = [&](std::string const& property) {
+        return mpris("org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player " + property);
+    };
+    auto set_rate = [&](std::string const& rate) {
+        mpris("org.freedesktop.DBus.Properties.Set org.mpris.MediaPlayer2.Player Rate \"<" + rate + ">\"");
+    };
+    auto heard = desktop->folder() / "mpris-monitor.log";
+    process monitor = desktop->start(
+        {"gdbus", "monitor", "--session", "--dest", "org.mpris.MediaPlayer2.tavolinquester"}, "mpris-monitor");
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(heard) && std::filesystem::file_size(heard) > 0; }))
+        << "the monitor never started";
+    auto signalled = [&](std::string const& what) {
+        std::ifstream in{heard};
+        std::string text{std::istreambuf_iterator<char>{in}, {}};
+        return text.find(what) != std::string::npos;
+    };
+
+    EXPECT_EQ(get("MinimumRate"), "(<0.5>,)\n");
+    EXPECT_EQ(get("MaximumRate"), "(<2.0>,)\n");
+    EXPECT_EQ(get("Rate"), "(<1.0>,)\n");
+    set_rate("1.4");  // between 1.25 and 1.5: the nearer one
+    EXPECT_TRUE(eventually([&] { return get("Rate") == "(<1.5>,)\n"; })) << get("Rate");
+    EXPECT_TRUE(eventually([&] { return find_text("1.5\u00d7").has_value(); })) << "the bar does not show 1.5\u00d7";
+    EXPECT_TRUE(eventually([&] { return signalled("'Rate': <1.5>"); })) << "no PropertiesChanged for the rate";
+    key("bracketright");  // the key one speed faster
+    EXPECT_TRUE(eventually([&] { return get("Rate") == "(<2.0>,)\n"; })) << get("Rate");
+    EXPECT_TRUE(eventually([&] { return signalled("'Rate': <2.0>"); })) << "the key's change was not told";
+    for (auto const& [asked, got] : {std::pair{"0.1", "(<0.5>,)\n"}, {"7.0", "(<2.0>,)\n"}, {"0.8", "(<0.75>,)\n"}}) {
+        set_rate(asked);
+        EXPECT_TRUE(eventually([&] { return get("Rate") == got; })) << asked << " gave " << get("Rate");
+    }
+}
+
 TEST_F(Controls, AControlsTooltipSaysWhatItDoes) {
     for (std::string name : {"Mute", "Full screen"}) {
         auto button = control(name);

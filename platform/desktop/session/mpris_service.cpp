@@ -82,6 +82,9 @@ char const* status_of(media::MediaElementState state) {
     }
 }
 
+constexpr double slowest_rate = playback_speeds[0];
+constexpr double fastest_rate = playback_speeds[std::size(playback_speeds) - 1];
+
 GVariant* strings(std::initializer_list<char const*> values) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));
@@ -131,6 +134,8 @@ void mpris_service::changed(std::u16string_view property) {
         tell_changed({"Metadata"});
     } else if (property == u"Volume" || property == u"IsMuted") {
         tell_changed({"Volume"});
+    } else if (property == u"PlaybackRate") {
+        tell_changed({"Rate"});
     }
 }
 
@@ -201,7 +206,9 @@ GVariant* mpris_service::property(char const* interface, char const* name) {
     }
     auto state = element_ ? element_->CurrentState() : media::MediaElementState::Closed;
     if (is == "PlaybackStatus") return g_variant_new_string(status_of(state));
-    if (is == "Rate" || is == "MinimumRate" || is == "MaximumRate") return g_variant_new_double(1.0);
+    if (is == "Rate") return g_variant_new_double(element_ ? element_->PlaybackRate() : 1.0);
+    if (is == "MinimumRate") return g_variant_new_double(slowest_rate);
+    if (is == "MaximumRate") return g_variant_new_double(fastest_rate);
     if (is == "Metadata") return metadata();
     if (is == "Volume") return g_variant_new_double(element_ && !element_->IsMuted() ? element_->Volume() : 0.0);
     if (is == "Position") return g_variant_new_int64(element_ && has_media(state) ? element_->Position() : 0);
@@ -287,7 +294,11 @@ gboolean mpris_service::on_set_property(GDBusConnection*, char const*, char cons
         service->element_->Volume(volume);
         return TRUE;
     }
-    if (std::string_view{interface} == player_interface && is == "Rate") return TRUE;  // one rate only
+    if (std::string_view{interface} == player_interface && is == "Rate" && service->element_) {
+        // Within the speeds the player has, the one offered nearest; the element tells the change.
+        speed_nearest(*service->element_, std::clamp(g_variant_get_double(value), slowest_rate, fastest_rate));
+        return TRUE;
+    }
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_PROPERTY_READ_ONLY, "%s cannot be set", name);
     return FALSE;
 }
