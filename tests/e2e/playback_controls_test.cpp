@@ -170,6 +170,38 @@ TEST_F(Controls, MprisRateIsTheSpeedPlaying) {
     }
 }
 
+// A desktop's panel opens what it is given as the command line does, and names what plays; what
+// the player cannot take is refused, not answered as done.
+TEST_F(Controls, PlayerctlOpensAnAddressAndReadsItsMetadata) {
+    auto playerctl = [&](std::string const& arguments) {
+        return desktop->run("playerctl --player=tavolinquester " + arguments, 10s);
+    };
+    auto other = clip();
+    ASSERT_FALSE(other.empty());
+    ASSERT_TRUE(playerctl("open 'file://" + other.string() + "'")) << "playerctl could not open the clip";
+    EXPECT_TRUE(eventually([&] {
+        return playerctl("metadata --format '{{title}}|{{mpris:length}}'").value_or("") ==
+               other.filename().string() + "|2000000\n";
+    })) << playerctl("metadata").value_or("no metadata");
+    EXPECT_TRUE(eventually([&] { return playerctl("status").value_or("") == "Playing\n"; }));
+
+    auto open_uri = [&](std::string const& uri) {
+        return desktop->run(
+            "gdbus call --session --dest org.mpris.MediaPlayer2.tavolinquester --object-path "
+            "/org/mpris/MediaPlayer2 --method org.mpris.MediaPlayer2.Player.OpenUri '" +
+                uri + "'",
+            10s);
+    };
+    for (std::string uri : {"gopher://example.com/clip.mp4", "file:///nowhere/clip.mp4", "no address at all"})
+        EXPECT_FALSE(open_uri(uri)) << uri << " was answered as opened";
+    EXPECT_FALSE(dialog_showing()) << "a refused address still reached the window";
+    EXPECT_EQ(playerctl("metadata title").value_or(""), other.filename().string() + "\n") << "what plays changed";
+    EXPECT_TRUE(open_uri("file://" + long_clip().string()));
+    EXPECT_TRUE(eventually([&] {
+        return playerctl("metadata title").value_or("") == long_clip().filename().string() + "\n";
+    }));
+}
+
 TEST_F(Controls, AControlsTooltipSaysWhatItDoes) {
     for (std::string name : {"Mute", "Full screen"}) {
         auto button = control(name);

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "platform/desktop/media_actions.h"
+#include "platform/desktop/session/state_store.h"
 #include "platform/desktop/session/window_title.h"
 #include "platform/foundation/translation.h"
+#include "platform/xaml/address_entry.h"
 #include "platform/xaml/element_tree.h"
 #include "platform/xaml/window.h"
 
@@ -82,8 +84,28 @@ char const* status_of(media::MediaElementState state) {
     }
 }
 
+constexpr char const* uri_schemes[] = {"file", "http", "https", "rtsp", "rtmp", "udp", "srt"};
 constexpr double slowest_rate = playback_speeds[0];
 constexpr double fastest_rate = playback_speeds[std::size(playback_speeds) - 1];
+
+// Why the player cannot take this address from the desktop; empty when it can. Only what fails at
+// once is caught here: a server that does not answer fails later, in the window, as a typed one does.
+std::string refusal_of(char const* uri) {
+    char* scheme = g_uri_parse_scheme(uri);
+    if (!scheme) return foundation::translated("That is not an address.");
+    std::string lower{scheme};
+    g_free(scheme);
+    for (char& c : lower) c = g_ascii_tolower(c);
+    if (std::find(std::begin(uri_schemes), std::end(uri_schemes), lower) == std::end(uri_schemes))
+        return foundation::translated_with("The player cannot open %s addresses.", {lower});
+    if (lower == "file") {
+        char* path = g_filename_from_uri(uri, nullptr, nullptr);
+        bool present = path && g_file_test(path, G_FILE_TEST_IS_REGULAR);
+        g_free(path);
+        if (!present) return foundation::translated("There is no such file.");
+    }
+    return {};
+}
 
 GVariant* strings(std::initializer_list<char const*> values) {
     GVariantBuilder builder;
@@ -198,7 +220,12 @@ GVariant* mpris_service::property(char const* interface, char const* name) {
         if (is == "HasTrackList") return g_variant_new_boolean(FALSE);
         if (is == "Identity") return g_variant_new_string(player_name);
         if (is == "DesktopEntry") return g_variant_new_string("org.tavolinquester.Player");
-        if (is == "SupportedUriSchemes") return strings({"file", "http", "https", "rtsp", "rtmp", "udp", "srt"});
+        if (is == "SupportedUriSchemes") {
+            GVariantBuilder schemes;
+            g_variant_builder_init(&schemes, G_VARIANT_TYPE("as"));
+            for (char const* scheme : uri_schemes) g_variant_builder_add(&schemes, "s", scheme);
+            return g_variant_builder_end(&schemes);
+        }
         if (is == "SupportedMimeTypes")
             return strings({"video/mp4", "video/webm", "video/x-matroska", "audio/mpeg", "audio/ogg", "audio/flac",
                             "application/vnd.apple.mpegurl"});
@@ -225,6 +252,22 @@ void mpris_service::call(char const* interface, char const* method, GVariant* pa
     if (std::string_view{interface} == root_interface) {
         if (is == "Raise") gtk_window_present(window_);
         if (is == "Quit" && quit_) quit_();
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        return;
+    }
+    if (is == "OpenUri") {
+        char const* uri = nullptr;
+        g_variant_get(parameters, "(&s)", &uri);
+        std::string refusal = refusal_of(uri);
+        // As the command line opens it: typed into the address box and entered, kept once it opens.
+        if (refusal.empty() && !xaml::enter_address(hstring::from_utf8(uri)))
+            refusal = foundation::translated("The window shows no address box.");
+        if (!refusal.empty()) {
+            g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
+                                                       refusal.c_str());
+            return;
+        }
+        remember_entered(uri);
         g_dbus_method_invocation_return_value(invocation, nullptr);
         return;
     }
@@ -258,7 +301,7 @@ void mpris_service::call(char const* interface, char const* method, GVariant* pa
                                           g_variant_new("(x)", static_cast<gint64>(position)), nullptr);
         }
     }
-    // Next, Previous and OpenUri, and what cannot apply now, do nothing.
+    // Next and Previous, and what cannot apply now, do nothing.
     g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
