@@ -183,12 +183,9 @@ GVariant* mpris_service::metadata() {
     g_variant_builder_add(&entries, "{sv}", "mpris:trackid", g_variant_new_object_path(track().c_str()));
     if (element_ && has_media(element_->CurrentState())) {
         auto const& description = element_->description();
-        std::string title = window_title(element_->CurrentState(), description);
-        // The window's title less the player's name: the media's own.
-        std::string suffix = std::string{" \u2014 "} + player_name;
-        if (title.size() > suffix.size() && title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0)
-            g_variant_builder_add(&entries, "{sv}", "xesam:title",
-                                  g_variant_new_string(title.substr(0, title.size() - suffix.size()).c_str()));
+        // Named as the window's title names it.
+        if (std::string title = media_title(description); !title.empty())
+            g_variant_builder_add(&entries, "{sv}", "xesam:title", g_variant_new_string(title.c_str()));
         if (description.durationMicroseconds > 0)
             g_variant_builder_add(&entries, "{sv}", "mpris:length",
                                   g_variant_new_int64(description.durationMicroseconds));

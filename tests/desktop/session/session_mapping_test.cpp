@@ -104,14 +104,47 @@ TEST(DesktopWindowTitle, NamesWhatPlays) {
              {MediaElementState::Playing, described(u"Test tone", u"/srv/tone.mp3"), "Test tone \u2014 Tavolinquester"},
              {MediaElementState::Paused, described(u"", u"/srv/films/my clip.mp4"),
               "my clip.mp4 \u2014 Tavolinquester"},
-             {MediaElementState::Buffering, described(u"", u"https://user@example.com:8443/live/index.m3u8?t=1"),
+             {MediaElementState::Buffering, described(u"", u"https://user@example.com:8443/?t=1"),
               "example.com:8443 \u2014 Tavolinquester"},
+             {MediaElementState::Buffering, described(u"", u"https://example.com/live/index.m3u8?t=1"),
+              "index.m3u8 \u2014 Tavolinquester"},
              {MediaElementState::Playing, described(u"", u"picked.webm"), "picked.webm \u2014 Tavolinquester"},
              {MediaElementState::Playing, described(u"", u""), "Tavolinquester"},
              {MediaElementState::Opening, described(u"Test tone", u"/srv/tone.mp3"), "Tavolinquester"},
              {MediaElementState::Closed, described(u"Test tone", u"/srv/tone.mp3"), "Tavolinquester"},
          })
         EXPECT_EQ(platform::desktop::window_title(state, description), title);
+}
+
+// Network media is named by its title tag, else by the last part of its address's path as a
+// person reads it, else by its server; what would decode to something unreadable stays as written.
+TEST(DesktopMediaTitle, NamesNetworkMediaByItsPathElseItsServer) {
+    struct Case {
+        char16_t const* title;
+        char16_t const* name;
+        std::string named;
+    };
+    for (auto const& [title, name, named] : std::vector<Case>{
+             {u"Live news", u"https://example.com/live/index.m3u8", "Live news"},
+             {u"", u"https://example.com/films/my%20clip.mp4?t=10#start", "my clip.mp4"},
+             {u"", u"https://example.com/live/index.m3u8?token=a/b", "index.m3u8"},
+             {u"", u"http://example.com/shows/episode-1/", "episode-1"},
+             {u"", u"rtsp://camera.local:554/stream1", "stream1"},
+             {u"", u"https://example.com/caf%C3%A9%2B.mp3", "caf\u00e9+.mp3"},
+             {u"", u"https://example.com", "example.com"},
+             {u"", u"https://user:secret@example.com:8443/?t=1", "example.com:8443"},
+             {u"", u"udp://@239.0.0.1:1234", "239.0.0.1:1234"},
+             {u"", u"https://example.com/bad%ZZname.mp4", "bad%ZZname.mp4"},
+             {u"", u"https://example.com/a%00b%0A.mp4", "a%00b%0A.mp4"},
+             {u"", u"https://example.com/%FF%FE.mp4", "%FF%FE.mp4"},
+             {u"", u"https://example.com/100%", "100%"},
+             {u"", u"/srv/films/my%20clip.mp4", "my%20clip.mp4"},  // a file's name is its own
+         }) {
+        platform::media::MediaDescription description;
+        description.title = platform::foundation::hstring{title};
+        description.name = platform::foundation::hstring{name};
+        EXPECT_EQ(platform::desktop::media_title(description), named) << platform::foundation::hstring{name}.to_utf8();
+    }
 }
 
 // A folder of its own for state files, gone at the end.
