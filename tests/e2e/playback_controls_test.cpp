@@ -767,6 +767,27 @@ TEST_F(KeptState, VolumeMuteTheWindowsSizeAndTheAddressesOutliveTheRun) {
     EXPECT_TRUE(eventually([&] { return control("Unmute").has_value(); })) << "the player forgot it was muted";
 }
 
+// Only an address that opened is kept: one that failed to open is not offered again.
+TEST_F(KeptState, OnlyAnAddressThatOpenedIsKept) {
+    key("ctrl+l");
+    ASSERT_TRUE(eventually([&] { return find_role("text", "focused").has_value(); }))
+        << "Ctrl+L did not take the focus to the address box";
+    key("End shift+Home BackSpace");
+    ASSERT_TRUE(eventually([&] { return ready_for_keys(); })) << "the address box was not emptied";
+    std::string missing = (clip_folder() / "no such clip.mp4").string();
+    type(missing);
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return dialog_showing(); })) << "no dialog for a missing file";
+    auto close = find_text("Close");
+    ASSERT_TRUE(close);
+    click(*close);
+    ASSERT_TRUE(eventually([&] { return !dialog_showing(); }));
+    restart();
+    if (HasFatalFailure()) return;
+    EXPECT_NE(state_text().find("\nrecent " + playing().string() + "\n"), std::string::npos) << state_text();
+    EXPECT_EQ(state_text().find("no such clip"), std::string::npos) << "an address that failed was kept";
+}
+
 TEST_F(KeptState, ABrokenStateFileGivesTheDefaults) {
     restart();
     if (HasFatalFailure()) return;

@@ -160,6 +160,7 @@ void media_element_presenter::changed(std::u16string_view property) {
         offer_start_over(false);
     } else if (!resumeChecked_) {
         resumeChecked_ = true;
+        remember_opened(element_->source().get());  // an address entered for it is kept now
         resume_where_left();
     }
     // Paused or stopped, nothing moves: no frame is followed (what a seek shows comes by itself).
