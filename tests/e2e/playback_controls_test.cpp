@@ -788,6 +788,66 @@ TEST_F(KeptState, OnlyAnAddressThatOpenedIsKept) {
     EXPECT_EQ(state_text().find("no such clip"), std::string::npos) << "an address that failed was kept";
 }
 
+// The empty box offers the addresses entered before when it gets the focus or Down is pressed in
+// it, each by its name in a list a screen reader reads, and the list's last entry empties it, in
+// the state file too.
+TEST_F(KeptState, TheEmptyBoxOffersTheAddressesAndTheListsLastEntryClearsThem) {
+    restart();
+    if (HasFatalFailure()) return;
+    auto rows = [&] {
+        std::vector<accessible> found;
+        bool inList = false;
+        int depth = 0;
+        for (auto const& node : tree()) {
+            if (inList && node.depth <= depth) inList = false;
+            if (node.name == "Addresses entered before") {
+                inList = true;
+                depth = node.depth;
+                EXPECT_EQ(node.role, "list");
+            } else if (inList && node.role == "list item") {
+                found.push_back(node);
+            }
+        }
+        return found;
+    };
+    auto row_names = [&] {
+        std::vector<std::string> names;
+        for (auto const& row : rows()) names.push_back(row.name);
+        return names;
+    };
+    auto rows_said = [&] {
+        std::string said;
+        for (auto const& row : rows()) said += "[" + row.name + ": " + row.states + "] ";
+        return said;
+    };
+    std::vector<std::string> const offered{playing().string(), "Clear recent addresses"};
+    EXPECT_TRUE(eventually([&] { return row_names() == offered; }))
+        << "the empty focused box offers " << ::testing::PrintToString(row_names());
+    key("Escape");
+    EXPECT_TRUE(eventually([&] { return rows().empty(); })) << "Esc left the list";
+    key("Down");
+    EXPECT_TRUE(eventually([&] { return row_names() == offered; })) << "Down did not offer them";
+    key("Down");
+    EXPECT_TRUE(eventually([&] {
+        auto focused = find_role("text", "focused");
+        auto shown = rows();
+        return focused && focused->text == playing().string() && shown.size() == 2 && shown[0].has("selected");
+    })) << "Down did not choose the address: " << rows_said();
+    key("Down");
+    EXPECT_TRUE(eventually([&] {
+        auto shown = rows();
+        return ready_for_keys() && shown.size() == 2 && shown[1].has("selected") && !shown[0].has("selected");
+    })) << "Down did not choose the last entry, with the box as it was: " << rows_said();
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return rows().empty(); })) << "the list stayed";
+    EXPECT_TRUE(eventually([&] { return state_text().find("\nrecent ") == std::string::npos; }))
+        << "the state file still has them: " << state_text();
+    EXPECT_TRUE(pane_showing()) << "Enter on the last entry opened something";
+    EXPECT_FALSE(dialog_showing());
+    key("Down");
+    EXPECT_TRUE(rows().empty()) << "the list came back: " << ::testing::PrintToString(row_names());
+}
+
 TEST_F(KeptState, ABrokenStateFileGivesTheDefaults) {
     restart();
     if (HasFatalFailure()) return;

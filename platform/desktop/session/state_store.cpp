@@ -47,6 +47,15 @@ void remember_entered(std::string const& address) {
     store.enteredSource_ = element->source().get();
 }
 
+void forget_recent() {
+    auto& store = state_store::get();
+    store.state().recent.clear();
+    store.entered_.clear();
+    store.enteredSource_ = nullptr;
+    store.changed();
+    store.flush();
+}
+
 void remember_opened(void const* source) {
     auto& store = state_store::get();
     if (!source || source != store.enteredSource_) return;

@@ -29,6 +29,7 @@ private:
     void const* enteredSource_ = nullptr;
     friend void remember_entered(std::string const&);
     friend void remember_opened(void const*);
+    friend void forget_recent();
     glib_timeout writeTimer_;
     bool dirty_ = false;
 };
@@ -37,6 +38,8 @@ private:
 // the page has taken it: kept first among those offered next time when the media it started opens
 // (remember_opened). One that fails to open is not kept; one that opened and fails later stays.
 void remember_entered(std::string const& address);
+// The addresses entered before are forgotten, in the state file too, at once.
+void forget_recent();
 // The window's media element opened this source: the address entered for it, if any, is kept.
 void remember_opened(void const* source);
 
