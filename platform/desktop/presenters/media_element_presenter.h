@@ -60,6 +60,8 @@ private:
     void tell(std::string const& what);
     void resume_where_left();
     void remember_place();
+    void choose_kept_tracks();
+    void keep_tracks();
     void offer_start_over(bool shown);
     void on_start_over();
 
@@ -86,6 +88,9 @@ private:
     std::int64_t length_ = 0;  // its length
     std::int64_t lastPosition_ = 0;
     bool resumeChecked_ = false;
+    // The tracks chosen are kept per media, and chosen again for it or the next of its languages.
+    std::string tracksMedia_;  // the media whose choice is kept as it changes; empty: none
+    std::string languages_;    // its tracks' languages
     // Work posted from the playback thread checks it: the presenter may have gone by then.
     std::shared_ptr<media_element_presenter*> alive_ = std::make_shared<media_element_presenter*>(
         this);  // a source is opening: the area takes the focus once it plays
