@@ -197,9 +197,8 @@ TEST_F(Controls, PlayerctlOpensAnAddressAndReadsItsMetadata) {
     EXPECT_FALSE(dialog_showing()) << "a refused address still reached the window";
     EXPECT_EQ(playerctl("metadata title").value_or(""), other.filename().string() + "\n") << "what plays changed";
     EXPECT_TRUE(open_uri("file://" + long_clip().string()));
-    EXPECT_TRUE(eventually([&] {
-        return playerctl("metadata title").value_or("") == long_clip().filename().string() + "\n";
-    }));
+    EXPECT_TRUE(
+        eventually([&] { return playerctl("metadata title").value_or("") == long_clip().filename().string() + "\n"; }));
 }
 
 TEST_F(Controls, AControlsTooltipSaysWhatItDoes) {
@@ -832,12 +831,14 @@ TEST_F(KeptState, TheEmptyBoxOffersTheAddressesAndTheListsLastEntryClearsThem) {
         auto focused = find_role("text", "focused");
         auto shown = rows();
         return focused && focused->text == playing().string() && shown.size() == 2 && shown[0].has("selected");
-    })) << "Down did not choose the address: " << rows_said();
+    })) << "Down did not choose the address: "
+        << rows_said();
     key("Down");
     EXPECT_TRUE(eventually([&] {
         auto shown = rows();
         return ready_for_keys() && shown.size() == 2 && shown[1].has("selected") && !shown[0].has("selected");
-    })) << "Down did not choose the last entry, with the box as it was: " << rows_said();
+    })) << "Down did not choose the last entry, with the box as it was: "
+        << rows_said();
     key("Return");
     EXPECT_TRUE(eventually([&] { return rows().empty(); })) << "the list stayed";
     EXPECT_TRUE(eventually([&] { return state_text().find("\nrecent ") == std::string::npos; }))

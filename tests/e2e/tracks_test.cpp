@@ -161,8 +161,8 @@ TEST_F(PlayerTracks, TheNextClipOfTheSameLanguagesGetsTheTracksChosen) {
     auto const& next = [] {
         static std::filesystem::path const made = [] {
             auto srt = clip_folder() / "next-episode-source.srt";  // not beside the clip under its name
-            std::string command = "printf '1\\n00:00:00,500 --> 00:00:12,000\\nNext episode subtitle\\n' > '" +
-                                  srt.string() + "'";
+            std::string command =
+                "printf '1\\n00:00:00,500 --> 00:00:12,000\\nNext episode subtitle\\n' > '" + srt.string() + "'";
             if (std::system(command.c_str()) != 0) return std::filesystem::path{};
             return make_clip("next-episode.mkv",
                              "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=330 "
@@ -210,7 +210,8 @@ TEST_F(PlayerTracks, TheNextClipOfTheSameLanguagesGetsTheTracksChosen) {
                                [&](auto const& name) { return name.find(part) != std::string::npos; });
         };
         return has("Deutsch") && has("Off") && !has("English");
-    })) << "chosen: " << ::testing::PrintToString(chosen);
+    })) << "chosen: "
+        << ::testing::PrintToString(chosen);
 }
 
 // J steps through the subtitle tracks and then to none, as in mpv; with one track: off, then on.

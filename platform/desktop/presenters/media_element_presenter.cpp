@@ -354,9 +354,9 @@ void media_element_presenter::keep_tracks() {
     if (tracksMedia_.empty() || element_->AudioTrackIndex() < 0) return;
     auto const& subtitles = element_->SubtitleTracks();
     player_state& kept = state_store::get().state();
-    kept.chose_tracks(tracksMedia_, languages_, choice_of(element_->AudioTracks(), element_->AudioTrackIndex()),
-                      subtitles.empty() ? std::nullopt
-                                        : std::optional{choice_of(subtitles, element_->SubtitleTrackIndex())});
+    kept.chose_tracks(
+        tracksMedia_, languages_, choice_of(element_->AudioTracks(), element_->AudioTrackIndex()),
+        subtitles.empty() ? std::nullopt : std::optional{choice_of(subtitles, element_->SubtitleTrackIndex())});
     state_store::get().changed();
 }
 

@@ -120,11 +120,12 @@ void player_state::forget_position(std::string const& media) {
 }
 
 std::optional<player_state::place> player_state::tracks_for(std::string const& media,
-                                                             std::string const& languages) const {
+                                                            std::string const& languages) const {
     for (auto const& kept : positions)
         if (kept.media == media && kept.languages == languages && !languages.empty()) return kept;
     // Another episode: only where the languages say something, not for tracks without any.
-    bool named = std::any_of(languages.begin(), languages.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    bool named = std::any_of(languages.begin(), languages.end(),
+                             [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
     if (!named) return std::nullopt;
     for (auto const& kept : positions)
         if (kept.languages == languages) return kept;
@@ -135,9 +136,8 @@ void player_state::chose_tracks(std::string const& media, std::string const& lan
                                 std::optional<track_choice> const& subtitles) {
     // Each goes into a word of the file: what would not read back is not kept.
     std::optional<track_choice> readAudio, readSubtitles;
-    bool words = !languages.empty() && std::all_of(languages.begin(), languages.end(), [](char c) {
-        return std::isgraph(static_cast<unsigned char>(c));
-    });
+    bool words = !languages.empty() && std::all_of(languages.begin(), languages.end(),
+                                                   [](char c) { return std::isgraph(static_cast<unsigned char>(c)); });
     if (!words || audio.none || !parse_choice(word_of(audio), readAudio) || readAudio != audio ||
         !parse_choice(word_of(subtitles), readSubtitles) || readSubtitles != subtitles)
         return;

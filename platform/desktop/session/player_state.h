@@ -12,10 +12,10 @@ namespace platform::desktop {
 // with the same languages, plays the same: by its language and kind, and by its place among the
 // tracks only where it has no language.
 struct track_choice {
-    bool none = false;         // no subtitles
-    std::string language;      // as the track's tags write it ("deu"); empty when it has none
-    std::string kind;          // "track", "forced" or "file" (a subtitle file beside the media)
-    std::int32_t index = -1;   // its place among the tracks of its kind
+    bool none = false;        // no subtitles
+    std::string language;     // as the track's tags write it ("deu"); empty when it has none
+    std::string kind;         // "track", "forced" or "file" (a subtitle file beside the media)
+    std::int32_t index = -1;  // its place among the tracks of its kind
 
     bool operator==(track_choice const&) const = default;
 };
@@ -39,9 +39,9 @@ struct player_state {
     std::vector<std::string> recent;
 
     struct place {
-        std::string media;                      // its path or address, as the source names it
-        std::optional<std::int64_t> position;   // microseconds; none when it starts at the start
-        std::string languages;                  // its tracks' languages (track_languages); empty: none kept
+        std::string media;                     // its path or address, as the source names it
+        std::optional<std::int64_t> position;  // microseconds; none when it starts at the start
+        std::string languages;                 // its tracks' languages (track_languages); empty: none kept
         std::optional<track_choice> audio, subtitles;
     };
     std::vector<place> positions;  // latest first, each media once

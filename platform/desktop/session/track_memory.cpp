@@ -21,7 +21,8 @@ std::string kind_of(media::TrackInfo const& track) {
 
 }  // namespace
 
-std::string track_languages(std::vector<media::TrackInfo> const& audio, std::vector<media::TrackInfo> const& subtitles) {
+std::string track_languages(std::vector<media::TrackInfo> const& audio,
+                            std::vector<media::TrackInfo> const& subtitles) {
     auto joined = [](std::vector<media::TrackInfo> const& tracks) {
         std::string text;
         for (auto const& track : tracks) {
@@ -45,7 +46,8 @@ std::optional<std::int32_t> track_for(std::vector<media::TrackInfo> const& track
     if (choice.none) return -1;
     auto count = static_cast<std::int32_t>(tracks.size());
     if (choice.language.empty()) {
-        if (choice.index >= 0 && choice.index < count && language_of(tracks[static_cast<std::size_t>(choice.index)]).empty())
+        if (choice.index >= 0 && choice.index < count &&
+            language_of(tracks[static_cast<std::size_t>(choice.index)]).empty())
             return choice.index;
         return std::nullopt;
     }

@@ -15,7 +15,9 @@ int hex_digit(char c) {
     return -1;
 }
 
-bool valid_utf8(std::string const& text) { return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr); }
+bool valid_utf8(std::string const& text) {
+    return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+}
 
 // "%20" and the like as the characters they stand for; the text as written where that would give
 // a control character or no UTF-8, so the title never shows worse than the address.

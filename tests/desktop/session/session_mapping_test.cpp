@@ -255,7 +255,7 @@ TEST(DesktopPlayerState, KeepsTheTracksChosenPerMediaForTheLatestMedia) {
     state.chose_tracks("/srv/films/untagged.mp4", "?+?/?", track_choice{false, {}, "track", 1}, second);
     state.chose_tracks("/srv/films/sound.mp3", "eng/", track_choice{false, "eng", "track", -1}, std::nullopt);
     state.chose_tracks("/srv/bad.mkv", "eng deu/", german, off);  // would not read back: not kept
-    state.chose_tracks("/srv/bad.mkv", "eng/", off, off);        // sound is never off
+    state.chose_tracks("/srv/bad.mkv", "eng/", off, off);         // sound is never off
     state.chose_tracks("/srv/bad.mkv", "eng/", track_choice{false, "d e", "track", -1}, off);
     auto file = folder.path / "state";
     ASSERT_TRUE(state.write(file));
@@ -359,8 +359,8 @@ TEST(DesktopTrackMemory, ChoosesTheSameLanguageAndKindElseThePlace) {
         return info;
     };
     std::vector<platform::media::TrackInfo> const first{track(u"eng"), track(u"deu")};
-    std::vector<platform::media::TrackInfo> const subtitles{track(u"eng"), track(u"deu"), track(u"deu", true),
-                                                            track(u""), track(u"FR a"), track(u"eng", false, true)};
+    std::vector<platform::media::TrackInfo> const subtitles{track(u"eng"), track(u"deu"),  track(u"deu", true),
+                                                            track(u""),    track(u"FR a"), track(u"eng", false, true)};
     EXPECT_EQ(track_languages(first, subtitles), "eng+deu/eng+deu+deu+?+fra+eng");
     EXPECT_EQ(track_languages(first, {}), "eng+deu/");
     EXPECT_EQ(choice_of(first, 1), (track_choice{false, "deu", "track", -1}));
@@ -375,12 +375,12 @@ TEST(DesktopTrackMemory, ChoosesTheSameLanguageAndKindElseThePlace) {
         std::optional<std::int32_t> track;
     };
     for (auto const& [choice, found] : std::vector<Case>{
-             {{false, "deu", "track", -1}, 2},    // the same language and kind, wherever it is
+             {{false, "deu", "track", -1}, 2},  // the same language and kind, wherever it is
              {{false, "deu", "forced", -1}, 0},
-             {{false, "deu", "file", -1}, 0},     // no such kind: the language alone
+             {{false, "deu", "file", -1}, 0},  // no such kind: the language alone
              {{false, "eng", "track", -1}, 1},
              {{false, "fra", "track", -1}, std::nullopt},
-             {{true, {}, {}, -1}, -1},            // off
+             {{true, {}, {}, -1}, -1},                 // off
              {{false, "", "track", 1}, std::nullopt},  // that place has a language: not the same track
          })
         EXPECT_EQ(track_for(reordered, choice), found) << choice.language << ":" << choice.kind << " #" << choice.index;
