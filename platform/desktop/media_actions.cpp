@@ -41,4 +41,11 @@ void speed_by(media::MediaElement& element, int steps) {
     element.PlaybackRate(playback_speeds[index]);
 }
 
+void speed_nearest(media::MediaElement& element, double rate) {
+    if (std::isnan(rate)) return;
+    auto const* nearest = std::min_element(std::begin(playback_speeds), std::end(playback_speeds),
+                                           [&](double a, double b) { return std::abs(a - rate) < std::abs(b - rate); });
+    element.PlaybackRate(*nearest);
+}
+
 }  // namespace platform::desktop

@@ -19,5 +19,8 @@ void toggle_mute(media::MediaElement& element);
 inline constexpr double playback_speeds[] = {0.5, 0.75, 1, 1.25, 1.5, 2};
 // The next speed faster (`steps` > 0) or slower, stopping at the ends.
 void speed_by(media::MediaElement& element, int steps);
+// The speed offered nearest to `rate`, so that what the desktop asks for is one the bar and the
+// keys show; a rate that is not a number changes nothing.
+void speed_nearest(media::MediaElement& element, double rate);
 
 }  // namespace platform::desktop

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints what a desktop application shows, as its accessibility tree: one line per node, its depth,
-role, name, text, states (focused, showing, checked), its place on the screen (x,y,width,height),
-its description and the names of the nodes it is labelled by, tab-separated.
+role, name, text, states (focused, showing, checked, pressed, selected), its place on the screen
+(x,y,width,height), its description and the names of the nodes it is labelled by, tab-separated.
 Usage: accessible_tree.py APPLICATION-NAME
    or: accessible_tree.py --answer-ms PID
    or: accessible_tree.py --value APPLICATION-NAME NODE-NAME [NEW-VALUE]
@@ -37,6 +37,7 @@ STATES = {
     Atspi.StateType.SHOWING: "showing",
     Atspi.StateType.CHECKED: "checked",
     Atspi.StateType.PRESSED: "pressed",
+    Atspi.StateType.SELECTED: "selected",
 }
 
 

@@ -125,6 +125,82 @@ TEST_F(Controls, MprisDrivesPlaybackAndReportsIt) {
     EXPECT_TRUE(eventually([&] { return get("PlaybackStatus").find("'Stopped'") != std::string::npos; }));
 }
 
+// The desktop reads and sets the speed over MPRIS within the speeds the player has, and hears of
+// every change of it, the keys' too.
+TEST_F(Controls, MprisRateIsTheSpeedPlaying) {
+    auto mpris = [&](std::string const& call) {
+        return desktop
+            ->run(
+                "gdbus call --session --dest org.mpris.MediaPlayer2.tavolinquester --object-path "
+                "/org/mpris/MediaPlayer2 --method " +
+                    call,
+                10s)
+            .value_or("");
+    };
+    auto get = [&](std::string const& property) {
+        return mpris("org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player " + property);
+    };
+    auto set_rate = [&](std::string const& rate) {
+        mpris("org.freedesktop.DBus.Properties.Set org.mpris.MediaPlayer2.Player Rate \"<" + rate + ">\"");
+    };
+    auto heard = desktop->folder() / "mpris-monitor.log";
+    process monitor = desktop->start(
+        {"gdbus", "monitor", "--session", "--dest", "org.mpris.MediaPlayer2.tavolinquester"}, "mpris-monitor");
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(heard) && std::filesystem::file_size(heard) > 0; }))
+        << "the monitor never started";
+    auto signalled = [&](std::string const& what) {
+        std::ifstream in{heard};
+        std::string text{std::istreambuf_iterator<char>{in}, {}};
+        return text.find(what) != std::string::npos;
+    };
+
+    EXPECT_EQ(get("MinimumRate"), "(<0.5>,)\n");
+    EXPECT_EQ(get("MaximumRate"), "(<2.0>,)\n");
+    EXPECT_EQ(get("Rate"), "(<1.0>,)\n");
+    set_rate("1.4");  // between 1.25 and 1.5: the nearer one
+    EXPECT_TRUE(eventually([&] { return get("Rate") == "(<1.5>,)\n"; })) << get("Rate");
+    EXPECT_TRUE(eventually([&] { return find_text("1.5\u00d7").has_value(); })) << "the bar does not show 1.5\u00d7";
+    EXPECT_TRUE(eventually([&] { return signalled("'Rate': <1.5>"); })) << "no PropertiesChanged for the rate";
+    key("bracketright");  // the key one speed faster
+    EXPECT_TRUE(eventually([&] { return get("Rate") == "(<2.0>,)\n"; })) << get("Rate");
+    EXPECT_TRUE(eventually([&] { return signalled("'Rate': <2.0>"); })) << "the key's change was not told";
+    for (auto const& [asked, got] : {std::pair{"0.1", "(<0.5>,)\n"}, {"7.0", "(<2.0>,)\n"}, {"0.8", "(<0.75>,)\n"}}) {
+        set_rate(asked);
+        EXPECT_TRUE(eventually([&] { return get("Rate") == got; })) << asked << " gave " << get("Rate");
+    }
+}
+
+// A desktop's panel opens what it is given as the command line does, and names what plays; what
+// the player cannot take is refused, not answered as done.
+TEST_F(Controls, PlayerctlOpensAnAddressAndReadsItsMetadata) {
+    auto playerctl = [&](std::string const& arguments) {
+        return desktop->run("playerctl --player=tavolinquester " + arguments, 10s);
+    };
+    auto other = clip();
+    ASSERT_FALSE(other.empty());
+    ASSERT_TRUE(playerctl("open 'file://" + other.string() + "'")) << "playerctl could not open the clip";
+    EXPECT_TRUE(eventually([&] {
+        return playerctl("metadata --format '{{title}}|{{mpris:length}}'").value_or("") ==
+               other.filename().string() + "|2000000\n";
+    })) << playerctl("metadata").value_or("no metadata");
+    EXPECT_TRUE(eventually([&] { return playerctl("status").value_or("") == "Playing\n"; }));
+
+    auto open_uri = [&](std::string const& uri) {
+        return desktop->run(
+            "gdbus call --session --dest org.mpris.MediaPlayer2.tavolinquester --object-path "
+            "/org/mpris/MediaPlayer2 --method org.mpris.MediaPlayer2.Player.OpenUri '" +
+                uri + "'",
+            10s);
+    };
+    for (std::string uri : {"gopher://example.com/clip.mp4", "file:///nowhere/clip.mp4", "no address at all"})
+        EXPECT_FALSE(open_uri(uri)) << uri << " was answered as opened";
+    EXPECT_FALSE(dialog_showing()) << "a refused address still reached the window";
+    EXPECT_EQ(playerctl("metadata title").value_or(""), other.filename().string() + "\n") << "what plays changed";
+    EXPECT_TRUE(open_uri("file://" + long_clip().string()));
+    EXPECT_TRUE(
+        eventually([&] { return playerctl("metadata title").value_or("") == long_clip().filename().string() + "\n"; }));
+}
+
 TEST_F(Controls, AControlsTooltipSaysWhatItDoes) {
     for (std::string name : {"Mute", "Full screen"}) {
         auto button = control(name);
@@ -688,6 +764,89 @@ TEST_F(KeptState, VolumeMuteTheWindowsSizeAndTheAddressesOutliveTheRun) {
     key("Return");
     ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the address from the list did not open";
     EXPECT_TRUE(eventually([&] { return control("Unmute").has_value(); })) << "the player forgot it was muted";
+}
+
+// Only an address that opened is kept: one that failed to open is not offered again.
+TEST_F(KeptState, OnlyAnAddressThatOpenedIsKept) {
+    key("ctrl+l");
+    ASSERT_TRUE(eventually([&] { return find_role("text", "focused").has_value(); }))
+        << "Ctrl+L did not take the focus to the address box";
+    key("End shift+Home BackSpace");
+    ASSERT_TRUE(eventually([&] { return ready_for_keys(); })) << "the address box was not emptied";
+    std::string missing = (clip_folder() / "no such clip.mp4").string();
+    type(missing);
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return dialog_showing(); })) << "no dialog for a missing file";
+    auto close = find_text("Close");
+    ASSERT_TRUE(close);
+    click(*close);
+    ASSERT_TRUE(eventually([&] { return !dialog_showing(); }));
+    restart();
+    if (HasFatalFailure()) return;
+    EXPECT_NE(state_text().find("\nrecent " + playing().string() + "\n"), std::string::npos) << state_text();
+    EXPECT_EQ(state_text().find("no such clip"), std::string::npos) << "an address that failed was kept";
+}
+
+// The empty box offers the addresses entered before when it gets the focus or Down is pressed in
+// it, each by its name in a list a screen reader reads, and the list's last entry empties it, in
+// the state file too.
+TEST_F(KeptState, TheEmptyBoxOffersTheAddressesAndTheListsLastEntryClearsThem) {
+    restart();
+    if (HasFatalFailure()) return;
+    auto rows = [&] {
+        std::vector<accessible> found;
+        bool inList = false;
+        int depth = 0;
+        for (auto const& node : tree()) {
+            if (inList && node.depth <= depth) inList = false;
+            if (node.name == "Addresses entered before") {
+                inList = true;
+                depth = node.depth;
+                EXPECT_EQ(node.role, "list");
+            } else if (inList && node.role == "list item") {
+                found.push_back(node);
+            }
+        }
+        return found;
+    };
+    auto row_names = [&] {
+        std::vector<std::string> names;
+        for (auto const& row : rows()) names.push_back(row.name);
+        return names;
+    };
+    auto rows_said = [&] {
+        std::string said;
+        for (auto const& row : rows()) said += "[" + row.name + ": " + row.states + "] ";
+        return said;
+    };
+    std::vector<std::string> const offered{playing().string(), "Clear recent addresses"};
+    EXPECT_TRUE(eventually([&] { return row_names() == offered; }))
+        << "the empty focused box offers " << ::testing::PrintToString(row_names());
+    key("Escape");
+    EXPECT_TRUE(eventually([&] { return rows().empty(); })) << "Esc left the list";
+    key("Down");
+    EXPECT_TRUE(eventually([&] { return row_names() == offered; })) << "Down did not offer them";
+    key("Down");
+    EXPECT_TRUE(eventually([&] {
+        auto focused = find_role("text", "focused");
+        auto shown = rows();
+        return focused && focused->text == playing().string() && shown.size() == 2 && shown[0].has("selected");
+    })) << "Down did not choose the address: "
+        << rows_said();
+    key("Down");
+    EXPECT_TRUE(eventually([&] {
+        auto shown = rows();
+        return ready_for_keys() && shown.size() == 2 && shown[1].has("selected") && !shown[0].has("selected");
+    })) << "Down did not choose the last entry, with the box as it was: "
+        << rows_said();
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return rows().empty(); })) << "the list stayed";
+    EXPECT_TRUE(eventually([&] { return state_text().find("\nrecent ") == std::string::npos; }))
+        << "the state file still has them: " << state_text();
+    EXPECT_TRUE(pane_showing()) << "Enter on the last entry opened something";
+    EXPECT_FALSE(dialog_showing());
+    key("Down");
+    EXPECT_TRUE(rows().empty()) << "the list came back: " << ::testing::PrintToString(row_names());
 }
 
 TEST_F(KeptState, ABrokenStateFileGivesTheDefaults) {

@@ -259,6 +259,27 @@ TEST_F(PlayerWindow, AnAudioOnlyClipWithoutATitleIsNamedByItsFile) {
         << "the window is not named after the file";
 }
 
+// A stream without a title tag is named by the last part of its address's path, in the window's
+// title and over MPRIS, not by its server alone.
+TEST_F(PlayerWindow, AStreamIsNamedByTheLastPartOfItsAddress) {
+    ASSERT_FALSE(long_clip().empty());
+    test_support::loopback_http_server server{long_clip().parent_path()};
+    type(server.url(long_clip().filename().string()));
+    key("Return");
+    std::string const name = long_clip().filename().string();
+    EXPECT_TRUE(eventually(
+        [&] {
+            return desktop->run("xdotool getwindowname " + window_id().value_or("none")).value_or("") ==
+                   name + " \u2014 Tavolinquester\n";
+        },
+        20s))
+        << "the window is named " << desktop->run("xdotool getwindowname " + window_id().value_or("none")).value_or("");
+    EXPECT_TRUE(eventually([&] {
+        return desktop->run("playerctl --player=tavolinquester metadata title", 10s).value_or("") == name + "\n";
+    })) << "MPRIS names it "
+        << desktop->run("playerctl --player=tavolinquester metadata title", 10s).value_or("nothing");
+}
+
 TEST_F(PlayerWindow, AConnectionCutHalfwayEndsInTheFailureDialog) {
     ASSERT_FALSE(long_clip().empty());
     test_support::loopback_http_server server{long_clip().parent_path()};

@@ -155,6 +155,65 @@ TEST_F(PlayerTracks, ASubtitleShowsAtItsTimeClearOfTheBarAndFollowsTheChoice) {
     EXPECT_TRUE(eventually([&] { return find_text("Second subtitle").has_value(); }, 20s));
 }
 
+// The tracks chosen are kept for the next run: another clip with the same languages (the next
+// episode) plays the German sound and no subtitles, as they were chosen for the first.
+TEST_F(PlayerTracks, TheNextClipOfTheSameLanguagesGetsTheTracksChosen) {
+    auto const& next = [] {
+        static std::filesystem::path const made = [] {
+            auto srt = clip_folder() / "next-episode-source.srt";  // not beside the clip under its name
+            std::string command =
+                "printf '1\\n00:00:00,500 --> 00:00:12,000\\nNext episode subtitle\\n' > '" + srt.string() + "'";
+            if (std::system(command.c_str()) != 0) return std::filesystem::path{};
+            return make_clip("next-episode.mkv",
+                             "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=330 "
+                             "-f lavfi -i sine=frequency=660 -i '" +
+                                 srt.string() +
+                                 "' -t 12 -map 0:v -map 1:a -map 2:a -map 3:s -c:v libx264 -preset veryfast "
+                                 "-pix_fmt yuv420p -c:a aac -c:s srt -metadata:s:a:0 language=eng "
+                                 "-metadata:s:a:0 title=English -metadata:s:a:1 language=deu "
+                                 "-metadata:s:a:1 title=Deutsch -metadata:s:s:0 language=eng "
+                                 "-disposition:a:0 default -disposition:a:1 0 -disposition:s:0 default");
+        }();
+        return made;
+    }();
+    ASSERT_FALSE(next.empty()) << "ffmpeg could not make the second clip";
+    auto checked = [&] {
+        std::vector<std::string> names;
+        for (auto const& node : tree())
+            if (is_choice(node) && node.has("checked")) names.push_back(node.name);
+        return names;
+    };
+    open(tracks_clip());
+    ASSERT_TRUE(eventually([&] { return find_text("Quillmark subtitle").has_value(); }, 20s))
+        << "the subtitle never showed";
+    key("numbersign");
+    ASSERT_TRUE(eventually([&] { return find_text("Audio: High").has_value(); })) << "# did not take the German track";
+    key("v");
+    ASSERT_TRUE(eventually([&] { return gone("Quillmark subtitle"); })) << "v left the subtitle up";
+
+    key("ctrl+q");
+    ASSERT_EQ(player.wait(20s), 0) << "the player did not end on Ctrl+Q";
+    player = desktop->start({E2E_PLAYER}, "player-again");
+    ASSERT_TRUE(eventually([&] { return window_id().has_value() && pane_showing(); }, 20s)) << "no window appeared";
+    ASSERT_TRUE(eventually([&] { return ready_for_keys(); }, 20s)) << "the address box never took the focus";
+    open(next);
+    ASSERT_TRUE(eventually([&] { return time_played() >= 1; }, 20s)) << "the second clip did not play";
+    EXPECT_TRUE(gone("Next episode subtitle")) << "its subtitles show: they were off for the first";
+    auto menu = find_text("Tracks and speed");
+    ASSERT_TRUE(menu);
+    click(*menu);
+    std::vector<std::string> chosen;
+    EXPECT_TRUE(eventually([&] {
+        chosen = checked();
+        auto has = [&](std::string const& part) {
+            return std::any_of(chosen.begin(), chosen.end(),
+                               [&](auto const& name) { return name.find(part) != std::string::npos; });
+        };
+        return has("Deutsch") && has("Off") && !has("English");
+    })) << "chosen: "
+        << ::testing::PrintToString(chosen);
+}
+
 // J steps through the subtitle tracks and then to none, as in mpv; with one track: off, then on.
 TEST_F(PlayerTracks, JStepsThroughTheSubtitleTracksAndOff) {
     open(tracks_clip());

@@ -38,8 +38,8 @@ std::vector<std::string> matching_addresses(std::vector<std::string> const& rece
     return starting;
 }
 
-address_suggestions::address_suggestions(GtkWidget* entry)
-    : entry_{entry}, popover_{gtk_popover_new()}, list_{gtk_list_box_new()} {
+address_suggestions::address_suggestions(GtkWidget* entry, std::function<void()> clear_recent)
+    : entry_{entry}, clearRecent_{std::move(clear_recent)}, popover_{gtk_popover_new()}, list_{gtk_list_box_new()} {
     gtk_popover_set_autohide(GTK_POPOVER(popover_), FALSE);  // no grab: the keys stay with the box
     gtk_popover_set_has_arrow(GTK_POPOVER(popover_), FALSE);
     gtk_popover_set_position(GTK_POPOVER(popover_), GTK_POS_BOTTOM);
@@ -64,9 +64,14 @@ void address_suggestions::text_changed(std::vector<std::string> const& recent) {
     show(matching_addresses(recent, gtk_editable_get_text(GTK_EDITABLE(entry_))));
 }
 
+void address_suggestions::focused(std::vector<std::string> const& recent) {
+    if (*gtk_editable_get_text(GTK_EDITABLE(entry_)) == '\0') show(recent);
+}
+
 void address_suggestions::show(std::vector<std::string> const& addresses) {
     shown_ = addresses;
     selected_ = -1;
+    typed_ = gtk_editable_get_text(GTK_EDITABLE(entry_));
     while (GtkWidget* child = gtk_widget_get_first_child(list_)) gtk_list_box_remove(GTK_LIST_BOX(list_), child);
     for (auto const& address : shown_) {
         GtkWidget* label = gtk_label_new(address.c_str());
@@ -74,11 +79,19 @@ void address_suggestions::show(std::vector<std::string> const& addresses) {
         gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
         gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
         gtk_list_box_append(GTK_LIST_BOX(list_), label);
+        accessible_label(gtk_widget_get_parent(label), address);  // the row is what a reader names
     }
-    if (shown_.empty())
+    if (shown_.empty()) {
         gtk_popover_popdown(GTK_POPOVER(popover_));
-    else
-        gtk_popover_popup(GTK_POPOVER(popover_));
+        return;
+    }
+    std::string clear_text = foundation::translated("Clear recent addresses");
+    GtkWidget* clear = gtk_label_new(clear_text.c_str());
+    gtk_label_set_xalign(GTK_LABEL(clear), 0);
+    gtk_widget_add_css_class(clear, "dim-label");  // not an address: set apart from them
+    gtk_list_box_append(GTK_LIST_BOX(list_), clear);
+    accessible_label(gtk_widget_get_parent(clear), clear_text);
+    gtk_popover_popup(GTK_POPOVER(popover_));
 }
 
 void address_suggestions::hide() {
@@ -87,34 +100,62 @@ void address_suggestions::hide() {
     gtk_popover_popdown(GTK_POPOVER(popover_));
 }
 
+void address_suggestions::clear() {
+    hide();
+    if (clearRecent_) clearRecent_();
+    choosing_ = true;
+    gtk_editable_set_text(GTK_EDITABLE(entry_), typed_.c_str());
+    choosing_ = false;
+}
+
 void address_suggestions::choose(int row) {
-    if (row < 0 || row >= static_cast<int>(shown_.size())) return;
+    if (row < 0 || row >= rows()) return;
     selected_ = row;
     gtk_list_box_select_row(GTK_LIST_BOX(list_), gtk_list_box_get_row_at_index(GTK_LIST_BOX(list_), row));
+    // The last entry is no address: the box shows what was typed meanwhile.
+    std::string const& text = clear_chosen() ? typed_ : shown_[static_cast<std::size_t>(row)];
     choosing_ = true;
-    gtk_editable_set_text(GTK_EDITABLE(entry_), shown_[static_cast<std::size_t>(row)].c_str());
+    gtk_editable_set_text(GTK_EDITABLE(entry_), text.c_str());
     gtk_editable_set_position(GTK_EDITABLE(entry_), -1);
     choosing_ = false;
 }
 
-bool address_suggestions::key_pressed(guint keyval) {
-    if (shown_.empty()) return false;
+bool address_suggestions::key_pressed(guint keyval, std::vector<std::string> const& recent) {
+    bool down = keyval == GDK_KEY_Down || keyval == GDK_KEY_KP_Down;
+    if (shown_.empty()) {
+        if (!down) return false;
+        std::string typed = gtk_editable_get_text(GTK_EDITABLE(entry_));
+        show(typed.empty() ? recent : matching_addresses(recent, typed));
+        return !shown_.empty();
+    }
     switch (keyval) {
         case GDK_KEY_Down:
-        case GDK_KEY_KP_Down: choose(std::min(selected_ + 1, static_cast<int>(shown_.size()) - 1)); return true;
+        case GDK_KEY_KP_Down: choose(std::min(selected_ + 1, rows() - 1)); return true;
         case GDK_KEY_Up:
         case GDK_KEY_KP_Up: choose(std::max(selected_ - 1, 0)); return true;
         case GDK_KEY_Escape: hide(); return true;
         case GDK_KEY_Return:
-        case GDK_KEY_KP_Enter: hide(); return false;  // Enter is the box's, to open what it holds
+        case GDK_KEY_KP_Enter: return false;  // Enter is seen as it is released (entered)
         default: return false;
     }
+}
+
+bool address_suggestions::entered() {
+    if (clear_chosen()) {
+        clear();
+        return true;
+    }
+    hide();
+    return false;  // the box's, to open what it holds
 }
 
 void address_suggestions::on_row_activated(GtkListBoxRow* row) {
     int index = gtk_list_box_row_get_index(row);
     choose(index);
-    hide();
+    if (clear_chosen())
+        clear();
+    else
+        hide();
     gtk_widget_grab_focus(entry_);
 }
 

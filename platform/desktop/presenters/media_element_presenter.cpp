@@ -8,6 +8,7 @@
 #include "platform/desktop/media_actions.h"
 #include "platform/desktop/picture/video_paintable.h"
 #include "platform/desktop/session/state_store.h"
+#include "platform/desktop/session/track_memory.h"
 #include "platform/desktop/session/window_title.h"
 #include "platform/foundation/translation.h"
 #include "platform/storage/file_open_picker.h"
@@ -195,6 +196,7 @@ void media_element_presenter::changed(std::u16string_view property) {
     }
     // Subtitles turned off by hand come back with the same track.
     if (property == u"Tracks" && element_->SubtitleTrackIndex() >= 0) lastSubtitles_ = element_->SubtitleTrackIndex();
+    if (property == u"Tracks") choose_kept_tracks();
     if (property == u"Volume" || property == u"IsMuted") {
         player_state& kept = state_store::get().state();
         kept.volume = element_->Volume();
@@ -206,10 +208,12 @@ void media_element_presenter::changed(std::u16string_view property) {
     if (state == media::MediaElementState::Opening || state == media::MediaElementState::Closed) {
         remember_place();  // of the media before
         playing_.clear();
+        tracksMedia_.clear();
         resumeChecked_ = false;
         offer_start_over(false);
     } else if (!resumeChecked_) {
         resumeChecked_ = true;
+        remember_opened(element_->source().get());  // an address entered for it is kept now
         resume_where_left();
     }
     // Paused or stopped, nothing moves: no frame is followed (what a seek shows comes by itself).
@@ -378,6 +382,41 @@ void media_element_presenter::remember_place() {
         kept.forget_position(playing_);
     else
         kept.left_at(playing_, lastPosition_);
+    state_store::get().changed();
+}
+
+// Once the media's tracks are known, those chosen last time for it, or for the last media of the
+// same languages, are chosen again; later choices are kept. Live streams (no length) are not kept.
+void media_element_presenter::choose_kept_tracks() {
+    if (!tracksMedia_.empty()) {
+        keep_tracks();  // chosen anew
+        return;
+    }
+    auto const& description = element_->description();
+    auto const& audio = element_->AudioTracks();
+    auto const& subtitles = element_->SubtitleTracks();
+    std::string media = utf8(description.name);
+    if (media.empty() || description.durationMicroseconds <= 0 || audio.empty()) return;
+    languages_ = track_languages(audio, subtitles);
+    tracksMedia_ = media;  // what the choices below change is kept as it comes
+    if (auto kept = state_store::get().state().tracks_for(media, languages_)) {
+        if (auto index = kept->audio ? track_for(audio, *kept->audio) : std::nullopt;
+            index && *index >= 0 && *index != element_->AudioTrackIndex())
+            element_->AudioTrackIndex(*index);
+        if (auto index = kept->subtitles && !subtitles.empty() ? track_for(subtitles, *kept->subtitles) : std::nullopt;
+            index && *index != element_->SubtitleTrackIndex())
+            element_->SubtitleTrackIndex(*index);
+    }
+    keep_tracks();
+}
+
+void media_element_presenter::keep_tracks() {
+    if (tracksMedia_.empty() || element_->AudioTrackIndex() < 0) return;
+    auto const& subtitles = element_->SubtitleTracks();
+    player_state& kept = state_store::get().state();
+    kept.chose_tracks(
+        tracksMedia_, languages_, choice_of(element_->AudioTracks(), element_->AudioTrackIndex()),
+        subtitles.empty() ? std::nullopt : std::optional{choice_of(subtitles, element_->SubtitleTrackIndex())});
     state_store::get().changed();
 }
 

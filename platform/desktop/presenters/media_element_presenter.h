@@ -67,6 +67,8 @@ private:
     void tell(std::string const& what);
     void resume_where_left();
     void remember_place();
+    void choose_kept_tracks();
+    void keep_tracks();
     void offer_start_over(bool shown);
     void on_start_over();
     bool video_playing();
@@ -96,6 +98,9 @@ private:
     bool resumeChecked_ = false;
     std::vector<std::string> pendingSubtitles_;  // for the media being opened
     bool pendingOpening_ = false;                // that media is opening
+    // The tracks chosen are kept per media, and chosen again for it or the next of its languages.
+    std::string tracksMedia_;  // the media whose choice is kept as it changes; empty: none
+    std::string languages_;    // its tracks' languages
     // Work posted from the playback thread checks it: the presenter may have gone by then.
     std::shared_ptr<media_element_presenter*> alive_ = std::make_shared<media_element_presenter*>(
         this);  // a source is opening: the area takes the focus once it plays

@@ -15,10 +15,11 @@ text_box_presenter::text_box_presenter(com_ptr<xaml::TextBox> const& control)
     gtk_widget_add_controller(widget(), keys_);
     keyReleased_ = connect<&text_box_presenter::on_key_released>(keys_, "key-released", this);
     keyPressed_ = connect<&text_box_presenter::on_key_pressed>(keys_, "key-pressed", this);
-    suggestions_ = std::make_unique<address_suggestions>(widget());
+    suggestions_ = std::make_unique<address_suggestions>(widget(), [] { forget_recent(); });
     GtkEventController* focus = gtk_event_controller_focus_new();
     gtk_widget_add_controller(widget(), focus);
     focusLeft_ = connect<&text_box_presenter::on_focus_left>(focus, "leave", this);
+    focusEntered_ = connect<&text_box_presenter::on_focus_entered>(focus, "enter", this);
     show_text();
     show_placeholder();
     changed_ = connect<&text_box_presenter::on_changed>(widget(), "changed", this);
@@ -49,13 +50,16 @@ void text_box_presenter::on_changed() {
 }
 
 gboolean text_box_presenter::on_key_pressed(guint keyval, guint, GdkModifierType) {
-    return suggestions_->key_pressed(keyval);
+    return suggestions_->key_pressed(keyval, state_store::get().state().recent);
 }
 
 void text_box_presenter::on_focus_left() { suggestions_->hide(); }
 
+void text_box_presenter::on_focus_entered() { suggestions_->focused(state_store::get().state().recent); }
+
 void text_box_presenter::on_key_released(guint keyval, guint, GdkModifierType) {
     xaml::VirtualKey key = virtual_key_for(keyval);  // None for a key without a virtual key
+    if (key == xaml::VirtualKey::Enter && suggestions_->entered()) return;  // the list's last entry
     com_ptr<xaml::TextBox> control = control_;       // a handler may replace the page, and this presenter with it
     bool taken = control->raise_key_up(key);
     if (key == xaml::VirtualKey::Enter && taken) remember_entered(control->Text().to_utf8());

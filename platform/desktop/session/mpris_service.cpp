@@ -4,8 +4,10 @@
 #include <string>
 
 #include "platform/desktop/media_actions.h"
+#include "platform/desktop/session/state_store.h"
 #include "platform/desktop/session/window_title.h"
 #include "platform/foundation/translation.h"
+#include "platform/xaml/address_entry.h"
 #include "platform/xaml/element_tree.h"
 #include "platform/xaml/window.h"
 
@@ -82,6 +84,29 @@ char const* status_of(media::MediaElementState state) {
     }
 }
 
+constexpr char const* uri_schemes[] = {"file", "http", "https", "rtsp", "rtmp", "udp", "srt"};
+constexpr double slowest_rate = playback_speeds[0];
+constexpr double fastest_rate = playback_speeds[std::size(playback_speeds) - 1];
+
+// Why the player cannot take this address from the desktop; empty when it can. Only what fails at
+// once is caught here: a server that does not answer fails later, in the window, as a typed one does.
+std::string refusal_of(char const* uri) {
+    char* scheme = g_uri_parse_scheme(uri);
+    if (!scheme) return foundation::translated("That is not an address.");
+    std::string lower{scheme};
+    g_free(scheme);
+    for (char& c : lower) c = g_ascii_tolower(c);
+    if (std::find(std::begin(uri_schemes), std::end(uri_schemes), lower) == std::end(uri_schemes))
+        return foundation::translated_with("The player cannot open %s addresses.", {lower});
+    if (lower == "file") {
+        char* path = g_filename_from_uri(uri, nullptr, nullptr);
+        bool present = path && g_file_test(path, G_FILE_TEST_IS_REGULAR);
+        g_free(path);
+        if (!present) return foundation::translated("There is no such file.");
+    }
+    return {};
+}
+
 GVariant* strings(std::initializer_list<char const*> values) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));
@@ -131,6 +156,8 @@ void mpris_service::changed(std::u16string_view property) {
         tell_changed({"Metadata"});
     } else if (property == u"Volume" || property == u"IsMuted") {
         tell_changed({"Volume"});
+    } else if (property == u"PlaybackRate") {
+        tell_changed({"Rate"});
     }
 }
 
@@ -156,12 +183,9 @@ GVariant* mpris_service::metadata() {
     g_variant_builder_add(&entries, "{sv}", "mpris:trackid", g_variant_new_object_path(track().c_str()));
     if (element_ && has_media(element_->CurrentState())) {
         auto const& description = element_->description();
-        std::string title = window_title(element_->CurrentState(), description);
-        // The window's title less the player's name: the media's own.
-        std::string suffix = std::string{" \u2014 "} + player_name;
-        if (title.size() > suffix.size() && title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0)
-            g_variant_builder_add(&entries, "{sv}", "xesam:title",
-                                  g_variant_new_string(title.substr(0, title.size() - suffix.size()).c_str()));
+        // Named as the window's title names it.
+        if (std::string title = media_title(description); !title.empty())
+            g_variant_builder_add(&entries, "{sv}", "xesam:title", g_variant_new_string(title.c_str()));
         if (description.durationMicroseconds > 0)
             g_variant_builder_add(&entries, "{sv}", "mpris:length",
                                   g_variant_new_int64(description.durationMicroseconds));
@@ -193,7 +217,12 @@ GVariant* mpris_service::property(char const* interface, char const* name) {
         if (is == "HasTrackList") return g_variant_new_boolean(FALSE);
         if (is == "Identity") return g_variant_new_string(player_name);
         if (is == "DesktopEntry") return g_variant_new_string("org.tavolinquester.Player");
-        if (is == "SupportedUriSchemes") return strings({"file", "http", "https", "rtsp", "rtmp", "udp", "srt"});
+        if (is == "SupportedUriSchemes") {
+            GVariantBuilder schemes;
+            g_variant_builder_init(&schemes, G_VARIANT_TYPE("as"));
+            for (char const* scheme : uri_schemes) g_variant_builder_add(&schemes, "s", scheme);
+            return g_variant_builder_end(&schemes);
+        }
         if (is == "SupportedMimeTypes")
             return strings({"video/mp4", "video/webm", "video/x-matroska", "audio/mpeg", "audio/ogg", "audio/flac",
                             "application/vnd.apple.mpegurl"});
@@ -201,7 +230,9 @@ GVariant* mpris_service::property(char const* interface, char const* name) {
     }
     auto state = element_ ? element_->CurrentState() : media::MediaElementState::Closed;
     if (is == "PlaybackStatus") return g_variant_new_string(status_of(state));
-    if (is == "Rate" || is == "MinimumRate" || is == "MaximumRate") return g_variant_new_double(1.0);
+    if (is == "Rate") return g_variant_new_double(element_ ? element_->PlaybackRate() : 1.0);
+    if (is == "MinimumRate") return g_variant_new_double(slowest_rate);
+    if (is == "MaximumRate") return g_variant_new_double(fastest_rate);
     if (is == "Metadata") return metadata();
     if (is == "Volume") return g_variant_new_double(element_ && !element_->IsMuted() ? element_->Volume() : 0.0);
     if (is == "Position") return g_variant_new_int64(element_ && has_media(state) ? element_->Position() : 0);
@@ -218,6 +249,22 @@ void mpris_service::call(char const* interface, char const* method, GVariant* pa
     if (std::string_view{interface} == root_interface) {
         if (is == "Raise") gtk_window_present(window_);
         if (is == "Quit" && quit_) quit_();
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        return;
+    }
+    if (is == "OpenUri") {
+        char const* uri = nullptr;
+        g_variant_get(parameters, "(&s)", &uri);
+        std::string refusal = refusal_of(uri);
+        // As the command line opens it: typed into the address box and entered, kept once it opens.
+        if (refusal.empty() && !xaml::enter_address(hstring::from_utf8(uri)))
+            refusal = foundation::translated("The window shows no address box.");
+        if (!refusal.empty()) {
+            g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
+                                                       refusal.c_str());
+            return;
+        }
+        remember_entered(uri);
         g_dbus_method_invocation_return_value(invocation, nullptr);
         return;
     }
@@ -251,7 +298,7 @@ void mpris_service::call(char const* interface, char const* method, GVariant* pa
                                           g_variant_new("(x)", static_cast<gint64>(position)), nullptr);
         }
     }
-    // Next, Previous and OpenUri, and what cannot apply now, do nothing.
+    // Next and Previous, and what cannot apply now, do nothing.
     g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
@@ -287,7 +334,11 @@ gboolean mpris_service::on_set_property(GDBusConnection*, char const*, char cons
         service->element_->Volume(volume);
         return TRUE;
     }
-    if (std::string_view{interface} == player_interface && is == "Rate") return TRUE;  // one rate only
+    if (std::string_view{interface} == player_interface && is == "Rate" && service->element_) {
+        // Within the speeds the player has, the one offered nearest; the element tells the change.
+        speed_nearest(*service->element_, std::clamp(g_variant_get_double(value), slowest_rate, fastest_rate));
+        return TRUE;
+    }
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_PROPERTY_READ_ONLY, "%s cannot be set", name);
     return FALSE;
 }

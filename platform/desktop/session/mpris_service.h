@@ -14,9 +14,10 @@ namespace platform::desktop {
 
 // MPRIS 2 on the session bus (org.mpris.MediaPlayer2.tavolinquester), so that media keys and the
 // desktop's panels drive the player: org.mpris.MediaPlayer2 (Raise, Quit, Identity) and its .Player
-// (PlayPause, Play, Pause, Stop, Seek, SetPosition, PlaybackStatus, Position, Metadata with the
-// title, artist, album, length and the cover's file, Volume), with PropertiesChanged and Seeked as
-// playback changes. It acts on the window's first media element, as the playback keys do.
+// (PlayPause, Play, Pause, Stop, Seek, SetPosition, OpenUri, PlaybackStatus, Position, Metadata with
+// the title, artist, album, length and the cover's file, Volume, Rate within the speeds the player
+// has), with PropertiesChanged and Seeked as playback changes, whatever changed it. It acts on the
+// window's first media element, as the playback keys do; OpenUri opens as the command line does.
 class mpris_service {
 public:
     mpris_service(GDBusConnection* connection, GtkWindow* window, std::function<void()> quit);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -41,6 +42,68 @@ void player_state::entered(std::string const& address) {
     if (recent.size() > most_recent) recent.resize(most_recent);
 }
 
+namespace {
+
+// The media's record, made first among them (the latest), or null when it cannot be kept.
+player_state::place* record_of(std::vector<player_state::place>& places, std::string const& media) {
+    if (!keepable(media)) return nullptr;
+    auto found = std::find_if(places.begin(), places.end(), [&](auto const& kept) { return kept.media == media; });
+    player_state::place record = found == places.end() ? player_state::place{media, {}, {}, {}, {}} : *found;
+    if (found != places.end()) places.erase(found);
+    places.insert(places.begin(), std::move(record));
+    if (places.size() > player_state::most_media) places.resize(player_state::most_media);
+    return &places.front();
+}
+
+// A choice as one word of the file: "off", "deu:track", "#2:forced" (no language: by its index).
+std::string word_of(std::optional<track_choice> const& choice) {
+    if (!choice) return "-";
+    if (choice->none) return "off";
+    return (choice->language.empty() ? "#" + std::to_string(choice->index) : choice->language) + ":" + choice->kind;
+}
+
+bool word_part(std::string const& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+}
+
+bool parse_choice(std::string const& word, std::optional<track_choice>& choice) {
+    choice.reset();
+    if (word == "-") return true;
+    if (word == "off") {
+        choice = track_choice{true, {}, {}, -1};
+        return true;
+    }
+    auto colon = word.find(':');
+    if (colon == std::string::npos) return false;
+    track_choice read;
+    std::string which = word.substr(0, colon);
+    read.kind = word.substr(colon + 1);
+    if (read.kind != "track" && read.kind != "forced" && read.kind != "file") return false;
+    if (which.size() > 1 && which.front() == '#') {
+        if (!parse(which.substr(1), read.index) || read.index < 0) return false;
+    } else if (!word_part(which)) {
+        return false;
+    } else {
+        read.language = which;
+    }
+    choice = read;
+    return true;
+}
+
+// The media's record while the file is read: the lines come latest first, each media's together.
+player_state::place* read_record(std::vector<player_state::place>& places, std::string const& media) {
+    if (!keepable(media)) return nullptr;
+    for (auto& kept : places)
+        if (kept.media == media) return &kept;
+    if (places.size() >= player_state::most_media) return nullptr;
+    places.push_back({media, {}, {}, {}, {}});
+    return &places.back();
+}
+
+}  // namespace
+
 std::optional<std::int64_t> player_state::position_of(std::string const& media) const {
     for (auto const& kept : positions)
         if (kept.media == media) return kept.position;
@@ -48,16 +111,44 @@ std::optional<std::int64_t> player_state::position_of(std::string const& media) 
 }
 
 void player_state::left_at(std::string const& media, std::int64_t position) {
-    if (!keepable(media)) return;
-    forget_position(media);
-    positions.insert(positions.begin(), place{media, std::max<std::int64_t>(0, position)});
-    if (positions.size() > most_positions) positions.resize(most_positions);
+    if (auto* record = record_of(positions, media)) record->position = std::max<std::int64_t>(0, position);
 }
 
 void player_state::forget_position(std::string const& media) {
-    positions.erase(
-        std::remove_if(positions.begin(), positions.end(), [&](place const& kept) { return kept.media == media; }),
-        positions.end());
+    for (auto& kept : positions)
+        if (kept.media == media) kept.position.reset();
+    positions.erase(std::remove_if(positions.begin(), positions.end(),
+                                   [&](place const& kept) { return !kept.position && kept.languages.empty(); }),
+                    positions.end());
+}
+
+std::optional<player_state::place> player_state::tracks_for(std::string const& media,
+                                                            std::string const& languages) const {
+    for (auto const& kept : positions)
+        if (kept.media == media && kept.languages == languages && !languages.empty()) return kept;
+    // Another episode: only where the languages say something, not for tracks without any.
+    bool named = std::any_of(languages.begin(), languages.end(),
+                             [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    if (!named) return std::nullopt;
+    for (auto const& kept : positions)
+        if (kept.languages == languages) return kept;
+    return std::nullopt;
+}
+
+void player_state::chose_tracks(std::string const& media, std::string const& languages, track_choice const& audio,
+                                std::optional<track_choice> const& subtitles) {
+    // Each goes into a word of the file: what would not read back is not kept.
+    std::optional<track_choice> readAudio, readSubtitles;
+    bool words = !languages.empty() && std::all_of(languages.begin(), languages.end(),
+                                                   [](char c) { return std::isgraph(static_cast<unsigned char>(c)); });
+    if (!words || audio.none || !parse_choice(word_of(audio), readAudio) || readAudio != audio ||
+        !parse_choice(word_of(subtitles), readSubtitles) || readSubtitles != subtitles)
+        return;
+    if (auto* record = record_of(positions, media)) {
+        record->languages = languages;
+        record->audio = audio;
+        record->subtitles = subtitles;
+    }
 }
 
 std::filesystem::path player_state::default_file() {
@@ -107,8 +198,23 @@ player_state player_state::read(std::filesystem::path const& file) {
             auto gap = rest.find(' ');
             std::int64_t position = 0;
             if (gap == std::string::npos || !parse(rest.substr(0, gap), position) || position < 0) return state;
-            std::string media = rest.substr(gap + 1);
-            if (keepable(media) && read.positions.size() < most_positions) read.positions.push_back({media, position});
+            if (auto* record = read_record(read.positions, rest.substr(gap + 1))) record->position = position;
+        } else if (key == "tracks") {
+            // tracks LANGUAGES AUDIO SUBTITLES MEDIA
+            std::istringstream fields{rest};
+            std::string languages, audio, subtitles;
+            if (!(fields >> languages >> audio >> subtitles) || fields.get() != ' ') return state;
+            std::string media;
+            std::getline(fields, media);
+            std::optional<track_choice> audioChoice, subtitleChoice;
+            if (!parse_choice(audio, audioChoice) || !parse_choice(subtitles, subtitleChoice) || !audioChoice ||
+                audioChoice->none)
+                return state;
+            if (auto* record = read_record(read.positions, media)) {
+                record->languages = languages;
+                record->audio = audioChoice;
+                record->subtitles = subtitleChoice;
+            }
         }
         // A key of a later version is left alone.
     }
@@ -123,7 +229,12 @@ bool player_state::write(std::filesystem::path const& file) const {
     out << "muted " << (muted ? 1 : 0) << '\n';
     out << "window " << width << ' ' << height << ' ' << (maximized ? 1 : 0) << '\n';
     for (auto const& address : recent) out << "recent " << address << '\n';
-    for (auto const& kept : positions) out << "position " << kept.position << ' ' << kept.media << '\n';
+    for (auto const& kept : positions) {
+        if (kept.position) out << "position " << *kept.position << ' ' << kept.media << '\n';
+        if (!kept.languages.empty() && kept.audio)
+            out << "tracks " << kept.languages << ' ' << word_of(kept.audio) << ' ' << word_of(kept.subtitles) << ' '
+                << kept.media << '\n';
+    }
     std::string text = out.str();
 
     std::error_code failure;

@@ -8,14 +8,28 @@
 
 namespace platform::desktop {
 
+// A track chosen of one kind (sound or subtitles), kept so that the same media, or the next episode
+// with the same languages, plays the same: by its language and kind, and by its place among the
+// tracks only where it has no language.
+struct track_choice {
+    bool none = false;        // no subtitles
+    std::string language;     // as the track's tags write it ("deu"); empty when it has none
+    std::string kind;         // "track", "forced" or "file" (a subtitle file beside the media)
+    std::int32_t index = -1;  // its place among the tracks of its kind
+
+    bool operator==(track_choice const&) const = default;
+};
+
 // What the player keeps from one run to the next, in a small text file of its own under
 // $XDG_STATE_HOME (~/.local/state by default): the volume and mute, the window's size and whether it
-// was maximized, the addresses last entered, and where long media was left. A file that cannot be
-// read, or says something else, counts as none: the defaults stand. It is written whole to a file
-// beside it and renamed over it, so a run that ends halfway through leaves the last state intact.
+// was maximized, the addresses last entered, and per media where it was left and the tracks chosen.
+// A file that cannot be read, or says something else, counts as none: the defaults stand. It is
+// written whole to a file beside it and renamed over it, so a run that ends halfway through leaves
+// the last state intact. A key it does not know is skipped, so the version before reads what it
+// knows of a later one.
 struct player_state {
-    static constexpr std::size_t most_recent = 10;     // addresses kept, newest first
-    static constexpr std::size_t most_positions = 50;  // media whose place is kept, latest first
+    static constexpr std::size_t most_recent = 10;  // addresses kept, newest first
+    static constexpr std::size_t most_media = 200;  // media whose place or tracks are kept, latest first
 
     double volume = 0.5;
     bool muted = false;
@@ -25,10 +39,12 @@ struct player_state {
     std::vector<std::string> recent;
 
     struct place {
-        std::string media;          // its path or address, as the source names it
-        std::int64_t position = 0;  // microseconds
+        std::string media;                     // its path or address, as the source names it
+        std::optional<std::int64_t> position;  // microseconds; none when it starts at the start
+        std::string languages;                 // its tracks' languages (track_languages); empty: none kept
+        std::optional<track_choice> audio, subtitles;
     };
-    std::vector<place> positions;
+    std::vector<place> positions;  // latest first, each media once
 
     // An address entered: first in the list, once.
     void entered(std::string const& address);
@@ -36,6 +52,11 @@ struct player_state {
     std::optional<std::int64_t> position_of(std::string const& media) const;
     void left_at(std::string const& media, std::int64_t position);
     void forget_position(std::string const& media);
+    // The tracks chosen for media whose tracks have these languages: made for the media itself,
+    // else the latest made for other media of the same languages (when they name any).
+    std::optional<place> tracks_for(std::string const& media, std::string const& languages) const;
+    void chose_tracks(std::string const& media, std::string const& languages, track_choice const& audio,
+                      std::optional<track_choice> const& subtitles);
 
     // $XDG_STATE_HOME/tavolinquester/state, or ~/.local/state/tavolinquester/state.
     static std::filesystem::path default_file();

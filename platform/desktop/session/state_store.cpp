@@ -1,5 +1,9 @@
 #include "platform/desktop/session/state_store.h"
 
+#include "platform/media/media_element.h"
+#include "platform/xaml/element_tree.h"
+#include "platform/xaml/window.h"
+
 namespace platform::desktop {
 
 namespace {
@@ -33,7 +37,31 @@ void state_store::flush() {
 
 void remember_entered(std::string const& address) {
     auto& store = state_store::get();
-    store.state().entered(address);
+    store.entered_.clear();
+    store.enteredSource_ = nullptr;
+    // The page sets a source for an address it could start opening; one that failed at once left
+    // the element without one, stopped or closed.
+    auto element = xaml::first_element<media::MediaElement>(xaml::Window::Current()->Content());
+    if (!element || element->CurrentState() != media::MediaElementState::Opening || !element->source()) return;
+    store.entered_ = address;
+    store.enteredSource_ = element->source().get();
+}
+
+void forget_recent() {
+    auto& store = state_store::get();
+    store.state().recent.clear();
+    store.entered_.clear();
+    store.enteredSource_ = nullptr;
+    store.changed();
+    store.flush();
+}
+
+void remember_opened(void const* source) {
+    auto& store = state_store::get();
+    if (!source || source != store.enteredSource_) return;
+    store.state().entered(store.entered_);
+    store.entered_.clear();
+    store.enteredSource_ = nullptr;
     store.changed();
 }
 

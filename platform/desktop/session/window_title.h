@@ -9,9 +9,12 @@ namespace platform::desktop {
 // The player's name alone.
 inline constexpr char player_name[] = "Tavolinquester";
 
-// What the window's title says: "<media> — Tavolinquester" while media is open, where the media is
-// named by its title tag, else by its file's name or the server it comes from; the player's name
-// alone otherwise.
+// What the media is called: its title tag, else its file's name, else the last part of its
+// address's path (percent-decoded, without the query), else the server it comes from.
+std::string media_title(media::MediaDescription const& description);
+
+// What the window's title says: "<media> — Tavolinquester" while media is open, the media named as
+// media_title does; the player's name alone otherwise.
 std::string window_title(media::MediaElementState state, media::MediaDescription const& description);
 
 }  // namespace platform::desktop

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/desktop/session/dropped_address.h"
 #include "platform/desktop/session/launch_target.h"
 #include "platform/desktop/session/player_state.h"
+#include "platform/desktop/session/track_memory.h"
 #include "platform/desktop/session/window_title.h"
 
 namespace {
@@ -146,14 +148,47 @@ TEST(DesktopWindowTitle, NamesWhatPlays) {
              {MediaElementState::Playing, described(u"Test tone", u"/srv/tone.mp3"), "Test tone \u2014 Tavolinquester"},
              {MediaElementState::Paused, described(u"", u"/srv/films/my clip.mp4"),
               "my clip.mp4 \u2014 Tavolinquester"},
-             {MediaElementState::Buffering, described(u"", u"https://user@example.com:8443/live/index.m3u8?t=1"),
+             {MediaElementState::Buffering, described(u"", u"https://user@example.com:8443/?t=1"),
               "example.com:8443 \u2014 Tavolinquester"},
+             {MediaElementState::Buffering, described(u"", u"https://example.com/live/index.m3u8?t=1"),
+              "index.m3u8 \u2014 Tavolinquester"},
              {MediaElementState::Playing, described(u"", u"picked.webm"), "picked.webm \u2014 Tavolinquester"},
              {MediaElementState::Playing, described(u"", u""), "Tavolinquester"},
              {MediaElementState::Opening, described(u"Test tone", u"/srv/tone.mp3"), "Tavolinquester"},
              {MediaElementState::Closed, described(u"Test tone", u"/srv/tone.mp3"), "Tavolinquester"},
          })
         EXPECT_EQ(platform::desktop::window_title(state, description), title);
+}
+
+// Network media is named by its title tag, else by the last part of its address's path as a
+// person reads it, else by its server; what would decode to something unreadable stays as written.
+TEST(DesktopMediaTitle, NamesNetworkMediaByItsPathElseItsServer) {
+    struct Case {
+        char16_t const* title;
+        char16_t const* name;
+        std::string named;
+    };
+    for (auto const& [title, name, named] : std::vector<Case>{
+             {u"Live news", u"https://example.com/live/index.m3u8", "Live news"},
+             {u"", u"https://example.com/films/my%20clip.mp4?t=10#start", "my clip.mp4"},
+             {u"", u"https://example.com/live/index.m3u8?token=a/b", "index.m3u8"},
+             {u"", u"http://example.com/shows/episode-1/", "episode-1"},
+             {u"", u"rtsp://camera.local:554/stream1", "stream1"},
+             {u"", u"https://example.com/caf%C3%A9%2B.mp3", "caf\u00e9+.mp3"},
+             {u"", u"https://example.com", "example.com"},
+             {u"", u"https://user:secret@example.com:8443/?t=1", "example.com:8443"},
+             {u"", u"udp://@239.0.0.1:1234", "239.0.0.1:1234"},
+             {u"", u"https://example.com/bad%ZZname.mp4", "bad%ZZname.mp4"},
+             {u"", u"https://example.com/a%00b%0A.mp4", "a%00b%0A.mp4"},
+             {u"", u"https://example.com/%FF%FE.mp4", "%FF%FE.mp4"},
+             {u"", u"https://example.com/100%", "100%"},
+             {u"", u"/srv/films/my%20clip.mp4", "my%20clip.mp4"},  // a file's name is its own
+         }) {
+        platform::media::MediaDescription description;
+        description.title = platform::foundation::hstring{title};
+        description.name = platform::foundation::hstring{name};
+        EXPECT_EQ(platform::desktop::media_title(description), named) << platform::foundation::hstring{name}.to_utf8();
+    }
 }
 
 // A folder of its own for state files, gone at the end.
@@ -257,6 +292,153 @@ TEST(DesktopPlayerState, ABrokenFileGivesTheDefaultsAndAFailedWriteKeepsTheLastS
     if (::geteuid() != 0) {
         EXPECT_DOUBLE_EQ(player_state::read(folder.path / "state").volume, 0.1);
     }
+}
+
+// Per media the tracks chosen are kept with its place, the latest 200 media, in lines the version
+// before skips: it reads the places as it always did.
+TEST(DesktopPlayerState, KeepsTheTracksChosenPerMediaForTheLatestMedia) {
+    using platform::desktop::player_state;
+    using platform::desktop::track_choice;
+    state_folder folder;
+    player_state state;
+    track_choice const german{false, "deu", "track", -1}, off{true, {}, {}, -1}, second{false, {}, "forced", 1};
+    state.left_at("/srv/show/e01.mkv", 300'000'000);
+    state.chose_tracks("/srv/show/e01.mkv", "eng+deu/eng+deu", german, off);
+    state.chose_tracks("/srv/films/untagged.mp4", "?+?/?", track_choice{false, {}, "track", 1}, second);
+    state.chose_tracks("/srv/films/sound.mp3", "eng/", track_choice{false, "eng", "track", -1}, std::nullopt);
+    state.chose_tracks("/srv/bad.mkv", "eng deu/", german, off);  // would not read back: not kept
+    state.chose_tracks("/srv/bad.mkv", "eng/", off, off);         // sound is never off
+    state.chose_tracks("/srv/bad.mkv", "eng/", track_choice{false, "d e", "track", -1}, off);
+    auto file = folder.path / "state";
+    ASSERT_TRUE(state.write(file));
+
+    std::ifstream in{file};
+    std::string text{std::istreambuf_iterator<char>{in}, {}};
+    EXPECT_NE(text.find("\nposition 300000000 /srv/show/e01.mkv\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ntracks eng+deu/eng+deu deu:track off /srv/show/e01.mkv\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ntracks ?+?/? #1:track #1:forced /srv/films/untagged.mp4\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ntracks eng/ eng:track - /srv/films/sound.mp3\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("/srv/bad.mkv"), std::string::npos) << text;
+
+    player_state read = player_state::read(file);
+    EXPECT_EQ(read.position_of("/srv/show/e01.mkv"), 300'000'000);
+    auto own = read.tracks_for("/srv/show/e01.mkv", "eng+deu/eng+deu");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->audio, german);
+    EXPECT_EQ(own->subtitles, off);
+    // The next episode, never played, of the same languages: the same choice. Other languages: none.
+    auto next = read.tracks_for("/srv/show/e02.mkv", "eng+deu/eng+deu");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->audio, german);
+    EXPECT_EQ(next->subtitles, off);
+    EXPECT_FALSE(read.tracks_for("/srv/show/e02.mkv", "eng+fra/eng+fra"));
+    // Tracks without languages say nothing of another media's: only its own choice is taken.
+    auto untagged = read.tracks_for("/srv/films/untagged.mp4", "?+?/?");
+    ASSERT_TRUE(untagged);
+    EXPECT_EQ(untagged->subtitles, second);
+    EXPECT_FALSE(read.tracks_for("/srv/films/other.mp4", "?+?/?"));
+    EXPECT_EQ(read.tracks_for("/srv/films/sound.mp3", "eng/")->subtitles, std::nullopt);
+    // Forgetting where it was left keeps its tracks.
+    read.forget_position("/srv/show/e01.mkv");
+    EXPECT_EQ(read.position_of("/srv/show/e01.mkv"), std::nullopt);
+    EXPECT_TRUE(read.tracks_for("/srv/show/e01.mkv", "eng+deu/eng+deu"));
+
+    // The latest 200 media, each once, however they were kept.
+    player_state many;
+    for (int i = 0; i < 260; ++i) {
+        std::string media = "/srv/many/" + std::to_string(i) + ".mkv";
+        if (i % 2)
+            many.left_at(media, 1'000'000 * i);
+        else
+            many.chose_tracks(media, "eng/", track_choice{false, "eng", "track", -1}, std::nullopt);
+    }
+    many.left_at("/srv/many/100.mkv", 5'000'000);  // played again: the latest, once
+    ASSERT_EQ(many.positions.size(), player_state::most_media);
+    EXPECT_EQ(many.positions.front().media, "/srv/many/100.mkv");
+    EXPECT_TRUE(many.positions.front().languages == "eng/") << "its tracks went";
+    EXPECT_EQ(many.positions[1].media, "/srv/many/259.mkv");
+    EXPECT_EQ(many.position_of("/srv/many/60.mkv"), std::nullopt) << "older than the latest 200";
+    ASSERT_TRUE(many.write(file));
+    // A file holding more (written by hand) is read to the latest 200.
+    {
+        std::ofstream more{file, std::ios::app};
+        for (int i = 0; i < 50; ++i) more << "position 7000000 /srv/more/" << i << ".mkv\n";
+    }
+    player_state reread = player_state::read(file);
+    EXPECT_EQ(reread.positions.size(), player_state::most_media);
+    EXPECT_EQ(reread.position_of("/srv/many/100.mkv"), 5'000'000);
+    EXPECT_EQ(reread.position_of("/srv/more/0.mkv"), std::nullopt);
+}
+
+// A damaged line of tracks gives the defaults, as any damaged line does.
+TEST(DesktopPlayerState, ADamagedLineOfTracksGivesTheDefaults) {
+    using platform::desktop::player_state;
+    state_folder folder;
+    std::string const header =
+        "# Tavolinquester's state: written by the player when it changes, read when it starts.\n";
+    for (std::string const& line : {
+             std::string{"tracks\n"},
+             std::string{"tracks eng/deu\n"},
+             std::string{"tracks eng/deu deu:track\n"},
+             std::string{"tracks eng/deu deu:track off\n"},
+             std::string{"tracks eng/deu deu:unknown off /srv/a.mkv\n"},
+             std::string{"tracks eng/deu deu off /srv/a.mkv\n"},
+             std::string{"tracks eng/deu #x:track off /srv/a.mkv\n"},
+             std::string{"tracks eng/deu #-1:track off /srv/a.mkv\n"},
+             std::string{"tracks eng/deu off off /srv/a.mkv\n"},
+             std::string{"tracks eng/deu - off /srv/a.mkv\n"},
+             std::string{"tracks eng/deu d\xc3\xa9:track off /srv/a.mkv\n"},
+         }) {
+        std::ofstream{folder.path / "state", std::ios::binary | std::ios::trunc} << header << "volume 0.3\n" << line;
+        player_state read = player_state::read(folder.path / "state");
+        EXPECT_DOUBLE_EQ(read.volume, 0.5) << line;
+        EXPECT_TRUE(read.positions.empty()) << line;
+    }
+}
+
+// The tracks chosen are named by language and kind, so the next episode with its tracks in another
+// order plays the same; by their place only where they have no language.
+TEST(DesktopTrackMemory, ChoosesTheSameLanguageAndKindElseThePlace) {
+    using platform::desktop::choice_of;
+    using platform::desktop::track_choice;
+    using platform::desktop::track_for;
+    using platform::desktop::track_languages;
+    auto track = [](char16_t const* language, bool forced = false, bool external = false) {
+        platform::media::TrackInfo info;
+        info.language = platform::foundation::hstring{language};
+        info.isForced = forced;
+        info.isExternal = external;
+        return info;
+    };
+    std::vector<platform::media::TrackInfo> const first{track(u"eng"), track(u"deu")};
+    std::vector<platform::media::TrackInfo> const subtitles{track(u"eng"), track(u"deu"),  track(u"deu", true),
+                                                            track(u""),    track(u"FR a"), track(u"eng", false, true)};
+    EXPECT_EQ(track_languages(first, subtitles), "eng+deu/eng+deu+deu+?+fra+eng");
+    EXPECT_EQ(track_languages(first, {}), "eng+deu/");
+    EXPECT_EQ(choice_of(first, 1), (track_choice{false, "deu", "track", -1}));
+    EXPECT_EQ(choice_of(subtitles, 2), (track_choice{false, "deu", "forced", -1}));
+    EXPECT_EQ(choice_of(subtitles, 3), (track_choice{false, "", "track", 3}));
+    EXPECT_EQ(choice_of(subtitles, 5), (track_choice{false, "eng", "file", -1}));
+    EXPECT_EQ(choice_of(subtitles, -1), (track_choice{true, {}, {}, -1}));
+
+    std::vector<platform::media::TrackInfo> const reordered{track(u"DEU", true), track(u"eng"), track(u"deu")};
+    struct Case {
+        track_choice choice;
+        std::optional<std::int32_t> track;
+    };
+    for (auto const& [choice, found] : std::vector<Case>{
+             {{false, "deu", "track", -1}, 2},  // the same language and kind, wherever it is
+             {{false, "deu", "forced", -1}, 0},
+             {{false, "deu", "file", -1}, 0},  // no such kind: the language alone
+             {{false, "eng", "track", -1}, 1},
+             {{false, "fra", "track", -1}, std::nullopt},
+             {{true, {}, {}, -1}, -1},                 // off
+             {{false, "", "track", 1}, std::nullopt},  // that place has a language: not the same track
+         })
+        EXPECT_EQ(track_for(reordered, choice), found) << choice.language << ":" << choice.kind << " #" << choice.index;
+    std::vector<platform::media::TrackInfo> const untagged{track(u""), track(u"")};
+    EXPECT_EQ(track_for(untagged, track_choice{false, "", "track", 1}), 1);
+    EXPECT_EQ(track_for(untagged, track_choice{false, "", "track", 2}), std::nullopt);
 }
 
 TEST(DesktopPlayerState, LivesUnderTheStateHome) {
