@@ -52,6 +52,32 @@ TEST(DesktopLaunchTarget, IsTheFirstArgumentThatIsNoOptionAsTheAddressBoxTakesIt
     std::filesystem::remove_all(folder);
 }
 
+// A command line's queue: every argument that is no option, in order, each as the first is taken;
+// "--enqueue" asks to add them, unless it comes after "--".
+TEST(DesktopLaunchTarget, EveryArgumentThatIsNoOptionIsAnEntry) {
+    std::filesystem::path folder{"/srv/films"};
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> targets;
+        bool enqueue;
+    };
+    for (auto const& [arguments, targets, enqueue] : std::vector<Case>{
+             {{"a.mp4", "../b.mp4", "https://example.com/c.mp4"},
+              {"/srv/films/a.mp4", "/srv/b.mp4", "https://example.com/c.mp4"},
+              false},
+             {{"--enqueue", "a.mp4", "--verbose", "season"}, {"/srv/films/a.mp4", "/srv/films/season"}, true},
+             {{"a.mp4", "--", "--enqueue", "-b.mp4"}, {"/srv/films/a.mp4", "/srv/films/--enqueue", "/srv/films/-b.mp4"},
+              false},
+             {{"--enqueue"}, {}, true},
+             {{}, {}, false},
+         }) {
+        std::string shown;
+        for (auto const& argument : arguments) shown += "[" + argument + "]";
+        EXPECT_EQ(platform::desktop::launch_targets(arguments, folder), targets) << shown;
+        EXPECT_EQ(platform::desktop::asks_to_enqueue(arguments), enqueue) << shown;
+    }
+}
+
 // What a drop opens: the first file (its path, or its URI when it is no local file), or the first
 // link of a text that is no comment, trimmed.
 TEST(DesktopDrop, OpensTheFirstFileOrLinkOfWhatWasDropped) {

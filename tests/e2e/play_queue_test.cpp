@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "player_window.h"
+
+namespace e2e {
+
+namespace {
+
+// Short clips with names of their own, which the window's title shows while each plays.
+std::filesystem::path queued_clip(std::string const& name) {
+    auto path = clip_folder() / name;
+    if (std::filesystem::exists(path)) return path;
+    return make_clip(name, moving_picture_and_tone(2));
+}
+
+}  // namespace
+
+// The player started with a queue, what its window shows over time.
+class PlayQueue : public PlayerWindow {
+protected:
+    // Starts the player afresh with these arguments, from the clips' folder.
+    void start_with(std::vector<std::string> const& arguments, std::string const& log = "player-with-queue") {
+        player.stop();
+        std::string command = "cd '" + clip_folder().string() + "' && exec '" + E2E_PLAYER + "'";
+        for (auto const& argument : arguments) command += " '" + argument + "'";
+        player = desktop->start({"/bin/sh", "-c", command}, log, {{"TAVOLINQUESTER_PLAYBACK_REPORT", report.string()}});
+        ASSERT_TRUE(eventually([&] { return window_id().has_value(); }, 20s)) << "no window appeared";
+    }
+    // A later start, handed to the running player.
+    void start_again(std::vector<std::string> const& arguments) {
+        std::string command = "cd '" + clip_folder().string() + "' && exec '" + E2E_PLAYER + "'";
+        for (auto const& argument : arguments) command += " '" + argument + "'";
+        auto second = desktop->start({"/bin/sh", "-c", command}, "second-start");
+        EXPECT_EQ(second.wait(15s), 0) << "the second start should hand over and end";
+    }
+    std::string title() const {
+        auto id = window_id();
+        if (!id) return {};
+        auto name = desktop->run("xdotool getwindowname " + *id, 5s).value_or("");
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        return name;
+    }
+    static std::string titled(std::string const& file) { return file + " \u2014 Tavolinquester"; }
+    // The titles the window had, one entry per change, until `last` shows or the time is up.
+    std::vector<std::string> titles_until(std::string const& last, std::chrono::milliseconds timeout = 40s) {
+        std::vector<std::string> seen;
+        eventually(
+            [&] {
+                auto now = title();
+                if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+                return now == last;
+            },
+            timeout);
+        return seen;
+    }
+    // How many times media played to its end, as the playback report says.
+    int ends() const {
+        std::ifstream lines{report};
+        int count = 0;
+        for (std::string line; std::getline(lines, line);) count += line.rfind("ended ", 0) == 0;
+        return count;
+    }
+
+    std::filesystem::path report = desktop_folder_file("queue-report.txt");
+
+private:
+    static std::filesystem::path desktop_folder_file(std::string const& name) {
+        return clip_folder() / (std::to_string(::getpid()) + "-" + name);
+    }
+};
+
+// Every argument is an entry; each plays to its end and the next follows, the last ends the queue.
+TEST_F(PlayQueue, SeveralArgumentsPlayOneAfterTheOtherToTheEnd) {
+    auto a = queued_clip("first.mp4"), b = queued_clip("second.mp4"), c = queued_clip("third.mp4");
+    ASSERT_FALSE(a.empty() || b.empty() || c.empty()) << "ffmpeg could not make the clips";
+    std::filesystem::remove(report);
+    start_with({a.string(), "second.mp4", "file://" + c.string()});
+    auto seen = titles_until(titled("third.mp4"));
+    std::vector<std::string> played;
+    for (auto const& t : seen)
+        if (t != "Tavolinquester") played.push_back(t);
+    EXPECT_EQ(played, (std::vector<std::string>{titled("first.mp4"), titled("second.mp4"), titled("third.mp4")}));
+    EXPECT_TRUE(eventually([&] { return ends() == 3; }, 20s)) << "ended " << ends() << " times";
+    EXPECT_FALSE(dialog_showing());
+    // The last entry's end is the queue's: nothing starts again.
+    EXPECT_EQ(title(), titled("third.mp4"));
+    EXPECT_EQ(ends(), 3);
+}
+
+}  // namespace e2e
