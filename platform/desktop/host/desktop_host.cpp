@@ -15,7 +15,7 @@
 #include "platform/desktop/presenters/window_presenter.h"
 #include "platform/desktop/session/launch_target.h"
 #include "platform/desktop/session/mpris_service.h"
-#include "platform/desktop/session/queue_playback.h"
+#include "platform/desktop/queue_playback.h"
 #include "platform/desktop/session/state_store.h"
 #include "platform/foundation/package_modules.h"
 #include "platform/foundation/process.h"
@@ -147,6 +147,7 @@ private:
             // GTK has set the locale by now, and with it the direction its own catalogue gives.
             foundation::set_right_to_left(gtk_get_locale_direction() == GTK_TEXT_DIR_RTL);
             add_quit_action();
+            queue_playback::get().on_entered(&remember_entered);
             xaml::lifecycle::initialize(callback_);
             initialized_ = true;
             window_ = std::make_unique<window_presenter>(application_.get(), xaml::Window::Current());

@@ -1,4 +1,4 @@
-#include "platform/desktop/session/play_queue.h"
+#include "platform/desktop/play_queue.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "platform/desktop/session/queue_entries.h"
+#include "platform/desktop/queue_entries.h"
 
 #include <glib.h>
 

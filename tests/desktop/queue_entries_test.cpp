@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "platform/desktop/session/queue_entries.h"
+#include "platform/desktop/queue_entries.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "platform/desktop/session/queue_playback.h"
+#include "platform/desktop/queue_playback.h"
 
 #include <filesystem>
 #include <utility>
 
-#include "platform/desktop/session/queue_entries.h"
-#include "platform/desktop/session/state_store.h"
+#include "platform/desktop/queue_entries.h"
 #include "platform/foundation/translation.h"
 #include "platform/popups/message_dialog.h"
 #include "platform/xaml/address_entry.h"
@@ -189,7 +188,7 @@ void queue_playback::open(std::optional<std::string> const& entry) {
     bool entered = xaml::enter_address(hstring::from_utf8(*entry));
     opening_ = false;
     if (!entered) return;
-    remember_entered(*entry);
+    if (entered_) entered_(*entry);
     if (!opened_) {
         playingQueued_ = true;
         on_failed();

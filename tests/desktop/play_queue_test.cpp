@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/session/play_queue.h"
+#include "platform/desktop/play_queue.h"
 
 namespace {
 

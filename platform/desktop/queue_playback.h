@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/session/play_queue.h"
+#include "platform/desktop/play_queue.h"
 #include "platform/media/media_element.h"
 
 namespace platform::desktop {
@@ -43,6 +43,9 @@ public:
     void repeat(repeat_mode mode);
     repeat_mode repeat() const noexcept { return queue_.repeat(); }
 
+    // Told of each address the queue entered, as addresses typed are (the recent addresses).
+    void on_entered(std::function<void(std::string const&)> entered) { entered_ = std::move(entered); }
+
     // Lets go of the page's media element, as the window closes.
     void let_go() noexcept;
 
@@ -64,6 +67,7 @@ private:
     void tell();
 
     play_queue queue_;
+    std::function<void(std::string const&)> entered_;
     com_ptr<media::MediaElement> element_;
     event_token ended_{}, failed_{};
     // The element plays what the queue opened: its end moves the queue on. Media opened another
