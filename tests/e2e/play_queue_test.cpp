@@ -91,4 +91,40 @@ TEST_F(PlayQueue, SeveralArgumentsPlayOneAfterTheOtherToTheEnd) {
     EXPECT_EQ(ends(), 3);
 }
 
+// > and < go through the queue as in mpv; < late in an entry starts it again instead.
+TEST_F(PlayQueue, GreaterAndLessGoToTheNextAndThePreviousEntry) {
+    auto a = make_clip("long-one.mp4", moving_picture_and_tone(12)), b = make_clip("long-two.mp4", moving_picture_and_tone(12));
+    ASSERT_FALSE(a.empty() || b.empty()) << "ffmpeg could not make the clips";
+    start_with({a.string(), b.string()});
+    ASSERT_TRUE(eventually([&] { return title() == titled("long-one.mp4"); }, 20s)) << title();
+    ASSERT_TRUE(eventually([&] { return find_text("Media") && find_text("Media")->has("focused"); }))
+        << "the picture never took the keys";
+    key("greater");
+    EXPECT_TRUE(eventually([&] { return title() == titled("long-two.mp4"); })) << title();
+    key("greater");  // the last entry: nowhere to go, it plays on
+    ASSERT_TRUE(eventually([&] { return find_text("Media") && find_text("Media")->has("focused"); }));
+    key("less");
+    EXPECT_TRUE(eventually([&] { return title() == titled("long-one.mp4"); })) << title();
+    // Once 4 s have played, < starts this entry again rather than going back.
+    ASSERT_TRUE(eventually([&] { return time_played() >= 4; }, 20s)) << "the first entry did not play on";
+    key("less");
+    EXPECT_TRUE(eventually([&] { int t = time_played(); return t >= 0 && t <= 2; })) << "played " << time_played();
+    EXPECT_EQ(title(), titled("long-one.mp4"));
+    EXPECT_FALSE(dialog_showing());
+}
+
+// L repeats the entry playing: a short clip plays again at its end.
+TEST_F(PlayQueue, LRepeatsThisEntryAtItsEnd) {
+    auto a = queued_clip("again.mp4"), b = queued_clip("never.mp4");
+    ASSERT_FALSE(a.empty() || b.empty()) << "ffmpeg could not make the clips";
+    std::filesystem::remove(report);
+    start_with({a.string(), b.string()});
+    ASSERT_TRUE(eventually([&] { return title() == titled("again.mp4"); }, 20s)) << title();
+    ASSERT_TRUE(eventually([&] { return find_text("Media") && find_text("Media")->has("focused"); }));
+    key("shift+l");
+    EXPECT_TRUE(eventually([&] { return ends() >= 3; }, 30s)) << "ended " << ends() << " times";
+    EXPECT_EQ(title(), titled("again.mp4")) << "the queue went on instead of repeating";
+    EXPECT_FALSE(dialog_showing());
+}
+
 }  // namespace e2e

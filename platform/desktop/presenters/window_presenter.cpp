@@ -7,6 +7,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/presenters/media_element_presenter.h"
 #include "platform/desktop/session/dropped_address.h"
+#include "platform/desktop/queue_playback.h"
 #include "platform/desktop/session/state_store.h"
 #include "platform/desktop/session/window_title.h"
 #include "platform/desktop/window_lookups.h"
@@ -185,6 +186,13 @@ bool window_presenter::run(player_command command) {
     case player_command::shortcuts: show_shortcuts(gtk_window); return true;
     case player_command::close_window: gtk_window_close(gtk_window); return true;
     case player_command::quit: gtk_widget_activate_action(GTK_WIDGET(gtk_window), "app.quit", nullptr); return true;
+    case player_command::next_entry: return queue_playback::get().next();
+    case player_command::previous_entry: return queue_playback::get().previous();
+    case player_command::repeat_this: {
+        auto& queue = queue_playback::get();
+        queue.repeat(queue.repeat() == repeat_mode::this_entry ? repeat_mode::off : repeat_mode::this_entry);
+        return true;
+    }
     default: break;
     }
     media_element_presenter* media = first_media(contentBox_.get());

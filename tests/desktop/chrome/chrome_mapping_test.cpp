@@ -108,6 +108,12 @@ TEST(DesktopPlayerKeys, PressesMapToTheirCommands) {
         {GDK_KEY_Escape, none, player_command::leave},
         {GDK_KEY_Escape, GDK_CONTROL_MASK, std::nullopt},
         {GDK_KEY_x, none, std::nullopt},
+        {GDK_KEY_greater, GDK_SHIFT_MASK, player_command::next_entry},
+        {GDK_KEY_greater, none, player_command::next_entry},
+        {GDK_KEY_less, none, player_command::previous_entry},
+        {GDK_KEY_less, GDK_SHIFT_MASK, player_command::previous_entry},
+        {GDK_KEY_L, GDK_SHIFT_MASK, player_command::repeat_this},
+        {GDK_KEY_l, none, std::nullopt},
     };
     for (auto const& [keyval, state, command] : presses)
         EXPECT_EQ(player_command_for(keyval, state), command) << gdk_keyval_name(keyval) << " with state " << state;
