@@ -3,7 +3,33 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/foundation/translation.h"
+
 namespace platform::desktop {
+
+char const* repeat_mode_text(repeat_mode mode) noexcept {
+    switch (mode) {
+    case repeat_mode::this_entry: return foundation::translatable("Repeat: this one");
+    case repeat_mode::all: return foundation::translatable("Repeat: the whole queue");
+    case repeat_mode::off: break;
+    }
+    return foundation::translatable("Repeat: off");
+}
+
+char const* repeat_mode_name(repeat_mode mode) noexcept {
+    switch (mode) {
+    case repeat_mode::this_entry: return "this";
+    case repeat_mode::all: return "all";
+    case repeat_mode::off: break;
+    }
+    return "off";
+}
+
+std::optional<repeat_mode> repeat_mode_named(std::string_view name) noexcept {
+    for (auto mode : {repeat_mode::off, repeat_mode::this_entry, repeat_mode::all})
+        if (name == repeat_mode_name(mode)) return mode;
+    return std::nullopt;
+}
 
 std::optional<std::size_t> play_queue::current() const noexcept {
     if (entries_.empty()) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::desktop {
@@ -10,6 +11,12 @@ namespace platform::desktop {
 // What plays after the media at the end of it: nothing (the queue stops at its last entry), the
 // same entry again, or the whole queue again from its first entry.
 enum class repeat_mode { off, this_entry, all };
+
+// How a repeat mode is said to the user, to be translated where it is shown.
+char const* repeat_mode_text(repeat_mode mode) noexcept;
+// Its name as an action's state has it ("off", "this", "all"), and the mode of such a name.
+char const* repeat_mode_name(repeat_mode mode) noexcept;
+std::optional<repeat_mode> repeat_mode_named(std::string_view name) noexcept;
 
 // The addresses the player goes through, one after the other, and the one it plays. Each entry is
 // opened as if typed into the address box; the queue only says which one is due. An empty queue

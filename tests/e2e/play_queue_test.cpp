@@ -113,7 +113,7 @@ TEST_F(PlayQueue, GreaterAndLessGoToTheNextAndThePreviousEntry) {
     EXPECT_FALSE(dialog_showing());
 }
 
-// L repeats the entry playing: a short clip plays again at its end.
+// L repeats the entry playing: a short clip plays again at its end, the mode said over the picture.
 TEST_F(PlayQueue, LRepeatsThisEntryAtItsEnd) {
     auto a = queued_clip("again.mp4"), b = queued_clip("never.mp4");
     ASSERT_FALSE(a.empty() || b.empty()) << "ffmpeg could not make the clips";
@@ -122,9 +122,38 @@ TEST_F(PlayQueue, LRepeatsThisEntryAtItsEnd) {
     ASSERT_TRUE(eventually([&] { return title() == titled("again.mp4"); }, 20s)) << title();
     ASSERT_TRUE(eventually([&] { return find_text("Media") && find_text("Media")->has("focused"); }));
     key("shift+l");
+    EXPECT_TRUE(eventually([&] { return find_text("Repeat: this one").has_value(); })) << "the mode was not said";
+    EXPECT_TRUE(eventually([&] { return find_text("Repeat: this one").has_value(); })) << "the mode was not said";
     EXPECT_TRUE(eventually([&] { return ends() >= 3; }, 30s)) << "ended " << ends() << " times";
     EXPECT_EQ(title(), titled("again.mp4")) << "the queue went on instead of repeating";
     EXPECT_FALSE(dialog_showing());
+}
+
+// The tracks menu's repeat choice: the whole queue plays again from its first entry after its last.
+TEST_F(PlayQueue, TheTracksMenuRepeatsTheWholeQueue) {
+    auto a = queued_clip("round-one.mp4"), b = queued_clip("round-two.mp4");
+    ASSERT_FALSE(a.empty() || b.empty()) << "ffmpeg could not make the clips";
+    start_with({a.string(), b.string()});
+    ASSERT_TRUE(eventually([&] { return title() == titled("round-one.mp4"); }, 20s)) << title();
+    std::optional<accessible> menu, whole;
+    ASSERT_TRUE(eventually([&] {
+        desktop->run("xdotool mousemove 400 300 mousemove 420 320");
+        return (menu = find_text("Tracks and speed")).has_value();
+    })) << "the bar did not show its tracks menu";
+    click(*menu);
+    ASSERT_TRUE(eventually([&] { return (whole = find_text("The whole queue")).has_value(); }))
+        << "the menu offers no repeat of the whole queue";
+    EXPECT_EQ(whole->role, "radio button");
+    // The last choice of the menu: Up from the menu's top comes round to it; Space chooses.
+    ASSERT_TRUE(eventually([&] {
+        key("Up");
+        return (whole = find_text("The whole queue")) && whole->has("focused");
+    })) << "Up never reached the choice";
+    key("space");
+    EXPECT_TRUE(eventually([&] { return find_text("Repeat: the whole queue").has_value(); })) << "the mode was not said";
+    ASSERT_EQ(titles_until(titled("round-two.mp4")).back(), titled("round-two.mp4")) << "the queue did not go on";
+    auto again = titles_until(titled("round-one.mp4"), 20s);
+    EXPECT_EQ(again.back(), titled("round-one.mp4")) << "the queue did not start again after its last entry";
 }
 
 }  // namespace e2e

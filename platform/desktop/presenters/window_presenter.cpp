@@ -68,6 +68,13 @@ void add_actions(GtkWidget* window, window_presenter* self) {
         }), self);
         g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(action.get()));
     }
+    // The repeat modes of the menu: the action's state is the queue's mode, by name.
+    auto repeat = gobject_ptr<GSimpleAction>::adopt(g_simple_action_new_stateful(
+        "repeat", G_VARIANT_TYPE_STRING, g_variant_new_string(repeat_mode_name(queue_playback::get().repeat()))));
+    g_signal_connect(repeat.get(), "change-state", G_CALLBACK(+[](GSimpleAction*, GVariant* value, gpointer) {
+        if (auto mode = repeat_mode_named(g_variant_get_string(value, nullptr))) queue_playback::get().repeat(*mode);
+    }), nullptr);
+    g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(repeat.get()));
 }
 
 }  // namespace
@@ -115,6 +122,11 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     gtk_widget_add_controller(contentBox_.get(), GTK_EVENT_CONTROLLER(right_click));
     rightClicked_ = connect<&window_presenter::on_right_click>(right_click, "pressed", this);
 
+    queueWatch_ = queue_playback::get().watch([this] {
+        GAction* repeat = g_action_map_lookup_action(G_ACTION_MAP(window_.get()), "repeat");
+        g_simple_action_set_state(G_SIMPLE_ACTION(repeat),
+                                  g_variant_new_string(repeat_mode_name(queue_playback::get().repeat())));
+    });
     element_->set_presenter({
         .content_changed = [this](xaml::Window&) { show_content(); },
         .activated = [this](xaml::Window&) { activate(); },
@@ -123,6 +135,7 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
 }
 
 window_presenter::~window_presenter() {
+    queue_playback::get().unwatch(queueWatch_);
     gtk_widget_unparent(menu_);
     element_->set_presenter({});
     remember_size();

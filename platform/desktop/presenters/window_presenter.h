@@ -52,6 +52,7 @@ private:
     signal_connection rightClicked_;
     GtkWidget* menu_;  // the right-click menu, a popover on the content
     signal_connection closing_;
+    std::size_t queueWatch_ = 0;  // keeps the menu's repeat mode with the queue's
 };
 
 }  // namespace platform::desktop

@@ -152,6 +152,8 @@ TEST(DesktopPlayerKeys, TheMenuHoldsEachCommandWithItsKey) {
         if (key.in_menu)
             wanted.push_back(std::string{"win."} + key.action + " " + accelerators.substr(0, accelerators.find(' ')));
     }
+    // Then the repeat modes, each choosing its mode by name.
+    for (char const* mode : {"off", "this", "all"}) wanted.push_back(std::string{"win.repeat "} + mode);
     auto menu = player_menu();
     GMenuModel* model = G_MENU_MODEL(menu.get());
     for (int section = 0; section < g_menu_model_get_n_items(model); ++section) {
@@ -162,6 +164,7 @@ TEST(DesktopPlayerKeys, TheMenuHoldsEachCommandWithItsKey) {
             char* accel = nullptr;
             g_menu_model_get_item_attribute(items, item, G_MENU_ATTRIBUTE_ACTION, "s", &action);
             g_menu_model_get_item_attribute(items, item, "accel", "s", &accel);
+            if (!accel) g_menu_model_get_item_attribute(items, item, G_MENU_ATTRIBUTE_TARGET, "s", &accel);
             shown.push_back(std::string{action ? action : "?"} + " " + (accel ? accel : "?"));
             g_free(action);
             g_free(accel);
