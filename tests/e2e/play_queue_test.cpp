@@ -156,4 +156,63 @@ TEST_F(PlayQueue, TheTracksMenuRepeatsTheWholeQueue) {
     EXPECT_EQ(again.back(), titled("round-one.mp4")) << "the queue did not start again after its last entry";
 }
 
+// A folder is its media files in natural order: ep2 before ep10; other files are no entries.
+TEST_F(PlayQueue, AFolderPlaysItsMediaFilesInNaturalOrder) {
+    auto folder = clip_folder() / "season";
+    std::filesystem::create_directories(folder);
+    for (auto name : {"ep10.mp4", "ep2.mp4"})
+        ASSERT_FALSE(make_clip(std::string{"season/"} + name, moving_picture_and_tone(2)).empty());
+    std::ofstream{folder / "notes.txt"} << "not media\n";
+    start_with({"season"});
+    auto seen = titles_until(titled("ep10.mp4"));
+    std::vector<std::string> played;
+    for (auto const& t : seen)
+        if (t != "Tavolinquester") played.push_back(t);
+    EXPECT_EQ(played, (std::vector<std::string>{titled("ep2.mp4"), titled("ep10.mp4")}));
+    EXPECT_FALSE(dialog_showing());
+}
+
+// A local playlist's entries play, a relative one against the playlist's folder; a line that names
+// nothing is skipped and said once, and the rest plays on.
+TEST_F(PlayQueue, APlaylistPlaysItsEntriesAndSaysItsBrokenLineOnce) {
+    auto lists = clip_folder() / "lists";
+    std::filesystem::create_directories(lists);
+    auto listed = make_clip("lists/listed.mp4", moving_picture_and_tone(2));
+    auto after = queued_clip("after.mp4");
+    ASSERT_FALSE(listed.empty() || after.empty()) << "ffmpeg could not make the clips";
+    std::ofstream{lists / "evening.m3u"} << "#EXTM3U\n#EXTINF:2,Listed\nlisted.mp4\n\nno-such-file.mp4\n../after.mp4\n";
+    start_with({"lists/evening.m3u"});
+    EXPECT_TRUE(eventually([&] {
+        for (auto const& node : tree())
+            if ((node.name + node.text).find("no-such-file.mp4") != std::string::npos) return dialog_showing();
+        return false;
+    }, 20s)) << "the broken line was not said";
+    auto seen = titles_until(titled("after.mp4"));
+    std::vector<std::string> played;
+    for (auto const& t : seen)
+        if (t != "Tavolinquester") played.push_back(t);
+    EXPECT_EQ(played, (std::vector<std::string>{titled("listed.mp4"), titled("after.mp4")}));
+    int dialogs = 0;
+    for (auto const& node : tree()) dialogs += node.role == "dialog";
+    EXPECT_EQ(dialogs, 1) << "the broken line is said once";
+}
+
+// A later start with --enqueue adds to the queue: what plays goes on, and the added entry follows.
+TEST_F(PlayQueue, EnqueueFromASecondStartAddsToTheQueue) {
+    auto a = queued_clip("playing.mp4"), b = queued_clip("added.mp4");
+    ASSERT_FALSE(a.empty() || b.empty()) << "ffmpeg could not make the clips";
+    start_with({a.string()});
+    ASSERT_TRUE(eventually([&] { return title() == titled("playing.mp4"); }, 20s)) << title();
+    start_again({"--enqueue", "added.mp4"});
+    auto seen = titles_until(titled("added.mp4"));
+    std::vector<std::string> played;
+    for (auto const& t : seen)
+        if (t != "Tavolinquester") played.push_back(t);
+    EXPECT_EQ(played, (std::vector<std::string>{titled("playing.mp4"), titled("added.mp4")}))
+        << "the added entry did not follow the one playing";
+    // Without --enqueue a later start replaces the queue at once.
+    start_again({a.string()});
+    EXPECT_TRUE(eventually([&] { return title() == titled("playing.mp4"); })) << title();
+}
+
 }  // namespace e2e
