@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A window to drag from, as a file manager's: a GTK 4 window titled "Drag source" whose whole area
-can be dragged. It offers the file named on the command line as a file, or with --text the text
+can be dragged. It offers the files named on the command line as files, or with --text the text
 that follows as a string.
 
-Usage: drag_source.py FILE
+Usage: drag_source.py FILE...
    or: drag_source.py --text TEXT
 """
 import sys
@@ -18,7 +18,7 @@ from gi.repository import Gdk, Gio, GObject, Gtk  # noqa: E402
 def provider_for(arguments):
     if arguments[0] == "--text":
         return Gdk.ContentProvider.new_for_value(GObject.Value(GObject.TYPE_STRING, arguments[1]))
-    files = Gdk.FileList.new_from_list([Gio.File.new_for_path(arguments[0])])
+    files = Gdk.FileList.new_from_list([Gio.File.new_for_path(path) for path in arguments])
     return Gdk.ContentProvider.new_for_value(GObject.Value(Gdk.FileList, files))
 
 

@@ -215,4 +215,30 @@ TEST_F(PlayQueue, EnqueueFromASecondStartAddsToTheQueue) {
     EXPECT_TRUE(eventually([&] { return title() == titled("playing.mp4"); })) << title();
 }
 
+// Several files dropped at once are a queue: they play one after the other.
+TEST_F(PlayQueue, SeveralDroppedFilesPlayOneAfterTheOther) {
+    auto a = queued_clip("dropped-one.mp4"), b = queued_clip("dropped-two.mp4");
+    ASSERT_FALSE(a.empty() || b.empty()) << "ffmpeg could not make the clips";
+    process source = desktop->start(
+        {"/usr/bin/python3", std::string{E2E_SOURCE_DIR} + "/drag_source.py", a.string(), b.string()}, "drag-source");
+    std::optional<std::string> found;
+    ASSERT_TRUE(eventually([&] {
+        found = desktop->run("xdotool search --onlyvisible --name '^Drag source$'", 5s);
+        return found && !found->empty();
+    })) << "the drag source's window did not appear";
+    std::string id = found->substr(0, found->find('\n'));
+    desktop->run("xdotool windowmove --sync " + id + " 1060 300");
+    auto area = media_area();
+    ASSERT_TRUE(area);
+    desktop->run("xdotool mousemove --sync 1160 375 mousedown 1 mousemove --sync 1140 375 mousemove --sync 1000 360 "
+                 "mousemove --sync " + std::to_string(area->x + area->width / 2) + " " +
+                 std::to_string(area->y + area->height / 2) + " sleep 0.3 mousemove_relative --sync 5 5 sleep 0.3 mouseup 1");
+    auto seen = titles_until(titled("dropped-two.mp4"));
+    std::vector<std::string> played;
+    for (auto const& t : seen)
+        if (t != "Tavolinquester") played.push_back(t);
+    EXPECT_EQ(played, (std::vector<std::string>{titled("dropped-one.mp4"), titled("dropped-two.mp4")}));
+    source.stop();
+}
+
 }  // namespace e2e

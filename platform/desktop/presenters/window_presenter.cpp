@@ -106,6 +106,7 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     gtk_drop_target_set_gtypes(drop, const_cast<GType*>(types), count);
     gtk_widget_add_controller(window_.get(), GTK_EVENT_CONTROLLER(drop));
     dropped_ = connect<&window_presenter::on_drop>(drop, "drop", this);
+    dropTarget_ = drop;
     // Something dragged over the window may be dropped: the components load meanwhile.
     g_signal_connect(drop, "notify::current-drop",
                      G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { load_components_soon(); }), nullptr);
@@ -263,12 +264,17 @@ void window_presenter::on_right_click(int, double x, double y) {
     gtk_popover_popup(GTK_POPOVER(menu_));
 }
 
+// What is dropped becomes the queue (a folder its media files, a playlist its entries), or, with
+// Shift held, joins it.
 gboolean window_presenter::on_drop(GValue const* value, double, double) {
-    auto address = dropped_address(value);
-    if (!address) return FALSE;
+    auto addresses = dropped_addresses(value);
+    if (addresses.empty() || !first_entry(contentBox_.get())) return FALSE;
     gtk_window_present(window());
-    if (!xaml::enter_address(hstring::from_utf8(*address))) return FALSE;
-    remember_entered(*address);
+    GdkModifierType state = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(dropTarget_));
+    if (state & GDK_SHIFT_MASK)
+        queue_playback::get().enqueue(addresses);
+    else
+        queue_playback::get().play_now(addresses);
     return TRUE;
 }
 

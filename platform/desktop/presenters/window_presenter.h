@@ -49,6 +49,7 @@ private:
     bool shown_ = false;
     signal_connection keyPressed_;
     signal_connection dropped_;
+    GtkDropTarget* dropTarget_ = nullptr;  // the window's, which owns it
     signal_connection rightClicked_;
     GtkWidget* menu_;  // the right-click menu, a popover on the content
     signal_connection closing_;

@@ -31,21 +31,28 @@ GType const* droppable_types(std::size_t* count) {
 }
 
 std::optional<std::string> dropped_address(GValue const* value) {
+    auto addresses = dropped_addresses(value);
+    if (addresses.empty()) return std::nullopt;
+    return addresses.front();
+}
+
+std::vector<std::string> dropped_addresses(GValue const* value) {
+    std::vector<std::string> addresses;
     if (G_VALUE_HOLDS(value, GDK_TYPE_FILE_LIST)) {
-        auto* files = static_cast<GSList*>(g_value_get_boxed(value));
-        return files ? address_of(G_FILE(files->data)) : std::nullopt;
-    }
-    if (G_VALUE_HOLDS(value, G_TYPE_FILE)) return address_of(G_FILE(g_value_get_object(value)));
-    if (G_VALUE_HOLDS_STRING(value)) {
+        for (auto* files = static_cast<GSList*>(g_value_get_boxed(value)); files; files = files->next)
+            if (auto address = address_of(G_FILE(files->data))) addresses.push_back(*address);
+    } else if (G_VALUE_HOLDS(value, G_TYPE_FILE)) {
+        if (auto address = address_of(G_FILE(g_value_get_object(value)))) addresses.push_back(*address);
+    } else if (G_VALUE_HOLDS_STRING(value)) {
         char const* text = g_value_get_string(value);
         std::istringstream lines{text ? text : ""};
         // A text/uri-list: one link a line, "#" lines are comments.
         for (std::string line; std::getline(lines, line);) {
             std::string address = trimmed(line);
-            if (!address.empty() && address.front() != '#') return address;
+            if (!address.empty() && address.front() != '#') addresses.push_back(address);
         }
     }
-    return std::nullopt;
+    return addresses;
 }
 
 }  // namespace platform::desktop

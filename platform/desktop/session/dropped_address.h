@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::desktop {
 
@@ -15,5 +16,8 @@ GType const* droppable_types(std::size_t* count);
 // is not a local file), or the first line of the text that is no comment, without the white space
 // around it. Nothing for an empty drop.
 std::optional<std::string> dropped_address(GValue const* value);
+
+// Everything a drop names, in its order: each file, or each line of the text that is no comment.
+std::vector<std::string> dropped_addresses(GValue const* value);
 
 }  // namespace platform::desktop

@@ -112,6 +112,26 @@ TEST(DesktopDrop, OpensTheFirstFileOrLinkOfWhatWasDropped) {
     EXPECT_EQ(files({}), std::nullopt);
 }
 
+// Everything a drop names, in its order, for the queue.
+TEST(DesktopDrop, NamesEveryFileOrLinkDroppedInOrder) {
+    GValue text = G_VALUE_INIT;
+    g_value_init(&text, G_TYPE_STRING);
+    g_value_set_string(&text, "# from a browser\r\nhttp://a/1.mp4\r\n\r\n  http://a/2.mp4 \r\n");
+    EXPECT_EQ(platform::desktop::dropped_addresses(&text), (std::vector<std::string>{"http://a/1.mp4", "http://a/2.mp4"}));
+    g_value_unset(&text);
+    GSList* list = nullptr;
+    for (GFile* file : {g_file_new_for_path("/home/u/b.mp4"), g_file_new_for_path("/home/u/a.mp4"),
+                        g_file_new_for_uri("https://example.com/c.mp4")})
+        list = g_slist_append(list, file);
+    GValue files = G_VALUE_INIT;
+    g_value_init(&files, GDK_TYPE_FILE_LIST);
+    g_value_take_boxed(&files, gdk_file_list_new_from_list(list));
+    EXPECT_EQ(platform::desktop::dropped_addresses(&files),
+              (std::vector<std::string>{"/home/u/b.mp4", "/home/u/a.mp4", "https://example.com/c.mp4"}));
+    g_value_unset(&files);
+    g_slist_free_full(list, g_object_unref);
+}
+
 // The window is named after what plays: its title tag, else its file's name or its server.
 TEST(DesktopWindowTitle, NamesWhatPlays) {
     using platform::media::MediaElementState;
