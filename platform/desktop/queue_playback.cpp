@@ -79,6 +79,7 @@ void queue_playback::picked(std::vector<std::string> const& addresses) {
     bool was_empty = queue_.empty();
     queue_.insert_after_current(addresses);
     if (!was_empty) queue_.next();  // the first picked, which the page is opening
+    follow(page_media());
     pickPending_ = true;
     tell();
 }

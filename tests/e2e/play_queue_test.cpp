@@ -241,4 +241,40 @@ TEST_F(PlayQueue, SeveralDroppedFilesPlayOneAfterTheOther) {
     source.stop();
 }
 
+// Several files chosen in the file chooser: the first opens as a pick does, the rest follow it.
+TEST_F(PlayQueue, SeveralChosenFilesPlayOneAfterTheOther) {
+    auto folder = clip_folder() / "picked";
+    std::filesystem::create_directories(folder);
+    for (auto name : {"pick-a.mp4", "pick-b.mp4"})
+        ASSERT_FALSE(make_clip(std::string{"picked/"} + name, moving_picture_and_tone(2)).empty());
+    auto button = find_text("Open file");
+    ASSERT_TRUE(button);
+    click(*button);
+    ASSERT_TRUE(eventually([&] { return chooser_showing(); })) << "no file chooser appeared";
+    key("ctrl+l");
+    ASSERT_TRUE(eventually([&] { return find_role("text", "focused").has_value(); }));
+    type(folder.string() + "/");
+    ASSERT_TRUE(eventually([&] {
+        auto focused = find_role("text", "focused");
+        return focused && focused->text == folder.string() + "/";
+    })) << "the folder did not land in the chooser's location box";
+    key("Return");
+    // In the folder, the list of its files has the focus (its rows are not in the accessibility
+    // tree): all of them chosen, and open. Until the list has loaded, that chooses nothing.
+    ASSERT_TRUE(eventually([&] {
+        auto list = find_role("filler", "focused");
+        return list && list->name == "GtkTreeView";
+    })) << "the chooser's list of files did not take the focus";
+    // Return would open the row under the cursor alone: the Open button (Alt+O) takes them all.
+    ASSERT_TRUE(eventually([&] {
+        key("ctrl+a alt+o");
+        return eventually([&] { return !chooser_showing(); }, 2s);
+    })) << "the chooser stayed";
+    auto seen = titles_until(titled("pick-b.mp4"));
+    std::vector<std::string> played;
+    for (auto const& t : seen)
+        if (t != "Tavolinquester") played.push_back(t);
+    EXPECT_EQ(played, (std::vector<std::string>{titled("pick-a.mp4"), titled("pick-b.mp4")}));
+}
+
 }  // namespace e2e
