@@ -277,4 +277,49 @@ TEST_F(PlayQueue, SeveralChosenFilesPlayOneAfterTheOther) {
     EXPECT_EQ(played, (std::vector<std::string>{titled("pick-a.mp4"), titled("pick-b.mp4")}));
 }
 
+// With more than one entry the bar has Previous and Next, named, beside Play and in the Tab order;
+// they go through the queue as > and < do.
+TEST_F(PlayQueue, TheBarsPreviousAndNextGoThroughTheQueue) {
+    auto a = make_clip("long-one.mp4", moving_picture_and_tone(12)), b = make_clip("long-two.mp4", moving_picture_and_tone(12));
+    ASSERT_FALSE(a.empty() || b.empty()) << "ffmpeg could not make the clips";
+    start_with({a.string(), b.string()});
+    ASSERT_TRUE(eventually([&] { return title() == titled("long-one.mp4"); }, 20s)) << title();
+    ASSERT_TRUE(eventually([&] { return find_text("Media") && find_text("Media")->has("focused"); }));
+    // Tab from the picture: Previous, Pause, Next come first along the bar.
+    std::vector<std::string> visited;
+    for (int i = 0; i < 3; ++i) {
+        key("Tab");
+        std::optional<accessible> focused;
+        ASSERT_TRUE(eventually([&] {
+            for (auto const& node : tree())
+                if (node.has("focused") && node.name != "Media" && (visited.empty() || node.name != visited.back()))
+                    focused = node;
+            return focused.has_value();
+        })) << "Tab went nowhere after " << ::testing::PrintToString(visited);
+        visited.push_back(focused->name);
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"Previous", "Pause", "Next"}));
+    auto next = find_text("Next");
+    ASSERT_TRUE(next && next->role == "push button");
+    click(*next);
+    EXPECT_TRUE(eventually([&] { return title() == titled("long-two.mp4"); })) << title();
+    std::optional<accessible> previous;
+    ASSERT_TRUE(eventually([&] {
+        desktop->run("xdotool mousemove 400 300 mousemove 420 320");
+        return (previous = find_text("Previous")).has_value();
+    }));
+    click(*previous);
+    EXPECT_TRUE(eventually([&] { return title() == titled("long-one.mp4"); })) << title();
+}
+
+// One entry alone has no next or previous: the bar shows neither.
+TEST_F(PlayQueue, OneEntryAloneHasNoPreviousOrNextOnTheBar) {
+    auto a = queued_clip("alone.mp4");
+    ASSERT_FALSE(a.empty());
+    start_with({a.string()});
+    ASSERT_TRUE(eventually([&] { return title() == titled("alone.mp4") && find_text("Seek").has_value(); }, 20s));
+    EXPECT_FALSE(find_text("Previous"));
+    EXPECT_FALSE(find_text("Next"));
+}
+
 }  // namespace e2e
