@@ -322,4 +322,43 @@ TEST_F(PlayQueue, OneEntryAloneHasNoPreviousOrNextOnTheBar) {
     EXPECT_FALSE(find_text("Next"));
 }
 
+// The desktop's media controls see the queue over MPRIS: CanGoNext and CanGoPrevious follow it,
+// changes are signalled, and Next and Previous go through it.
+TEST_F(PlayQueue, MprisNextAndPreviousGoThroughTheQueue) {
+    auto a = make_clip("long-one.mp4", moving_picture_and_tone(12)), b = make_clip("long-two.mp4", moving_picture_and_tone(12));
+    ASSERT_FALSE(a.empty() || b.empty()) << "ffmpeg could not make the clips";
+    start_with({a.string(), b.string()});
+    ASSERT_TRUE(eventually([&] { return title() == titled("long-one.mp4"); }, 20s)) << title();
+    auto mpris = [&](std::string const& call) {
+        return desktop
+            ->run("gdbus call --session --dest org.mpris.MediaPlayer2.tavolinquester --object-path "
+                  "/org/mpris/MediaPlayer2 --method " + call, 10s)
+            .value_or("");
+    };
+    auto get = [&](std::string const& property) {
+        return mpris("org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player " + property);
+    };
+    EXPECT_TRUE(eventually([&] { return get("CanGoNext").find("true") != std::string::npos; })) << get("CanGoNext");
+    EXPECT_NE(get("CanGoPrevious").find("false"), std::string::npos) << get("CanGoPrevious");
+    auto monitor = desktop->start({"gdbus", "monitor", "--session", "--dest", "org.mpris.MediaPlayer2.tavolinquester"},
+                                  "mpris-monitor");
+    auto heard = [&] {
+        std::ifstream in{desktop->folder() / "mpris-monitor.log"};
+        return std::string{std::istreambuf_iterator<char>{in}, {}};
+    };
+    ASSERT_TRUE(eventually([&] { return heard().find("Monitoring") != std::string::npos; })) << heard();
+    mpris("org.mpris.MediaPlayer2.Player.Next");
+    EXPECT_TRUE(eventually([&] { return title() == titled("long-two.mp4"); })) << title();
+    EXPECT_TRUE(eventually([&] { return get("CanGoNext").find("false") != std::string::npos; })) << get("CanGoNext");
+    EXPECT_NE(get("CanGoPrevious").find("true"), std::string::npos) << get("CanGoPrevious");
+    EXPECT_TRUE(eventually([&] {
+        auto log = heard();
+        return log.find("PropertiesChanged") != std::string::npos &&
+               log.find("'CanGoNext': <false>") != std::string::npos;
+    })) << "no PropertiesChanged said CanGoNext changed:\n" << heard();
+    mpris("org.mpris.MediaPlayer2.Player.Previous");
+    EXPECT_TRUE(eventually([&] { return title() == titled("long-one.mp4"); })) << title();
+    monitor.stop();
+}
+
 }  // namespace e2e

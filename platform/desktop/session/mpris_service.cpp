@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/desktop/media_actions.h"
+#include "platform/desktop/queue_playback.h"
 #include "platform/desktop/session/window_title.h"
 #include "platform/foundation/translation.h"
 #include "platform/xaml/element_tree.h"
@@ -106,9 +107,11 @@ mpris_service::mpris_service(GDBusConnection* connection, GtkWindow* window, std
     // Another player of the same name on the bus keeps it; this one is then reached by none.
     name_ = g_bus_own_name_on_connection(connection, bus_name, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr,
                                          nullptr, nullptr);
+    queueWatch_ = queue_playback::get().watch([this] { tell_changed({"CanGoNext", "CanGoPrevious"}); });
 }
 
 mpris_service::~mpris_service() {
+    queue_playback::get().unwatch(queueWatch_);
     if (name_) g_bus_unown_name(name_);
     if (rootRegistration_) g_dbus_connection_unregister_object(connection_.get(), rootRegistration_);
     if (playerRegistration_) g_dbus_connection_unregister_object(connection_.get(), playerRegistration_);
@@ -205,7 +208,8 @@ GVariant* mpris_service::property(char const* interface, char const* name) {
     if (is == "Metadata") return metadata();
     if (is == "Volume") return g_variant_new_double(element_ && !element_->IsMuted() ? element_->Volume() : 0.0);
     if (is == "Position") return g_variant_new_int64(element_ && has_media(state) ? element_->Position() : 0);
-    if (is == "CanGoNext" || is == "CanGoPrevious") return g_variant_new_boolean(FALSE);
+    if (is == "CanGoNext") return g_variant_new_boolean(queue_playback::get().queue().has_next());
+    if (is == "CanGoPrevious") return g_variant_new_boolean(queue_playback::get().queue().has_previous());
     if (is == "CanPlay" || is == "CanPause") return g_variant_new_boolean(element_ && has_media(state));
     if (is == "CanSeek") return g_variant_new_boolean(element_ && has_media(state) && element_->description().canSeek);
     if (is == "CanControl") return g_variant_new_boolean(TRUE);
@@ -250,8 +254,12 @@ void mpris_service::call(char const* interface, char const* method, GVariant* pa
             g_dbus_connection_emit_signal(connection_.get(), nullptr, object_path, player_interface, "Seeked",
                                           g_variant_new("(x)", static_cast<gint64>(position)), nullptr);
         }
+    } else if (is == "Next") {
+        queue_playback::get().next();
+    } else if (is == "Previous") {
+        queue_playback::get().previous();
     }
-    // Next, Previous and OpenUri, and what cannot apply now, do nothing.
+    // OpenUri, and what cannot apply now, do nothing.
     g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
