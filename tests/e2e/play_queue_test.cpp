@@ -361,4 +361,62 @@ TEST_F(PlayQueue, MprisNextAndPreviousGoThroughTheQueue) {
     monitor.stop();
 }
 
+// The pane lists the queue, the entry playing named so; by keyboard alone an entry is moved
+// (Alt+Down), removed (Delete) and played (Enter).
+TEST_F(PlayQueue, ThePanesListIsDrivenByKeyboard) {
+    auto a = make_clip("long-one.mp4", moving_picture_and_tone(12)), b = make_clip("long-two.mp4", moving_picture_and_tone(12)),
+         c = make_clip("long-three.mp4", moving_picture_and_tone(12));
+    ASSERT_FALSE(a.empty() || b.empty() || c.empty()) << "ffmpeg could not make the clips";
+    start_with({a.string(), b.string(), c.string()});
+    ASSERT_TRUE(eventually([&] { return title() == titled("long-one.mp4"); }, 20s)) << title();
+    ASSERT_TRUE(eventually([&] { return find_text("Media") && find_text("Media")->has("focused"); }));
+    auto rows = [&] {
+        std::vector<std::string> names;
+        for (auto const& node : tree())
+            if (node.role == "list item" && node.name.find(".mp4") != std::string::npos) names.push_back(node.name);
+        return names;
+    };
+    auto focused_row = [&]() -> std::string {
+        for (auto const& node : tree())
+            if (node.role == "list item" && node.has("focused")) return node.name;
+        return {};
+    };
+    key("ctrl+l");  // the pane opens, the address box focused
+    ASSERT_TRUE(eventually([&] { return pane_showing(); }));
+    EXPECT_TRUE(eventually([&] {
+        return rows() == std::vector<std::string>{"long-one.mp4, playing", "long-two.mp4", "long-three.mp4"};
+    })) << ::testing::PrintToString(rows());
+    // Tab from the address box reaches the list's entries.
+    ASSERT_TRUE(eventually([&] {
+        key("Tab");
+        return !focused_row().empty();
+    })) << "Tab never reached the queue's list";
+    EXPECT_EQ(focused_row(), "long-one.mp4, playing");
+    key("Down");
+    ASSERT_TRUE(eventually([&] { return focused_row() == "long-two.mp4"; })) << focused_row();
+    key("alt+Down");
+    EXPECT_TRUE(eventually([&] {
+        return rows() == std::vector<std::string>{"long-one.mp4, playing", "long-three.mp4", "long-two.mp4"};
+    })) << ::testing::PrintToString(rows());
+    EXPECT_TRUE(eventually([&] { return focused_row() == "long-two.mp4"; })) << "the moved entry lost the focus";
+    key("Delete");
+    EXPECT_TRUE(eventually([&] {
+        return rows() == std::vector<std::string>{"long-one.mp4, playing", "long-three.mp4"};
+    })) << ::testing::PrintToString(rows());
+    ASSERT_TRUE(eventually([&] { return focused_row() == "long-three.mp4"; })) << focused_row();
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return title() == titled("long-three.mp4"); })) << title();
+    key("ctrl+l");
+    EXPECT_TRUE(eventually([&] {
+        return rows() == std::vector<std::string>{"long-one.mp4", "long-three.mp4, playing"};
+    })) << ::testing::PrintToString(rows());
+    // Every control of the list is named.
+    for (auto const& node : tree())
+        if (node.role == "push button" && node.width > 0) {
+            EXPECT_FALSE(node.name.empty()) << node.x << "," << node.y;
+        }
+    EXPECT_TRUE(find_text("Remove long-three.mp4 from the queue").has_value());
+    EXPECT_TRUE(find_text("Move long-three.mp4 up").has_value());
+}
+
 }  // namespace e2e

@@ -37,6 +37,13 @@ bool typing(GtkWindow* window) {
     return false;
 }
 
+// A list's rows go up and down with the arrows; elsewhere they are the volume keys.
+bool in_list(GtkWindow* window) {
+    for (GtkWidget* focus = gtk_window_get_focus(window); focus; focus = gtk_widget_get_parent(focus))
+        if (GTK_IS_LIST_BOX(focus)) return true;
+    return false;
+}
+
 bool in_popover(GtkWindow* window) {
     for (GtkWidget* focus = gtk_window_get_focus(window); focus; focus = gtk_widget_get_parent(focus))
         if (GTK_IS_POPOVER(focus)) return true;
@@ -172,6 +179,8 @@ gboolean window_presenter::on_key_pressed(guint keyval, guint, GdkModifierType s
     if (!command) return FALSE;
     // An open menu keeps the keys that move through it and close it; the others are the player's.
     if (in_popover(window()) && menu_key(keyval)) return FALSE;
+    bool up_or_down = keyval == GDK_KEY_Up || keyval == GDK_KEY_KP_Up || keyval == GDK_KEY_Down || keyval == GDK_KEY_KP_Down;
+    if (up_or_down && in_list(window())) return FALSE;
     // Esc leaves full screen, else gives up an open in progress, wherever the focus is.
     if (*command == player_command::leave) return run(*command);
     // What is typed belongs to a text entry with the focus; Ctrl and the function keys are no typing,
