@@ -419,4 +419,15 @@ TEST_F(PlayQueue, ThePanesListIsDrivenByKeyboard) {
     EXPECT_TRUE(find_text("Move long-three.mp4 up").has_value());
 }
 
+// An entry that cannot be played says so and is skipped, as mpv does: the queue goes on.
+TEST_F(PlayQueue, AnEntryThatFailsIsSkipped) {
+    auto good = queued_clip("good.mp4");
+    ASSERT_FALSE(good.empty());
+    std::ofstream{clip_folder() / "broken.mp4", std::ios::binary} << "this is no media file";
+    start_with({"broken.mp4", good.string()});
+    EXPECT_TRUE(eventually([&] { return dialog_showing(); }, 20s)) << "the failed entry was not said";
+    EXPECT_TRUE(eventually([&] { return title() == titled("good.mp4"); }, 20s))
+        << "the queue stopped at the failed entry: " << title();
+}
+
 }  // namespace e2e
