@@ -69,7 +69,10 @@ void queue_playback::play_now(std::vector<std::string> const& addresses) {
 void queue_playback::enqueue(std::vector<std::string> const& addresses) {
     auto entries = expanded(addresses);
     if (entries.empty()) return;
+    std::size_t added = queue_.size();
     auto first = queue_.append(entries);
+    // A queue played to its end goes on with what is added, as an empty one starts with it.
+    if (!first && finished_) first = queue_.play(added);
     tell();
     open(first);
 }
@@ -184,6 +187,7 @@ void queue_playback::follow(com_ptr<media::MediaElement> const& element) {
 void queue_playback::open(std::optional<std::string> const& entry) {
     if (!entry) return;
     follow(page_media());
+    finished_ = false;
     opening_ = true;
     opened_ = false;
     bool entered = xaml::enter_address(hstring::from_utf8(*entry));
@@ -204,7 +208,10 @@ void queue_playback::on_ended() {
         auto self = alive.lock();
         if (!self || !(*self)->playingQueued_) return;
         auto entry = (*self)->queue_.after_end();
-        if (!entry) return;
+        if (!entry) {
+            (*self)->finished_ = true;
+            return;
+        }
         (*self)->tell();
         (*self)->open(entry);
     });

@@ -26,7 +26,7 @@ public:
 
     // Addresses as the command line or a drop gives them; a folder or a local playlist stands for
     // its entries. play_now makes them the queue and opens its first entry; enqueue adds them at
-    // the end and opens the first only when nothing was queued.
+    // the end and opens the first only when nothing was queued or the queue had played to its end.
     void play_now(std::vector<std::string> const& addresses);
     void enqueue(std::vector<std::string> const& addresses);
     // A pick of several files: the page opens the first itself; it and the rest come after the
@@ -75,7 +75,8 @@ private:
     bool playingQueued_ = false;
     bool opening_ = false;      // the queue is entering an address
     bool opened_ = false;       // and the element began to open it
-    bool pickPending_ = false;  // the page opens a file picked with others: it is the queue's
+    bool pickPending_ = false;
+    bool finished_ = false;     // the last entry played to its end  // the page opens a file picked with others: it is the queue's
     std::size_t failedInARow_ = 0;  // entries that could not be opened since the last that played
     std::map<std::size_t, std::function<void()>> watchers_;
     std::size_t nextToken_ = 1;

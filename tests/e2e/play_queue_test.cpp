@@ -201,6 +201,7 @@ TEST_F(PlayQueue, APlaylistPlaysItsEntriesAndSaysItsBrokenLineOnce) {
 TEST_F(PlayQueue, EnqueueFromASecondStartAddsToTheQueue) {
     auto a = queued_clip("playing.mp4"), b = queued_clip("added.mp4");
     ASSERT_FALSE(a.empty() || b.empty()) << "ffmpeg could not make the clips";
+    std::filesystem::remove(report);
     start_with({a.string()});
     ASSERT_TRUE(eventually([&] { return title() == titled("playing.mp4"); }, 20s)) << title();
     start_again({"--enqueue", "added.mp4"});
@@ -210,7 +211,13 @@ TEST_F(PlayQueue, EnqueueFromASecondStartAddsToTheQueue) {
         if (t != "Tavolinquester") played.push_back(t);
     EXPECT_EQ(played, (std::vector<std::string>{titled("playing.mp4"), titled("added.mp4")}))
         << "the added entry did not follow the one playing";
+    // Once the queue played to its end, what is added plays.
+    ASSERT_TRUE(eventually([&] { return ends() >= 2; }, 20s)) << "ended " << ends() << " times";
+    start_again({"--enqueue", "playing.mp4"});
+    EXPECT_TRUE(eventually([&] { return title() == titled("playing.mp4"); })) << title();
     // Without --enqueue a later start replaces the queue at once.
+    start_again({b.string()});
+    EXPECT_TRUE(eventually([&] { return title() == titled("added.mp4"); })) << title();
     start_again({a.string()});
     EXPECT_TRUE(eventually([&] { return title() == titled("playing.mp4"); })) << title();
 }
