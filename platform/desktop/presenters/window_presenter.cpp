@@ -274,13 +274,19 @@ void window_presenter::on_right_click(int, double x, double y) {
 }
 
 // What is dropped becomes the queue (a folder its media files, a playlist its entries), or, with
-// Shift held, joins it.
+// Shift or Ctrl held, joins it.
 gboolean window_presenter::on_drop(GValue const* value, double, double) {
     auto addresses = dropped_addresses(value);
     if (addresses.empty() || !first_entry(contentBox_.get())) return FALSE;
     gtk_window_present(window());
+    // The keyboard's own state: a drop's events carry no modifiers on every backend. GTK's drag
+    // sources take Shift for a move, which the window refuses (the dragged file must stay where it
+    // is), so Ctrl, a copy, adds too.
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_.get()));
+    GdkDevice* keyboard = seat ? gdk_seat_get_keyboard(seat) : nullptr;
     GdkModifierType state = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(dropTarget_));
-    if (state & GDK_SHIFT_MASK)
+    if (keyboard) state = GdkModifierType(state | gdk_device_get_modifier_state(keyboard));
+    if (state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK))
         queue_playback::get().enqueue(addresses);
     else
         queue_playback::get().play_now(addresses);
