@@ -13,4 +13,6 @@ bool enter_address(hstring const& address) {
     return true;
 }
 
+bool has_address_box() { return first_element<TextBox>(Window::Current()->Content()) != nullptr; }
+
 }  // namespace platform::xaml

@@ -12,4 +12,8 @@ using namespace platform::foundation;
 // window shows no text box.
 bool enter_address(hstring const& address);
 
+// Whether the window has an address box to enter an address in, shown or not (the pane that holds
+// it closes while media plays).
+bool has_address_box();
+
 }  // namespace platform::xaml

@@ -93,6 +93,45 @@ protected:
             if (node.name == "Play" && node.role == "push button" && node.width > 0) return true;
         return false;
     }
+    // The whole tree's controls: each named, without a mnemonic underscore, no other node's name said
+    // with it, and reached by Tab from the picture. Gives the names looked at.
+    void every_control_named_and_reached(std::vector<std::string>& looked_at) const {
+        auto reached = tab_round("Tab");
+        ASSERT_FALSE(reached.empty()) << "Tab reached nothing from the picture";
+        // The same control: a menu button's node and the button inside it that takes the focus share the
+        // name, and the focused one lies within the other.
+        auto same = [](accessible const& focused, accessible const& control) {
+            int x = focused.x + focused.width / 2, y = focused.y + focused.height / 2;
+            return focused.name == control.name && x >= control.x && x < control.x + control.width && y >= control.y &&
+                   y < control.y + control.height;
+        };
+        std::vector<std::string> wrong;
+        looked_at.clear();
+        for (auto const& node : tree()) {
+            if (!is_control(node.role) || node.width <= 0) continue;
+            looked_at.push_back(node.name);
+            std::string what =
+                node.role + " \"" + node.name + "\" at " + std::to_string(node.x) + "," + std::to_string(node.y);
+            if (node.name.empty()) wrong.push_back(what + " has no name");
+            if (has_mnemonic(node.name)) wrong.push_back(what + " has a mnemonic underscore");
+            // A reader says the nodes a control is labelled by before its name ("GtkImage Pause").
+            if (!node.labelled_by.empty() && node.labelled_by != node.name)
+                wrong.push_back(what + " is labelled by \"" + node.labelled_by + "\" too");
+            if (std::none_of(reached.begin(), reached.end(), [&](auto const& r) { return same(r, node); }))
+                wrong.push_back(what + " is not reached by Tab");
+        }
+        EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong) << "; Tab went " << [&] {
+            std::string went;
+            for (auto const& node : reached)
+                went += node.role + " \"" + node.name + "\" at " + std::to_string(node.x) + "," + std::to_string(node.y) +
+                        "; ";
+            return went;
+        }();
+        // The tree that was read is the playing window's, bar and all.
+        for (char const* name : {"Pause", "Seek", "Volume", "Full screen"})
+            EXPECT_NE(std::find(looked_at.begin(), looked_at.end(), name), looked_at.end())
+                << "no " << name << " in the tree";
+    }
 };
 
 // The bar's controls in the order they are drawn, left to right; Tab goes through all of them and
@@ -243,40 +282,33 @@ TEST_F(KeyboardFocus, ThePictureShowsAFocusRingWhileItHasTheKeyboardFocus) {
 // The whole tree while media plays: every control has a name without a mnemonic underscore, no other
 // node's name said with it, and Tab from the picture reaches it.
 TEST_F(KeyboardFocus, EveryControlHasANameAndAPlaceInTheTabOrder) {
-    auto reached = tab_round("Tab");
-    ASSERT_FALSE(reached.empty()) << "Tab reached nothing from the picture";
-    // The same control: a menu button's node and the button inside it that takes the focus share the
-    // name, and the focused one lies within the other.
-    auto same = [](accessible const& focused, accessible const& control) {
-        int x = focused.x + focused.width / 2, y = focused.y + focused.height / 2;
-        return focused.name == control.name && x >= control.x && x < control.x + control.width && y >= control.y &&
-               y < control.y + control.height;
-    };
-    std::vector<std::string> wrong, looked_at;
-    for (auto const& node : tree()) {
-        if (!is_control(node.role) || node.width <= 0) continue;
-        looked_at.push_back(node.name);
-        std::string what =
-            node.role + " \"" + node.name + "\" at " + std::to_string(node.x) + "," + std::to_string(node.y);
-        if (node.name.empty()) wrong.push_back(what + " has no name");
-        if (has_mnemonic(node.name)) wrong.push_back(what + " has a mnemonic underscore");
-        // A reader says the nodes a control is labelled by before its name ("GtkImage Pause").
-        if (!node.labelled_by.empty() && node.labelled_by != node.name)
-            wrong.push_back(what + " is labelled by \"" + node.labelled_by + "\" too");
-        if (std::none_of(reached.begin(), reached.end(), [&](auto const& r) { return same(r, node); }))
-            wrong.push_back(what + " is not reached by Tab");
+    std::vector<std::string> looked_at;
+    every_control_named_and_reached(looked_at);
+}
+
+// The same with a queue of two: the bar's Previous and Next are there, named and in the Tab order.
+class KeyboardFocusWithAQueue : public KeyboardFocus {
+protected:
+    void SetUp() override {
+        KeyboardFocus::SetUp();
+        if (HasFatalFailure()) return;
+        auto again = clip_folder() / "minute-again.mp4";
+        std::error_code failed;
+        std::filesystem::copy_file(minute_clip(), again, std::filesystem::copy_options::overwrite_existing, failed);
+        ASSERT_FALSE(failed) << failed.message();
+        auto second = desktop->start({E2E_PLAYER, minute_clip().string(), again.string()}, "second-with-queue");
+        ASSERT_EQ(second.wait(15s), 0) << "the second start should hand its queue over and end";
+        ASSERT_TRUE(eventually([&] { return find_text("Next").has_value() && focused_name() == "Media"; }, 20s))
+            << "the queue's entry did not play with the bar's Next, the focus on " << focused_name();
     }
-    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong) << "; Tab went " << [&] {
-        std::string went;
-        for (auto const& node : reached)
-            went += node.role + " \"" + node.name + "\" at " + std::to_string(node.x) + "," + std::to_string(node.y) +
-                    "; ";
-        return went;
-    }();
-    // The tree that was read is the playing window's, bar and all.
-    for (char const* name : {"Pause", "Seek", "Volume", "Full screen"})
-        EXPECT_NE(std::find(looked_at.begin(), looked_at.end(), name), looked_at.end())
-            << "no " << name << " in the tree";
+};
+
+TEST_F(KeyboardFocusWithAQueue, EveryControlHasANameAndAPlaceInTheTabOrder) {
+    std::vector<std::string> looked_at;
+    every_control_named_and_reached(looked_at);
+    if (HasFatalFailure()) return;
+    for (char const* name : {"Previous", "Next"})
+        EXPECT_NE(std::find(looked_at.begin(), looked_at.end(), name), looked_at.end()) << "no " << name << " in the tree";
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ constexpr player_key keys[] = {
     {slower, "slower", translatable("Slower"), translatable("Tracks and speed"), "bracketleft", true},
     {faster, "faster", translatable("Faster"), translatable("Tracks and speed"), "bracketright", true},
     {deinterlace, "deinterlace", translatable("Deinterlacing off or on"), translatable("Tracks and speed"), "d", true},
+    // mpv's keys for its playlist and for looping the file.
+    {next_entry, "next-entry", translatable("Next in the queue"), translatable("Queue"), "greater", true},
+    {previous_entry, "previous-entry", translatable("Previous in the queue, or this one again"),
+     translatable("Queue"), "less", true},
+    {repeat_this, "repeat-this", translatable("Repeat this one, or stop repeating"), translatable("Queue"),
+     "<Shift>l", true},
     {full_screen, "full-screen", translatable("Full screen"), translatable("Window"), "f F11", true},
     {leave, "leave", translatable("Leave full screen, or give up an open"), translatable("Window"), "Escape", false},
     {open_file, "open-file", translatable("Open a file…"), translatable("Opening"), "<Control>o", true},

@@ -6,6 +6,7 @@
 #include "platform/desktop/chrome/playback_actions.h"
 #include "platform/desktop/chrome/track_labels.h"
 #include "platform/desktop/media_actions.h"
+#include "platform/desktop/queue_playback.h"
 #include "platform/foundation/translation.h"
 
 namespace platform::desktop {
@@ -14,7 +15,9 @@ namespace {
 
 constexpr char kind_key[] = "tavolinquester-choice-kind";
 constexpr char index_key[] = "tavolinquester-choice-index";
-enum class choice_kind { audio = 1, subtitle, speed, deinterlace };
+enum class choice_kind { audio = 1, subtitle, speed, deinterlace, repeat };
+
+constexpr repeat_mode repeat_modes[] = {repeat_mode::off, repeat_mode::this_entry, repeat_mode::all};
 
 std::vector<std::string> labels_of(media::MediaElement const& element) {
     std::vector<std::string> labels;
@@ -85,6 +88,7 @@ void tracks_menu::rebuild() {
     audio_.clear();
     subtitles_.clear();
     speeds_.clear();
+    repeats_.clear();
     deinterlace_ = nullptr;
     order_.clear();
     shown_ = labels_of(*element_);
@@ -142,6 +146,20 @@ void tracks_menu::rebuild() {
         tag(deinterlace_, choice_kind::deinterlace, 0);
         gtk_box_append(GTK_BOX(sections), picture);
     }
+    // What plays after this media: the queue's repeat mode, the same as L and the right-click menu;
+    // only while there is a queue, as media opened alone does not repeat.
+    if (!queue_playback::get().queue().empty()) {
+        GtkWidget* repeat = section(foundation::translated("Repeat"));
+        for (std::size_t i = 0; i < std::size(repeat_modes); ++i) {
+            char const* label = repeat_modes[i] == repeat_mode::off          ? foundation::translatable("Off")
+                                : repeat_modes[i] == repeat_mode::this_entry ? foundation::translatable("This one")
+                                                                             : foundation::translatable("The whole queue");
+            GtkWidget* button = choice(repeat, true, foundation::translated(label));
+            tag(button, choice_kind::repeat, static_cast<int>(i));
+            repeats_.push_back(button);
+        }
+        gtk_box_append(GTK_BOX(sections), repeat);
+    }
     gtk_popover_set_child(GTK_POPOVER(popover_), sections);
     show_choices();
 }
@@ -159,6 +177,8 @@ void tracks_menu::show_choices() {
     for (std::size_t i = 0; i < std::size(playback_speeds); ++i)
         if (playback_speeds[i] == rate) speed = i;
     mark(speeds_, speed);
+    auto repeat = std::find(std::begin(repeat_modes), std::end(repeat_modes), queue_playback::get().repeat());
+    mark(repeats_, static_cast<std::size_t>(repeat - std::begin(repeat_modes)));
     if (deinterlace_) gtk_check_button_set_active(GTK_CHECK_BUTTON(deinterlace_), element_->IsDeinterlacing());
     updating_ = false;
     gtk_label_set_text(GTK_LABEL(label_), foundation::isolated(speed_text(rate)).c_str());
@@ -174,7 +194,10 @@ void tracks_menu::changed(std::u16string_view property) {
         } else {
             show_choices();
         }
-    } else if (property == u"PlaybackRate" || property == u"IsDeinterlacing") {
+    } else if (property == u"Queue" && repeats_.empty() != queue_playback::get().queue().empty()) {
+        gtk_popover_popdown(GTK_POPOVER(popover_));
+        rebuild();
+    } else if (property == u"PlaybackRate" || property == u"IsDeinterlacing" || property == u"Queue") {
         show_choices();
     }
 }
@@ -223,7 +246,8 @@ void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
     // The others of its group unchecked; before the element hears of the choice (it may
     // answer later, with "Tracks").
     auto* group = kind == choice_kind::audio ? &self->audio_ : kind == choice_kind::subtitle ? &self->subtitles_
-                  : kind == choice_kind::speed ? &self->speeds_ : nullptr;
+                  : kind == choice_kind::speed ? &self->speeds_
+                  : kind == choice_kind::repeat ? &self->repeats_ : nullptr;
     self->updating_ = true;
     if (group)
         for (GtkWidget* other : *group)
@@ -237,6 +261,9 @@ void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
             if (index >= 0) self->element_->PlaybackRate(playback_speeds[static_cast<std::size_t>(index)]);
             break;
         case choice_kind::deinterlace: self->element_->IsDeinterlacing(active); break;
+        case choice_kind::repeat:
+            if (index >= 0) queue_playback::get().repeat(repeat_modes[static_cast<std::size_t>(index)]);
+            break;
     }
 }
 

@@ -10,7 +10,7 @@
 namespace platform::desktop {
 
 // The transport bar's menu of the media's sound and subtitle tracks, of the playback speed and, for
-// video, of deinterlacing: a button that opens a popover with a choice in each section. The speed
+// video, of deinterlacing, and of the queue's repeat mode: a button that opens a popover with a choice in each section. The speed
 // shows on the button when it is not the usual one.
 class tracks_menu {
 public:
@@ -38,6 +38,7 @@ private:
     GtkWidget* popover_;
     GtkWidget* label_;                                    // the speed on the button
     std::vector<GtkWidget*> audio_, subtitles_, speeds_;  // the choices, in their order; subtitles start with Off
+    std::vector<GtkWidget*> repeats_;                     // off, this one, the whole queue
     GtkWidget* deinterlace_ = nullptr;                    // checked while on; none without video
     std::vector<GtkWidget*> order_;                       // every choice, top to bottom: what Up and Down go through
     std::vector<std::string> shown_;                      // the labels the choices were made for

@@ -7,6 +7,7 @@
 #include "platform/desktop/chrome/playback_actions.h"
 #include "platform/desktop/chrome/seek_bar.h"
 #include "platform/desktop/media_actions.h"
+#include "platform/desktop/queue_playback.h"
 #include "platform/desktop/window_lookups.h"
 #include "platform/foundation/translation.h"
 
@@ -74,7 +75,9 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
       area_{area},
       picture_{picture},
       bar_{gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6)},
+      previous_{bar_button("media-skip-backward-symbolic")},
       play_{bar_button("media-playback-start-symbolic")},
+      next_{bar_button("media-skip-forward-symbolic")},
       elapsed_{clock_inscription()},
       seek_{seek_bar_new()},
       length_{time_label()},
@@ -90,15 +93,20 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
     gtk_widget_set_hexpand(seek_, TRUE);
     gtk_widget_set_valign(seek_, GTK_ALIGN_CENTER);
     gtk_widget_set_size_request(volume_, 90, -1);
-    for (GtkWidget* part : {play_, elapsed_, seek_, length_, tracks_.widget(), mute_, volume_, fullscreen_})
+    for (GtkWidget* part :
+         {previous_, play_, next_, elapsed_, seek_, length_, tracks_.widget(), mute_, volume_, fullscreen_})
         gtk_box_append(GTK_BOX(bar_), part);
     gtk_widget_set_focusable(seek_, TRUE);  // reached by Tab; its arrow keys are the window's, which seek
     name_control(seek_, foundation::translated("Seek"));
+    name_control(previous_, foundation::translated("Previous"));
+    name_control(next_, foundation::translated("Next"));
     name_control(volume_, foundation::translated("Volume"));
     gtk_widget_set_tooltip_text(elapsed_, foundation::translated("Time played"));
     gtk_widget_set_tooltip_text(length_, foundation::translated("Length"));
 
     playClicked_ = connect<&transport_controls::on_play_clicked>(play_, "clicked", this);
+    previousClicked_ = connect<&transport_controls::on_previous_clicked>(previous_, "clicked", this);
+    nextClicked_ = connect<&transport_controls::on_next_clicked>(next_, "clicked", this);
     seekChanged_ = connect<&transport_controls::on_seek>(seek_, "change-value", this);
     muteClicked_ = connect<&transport_controls::on_mute_clicked>(mute_, "clicked", this);
     volumeChanged_ = connect<&transport_controls::on_volume>(volume_, "change-value", this);
@@ -114,6 +122,7 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
     tabbed_ = connect<&transport_controls::on_key>(keys, "key-pressed", this);
 
     show_state();
+    show_queue();
     show_volume();
     show_fullscreen(false);
     show_bar(true);
@@ -138,6 +147,8 @@ void transport_controls::changed(std::u16string_view property) {
         show_bar(!hidden_ || state == MediaElementState::Closed || state == MediaElementState::Paused);
     } else if (property == u"Volume" || property == u"IsMuted") {
         show_volume();
+    } else if (property == u"Queue") {
+        show_queue();
     } else if (property == u"AreTransportControlsEnabled") {
         show_bar(!hidden_);
     }
@@ -255,6 +266,26 @@ GtkWindow* transport_controls::window() const {
 // the keyboard keeps the focus, and Tab goes on from there.
 void transport_controls::keys_to_picture(GtkWidget* clicked) {
     if (!gtk_widget_has_focus(clicked)) gtk_widget_grab_focus(picture_);
+}
+
+// Next and previous are there only while the queue has more than one entry; next only leads
+// somewhere before the last (or round, repeating the whole queue).
+void transport_controls::show_queue() {
+    auto const& queue = queue_playback::get().queue();
+    bool shown = queue.size() > 1;
+    gtk_widget_set_visible(previous_, shown);
+    gtk_widget_set_visible(next_, shown);
+    gtk_widget_set_sensitive(next_, queue.has_next());
+}
+
+void transport_controls::on_previous_clicked() {
+    keys_to_picture(previous_);
+    queue_playback::get().previous();
+}
+
+void transport_controls::on_next_clicked() {
+    keys_to_picture(next_);
+    queue_playback::get().next();
 }
 
 void transport_controls::on_play_clicked() {

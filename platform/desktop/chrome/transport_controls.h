@@ -41,6 +41,7 @@ public:
 
 private:
     void show_state();
+    void show_queue();
     void show_volume();
     void show_position(bool always);
     void show_fullscreen(bool on);
@@ -49,6 +50,8 @@ private:
 
     void keys_to_picture(GtkWidget* clicked);
     void on_play_clicked();
+    void on_previous_clicked();
+    void on_next_clicked();
     gboolean on_seek(GtkScrollType scroll, double value);
     void on_mute_clicked();
     gboolean on_volume(GtkScrollType scroll, double percent);
@@ -60,7 +63,9 @@ private:
     GtkWidget* area_;
     GtkWidget* picture_;
     GtkWidget* bar_;
+    GtkWidget* previous_;  // the queue's, shown while it has more than one entry
     GtkWidget* play_;
+    GtkWidget* next_;
     GtkWidget* elapsed_;
     GtkWidget* seek_;
     GtkWidget* length_;
@@ -71,6 +76,7 @@ private:
     GtkEventController* areaMotion_;
     GtkEventController* barMotion_;
     GtkEventController* areaKeys_;
+    signal_connection previousClicked_, nextClicked_;
     signal_connection playClicked_, seekChanged_, muteClicked_, volumeChanged_, fullscreenClicked_, moved_, tabbed_;
 
     std::string elapsedShown_;

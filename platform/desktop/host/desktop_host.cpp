@@ -15,11 +15,11 @@
 #include "platform/desktop/presenters/window_presenter.h"
 #include "platform/desktop/session/launch_target.h"
 #include "platform/desktop/session/mpris_service.h"
+#include "platform/desktop/queue_playback.h"
 #include "platform/desktop/session/state_store.h"
 #include "platform/foundation/package_modules.h"
 #include "platform/foundation/process.h"
 #include "platform/foundation/translation.h"
-#include "platform/xaml/address_entry.h"
 #include "platform/xaml/application_host.h"
 
 #ifndef TAVOLINQUESTER_VERSION
@@ -55,11 +55,14 @@ std::optional<int> answer_without_window() {
     for (auto const& argument : process_start::arguments()) {
         if (argument == "--help" || argument == "-h") {
             std::printf(
-                "Usage: %s [FILE | ADDRESS]\n"
+                "Usage: %s [--enqueue] [FILE | FOLDER | PLAYLIST | ADDRESS]...\n"
                 "A small media player: pick a local file, or type a file path or stream address\n"
                 "(http://, https://, rtsp://, an HLS playlist) into the address box and press Enter.\n"
-                "A FILE or ADDRESS given here opens as if typed there. A start while the player runs\n"
-                "brings its window to the front and opens what it was given there.\n\n"
+                "What is given here is queued and played one after the other, each as if typed\n"
+                "there: a FOLDER stands for its media files, a PLAYLIST (.m3u, .m3u8, .pls) for its\n"
+                "entries. A start while the player runs brings its window to the front and plays\n"
+                "what it was given there instead of its queue.\n\n"
+                "      --enqueue  add to the running player's queue instead\n"
                 "  -h, --help     show this help and exit\n"
                 "      --version  show the version and exit\n",
                 name.c_str());
@@ -144,6 +147,7 @@ private:
             // GTK has set the locale by now, and with it the direction its own catalogue gives.
             foundation::set_right_to_left(gtk_get_locale_direction() == GTK_TEXT_DIR_RTL);
             add_quit_action();
+            queue_playback::get().on_entered(&remember_entered);
             xaml::lifecycle::initialize(callback_);
             initialized_ = true;
             window_ = std::make_unique<window_presenter>(application_.get(), xaml::Window::Current());
@@ -172,8 +176,9 @@ private:
     }
     void on_quit(GVariant*) { quit(); }
 
-    // This instance's command line, or a later instance's, handed over. What it names opens as if
-    // typed into the address box, a relative path against the folder that command was started in.
+    // This instance's command line, or a later instance's, handed over. What it names becomes the
+    // queue (or joins it, with --enqueue), each entry opened as if typed into the address box, a
+    // relative path against the folder that command was started in.
     int on_command_line(GApplicationCommandLine* command_line) {
         if (!initialized_) return EXIT_FAILURE;
         bool remote = g_application_command_line_get_is_remote(command_line);
@@ -186,10 +191,13 @@ private:
         }
         char const* folder = g_application_command_line_get_cwd(command_line);
         std::error_code ignored;
-        if (auto target = launch_target(
-                arguments, folder ? std::filesystem::path{folder} : std::filesystem::current_path(ignored)))
-            if (xaml::enter_address(hstring::from_utf8(*target)))  // what it raises is reported as a key's would be
-                remember_entered(*target);
+        auto targets = launch_targets(
+            arguments, folder ? std::filesystem::path{folder} : std::filesystem::current_path(ignored));
+        // What opening raises is reported as a key's would be.
+        if (asks_to_enqueue(arguments))
+            queue_playback::get().enqueue(targets);
+        else
+            queue_playback::get().play_now(targets);
         return EXIT_SUCCESS;
     }
 
@@ -204,6 +212,7 @@ private:
         if (auto application = xaml::Application::Current())
             application->DebugSettings()->on_frame_rate_counter_changed(nullptr);
         mpris_.reset();
+        queue_playback::get().let_go();
         window_.reset();  // its presenters note the window's size and where the media was left
         state_store::get().flush();
         if (initialized_) {

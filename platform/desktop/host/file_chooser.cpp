@@ -4,6 +4,7 @@
 #include <list>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/queue_playback.h"
 #include "platform/foundation/translation.h"
 
 // FileOpenPicker as a GtkFileChooserNative, modal on the window.
@@ -33,6 +34,8 @@ public:
             foundation::translated("_Cancel")));
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(pick.chooser.get());
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(pick.chooser.get()), TRUE);
+        // Several files may be chosen: the page opens the first, the queue takes them all.
+        gtk_file_chooser_set_select_multiple(chooser, TRUE);
 
         auto folder =
             gobject_ptr<GFile>::adopt(g_file_new_for_path(start_folder(picker.SuggestedStartLocation()).c_str()));
@@ -69,19 +72,24 @@ private:
 
         // Accepted: the chosen file, which may not exist (a typed path is taken as it is: opening it
         // fails with its own message). Cancel, Escape (a delete event) or closing: dismissed, null.
+        // Of several chosen, the first is the pick; the others go into the queue after it.
         void on_response(gint response_id) {
             auto result = operation;
             com_ptr<StorageFile> file;
             bool local = true;
+            std::vector<std::string> queued;
             if (response_id == GTK_RESPONSE_ACCEPT) {
-                auto chosen = gobject_ptr<GFile>::adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser.get())));
-                gchar_ptr path{chosen ? g_file_get_path(chosen.get()) : nullptr};
-                if (path) {
-                    file = storage::FileOpenPicker::file_for(path.get());
-                } else {
-                    local = !chosen;
+                auto chosen = gobject_ptr<GListModel>::adopt(gtk_file_chooser_get_files(GTK_FILE_CHOOSER(chooser.get())));
+                guint count = chosen ? g_list_model_get_n_items(chosen.get()) : 0;
+                for (guint i = 0; i < count; ++i) {
+                    auto one = gobject_ptr<GFile>::adopt(G_FILE(g_list_model_get_item(chosen.get(), i)));
+                    gchar_ptr path{g_file_get_path(one.get())};
+                    if (i == 0 && !path) local = false;
+                    if (path) queued.emplace_back(path.get());
                 }
+                if (local && !queued.empty()) file = storage::FileOpenPicker::file_for(queued.front().c_str());
             }
+            if (local && queued.size() > 1) queue_playback::get().picked(queued);
             owner->finish(this);  // this pick is gone from here on
             if (!local) {
                 result->fail(

@@ -83,9 +83,18 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
     controls_.changed(u"IsMuted");
     element->output(media_);
     watch();
+    // The queue's repeat mode, said over the picture as it changes, from whatever changed it.
+    queueWatch_ = queue_playback::get().watch([this] {
+        controls_.changed(u"Queue");
+        auto mode = queue_playback::get().repeat();
+        if (mode == shownRepeat_) return;
+        shownRepeat_ = mode;
+        feedback_.notice(foundation::translated(repeat_mode_text(mode)), 2);
+    });
 }
 
 media_element_presenter::~media_element_presenter() {
+    queue_playback::get().unwatch(queueWatch_);
     remember_place();
     offer_start_over(false);
     media_->pictures()->on_push(nullptr);

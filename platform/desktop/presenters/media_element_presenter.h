@@ -12,6 +12,7 @@
 #include "platform/desktop/picture/frame_timer.h"
 #include "platform/desktop/picture/subtitle_view.h"
 #include "platform/desktop/presenters/presenter.h"
+#include "platform/desktop/queue_playback.h"
 #include "platform/desktop/session/watching_screen.h"
 #include "platform/desktop/sound/desktop_media.h"
 #include "platform/media/media_element.h"
@@ -101,6 +102,8 @@ private:
     // The tracks chosen are kept per media, and chosen again for it or the next of its languages.
     std::string tracksMedia_;  // the media whose choice is kept as it changes; empty: none
     std::string languages_;    // its tracks' languages
+    std::size_t queueWatch_ = 0;
+    repeat_mode shownRepeat_ = repeat_mode::off;
     // Work posted from the playback thread checks it: the presenter may have gone by then.
     std::shared_ptr<media_element_presenter*> alive_ = std::make_shared<media_element_presenter*>(
         this);  // a source is opening: the area takes the focus once it plays

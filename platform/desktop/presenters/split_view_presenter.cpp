@@ -32,9 +32,10 @@ split_view_presenter::split_view_presenter(com_ptr<xaml::SplitView> const& contr
       strip_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)},
       stripSeparator_{gtk_separator_new(GTK_ORIENTATION_VERTICAL)},
       pane_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)},
+      pagePane_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)},
       separator_{gtk_separator_new(GTK_ORIENTATION_VERTICAL)},
       contentBox_{gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)},
-      paneContent_{GTK_BOX(pane_)},
+      paneContent_{GTK_BOX(pagePane_)},
       content_{GTK_BOX(contentBox_)} {
     gtk_box_append(GTK_BOX(strip_), toggle_);
     gtk_box_append(GTK_BOX(widget()), strip_);
@@ -45,6 +46,10 @@ split_view_presenter::split_view_presenter(com_ptr<xaml::SplitView> const& contr
     gtk_widget_set_vexpand(contentBox_, TRUE);
     gtk_box_append(GTK_BOX(widget()), contentBox_);
     gtk_widget_set_hexpand(pane_, FALSE);  // the pane keeps its length; the content takes the rest
+    // The page's own pane, then the queue below it (shown while it has entries).
+    gtk_widget_set_vexpand(pagePane_, TRUE);
+    gtk_box_append(GTK_BOX(pane_), pagePane_);
+    gtk_box_append(GTK_BOX(pane_), queue_.widget());
     accessible_label(pane_, foundation::translated("Pane"));
     toggled_ = connect<&split_view_presenter::on_toggled>(toggle_, "toggled", this);
     mapped_ = connect<&split_view_presenter::on_mapped>(widget(), "map", this);

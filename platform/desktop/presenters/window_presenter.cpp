@@ -7,6 +7,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/presenters/media_element_presenter.h"
 #include "platform/desktop/session/dropped_address.h"
+#include "platform/desktop/queue_playback.h"
 #include "platform/desktop/session/state_store.h"
 #include "platform/desktop/session/window_title.h"
 #include "platform/desktop/window_lookups.h"
@@ -33,6 +34,13 @@ media_element_presenter* first_media(GtkWidget* widget) {
 bool typing(GtkWindow* window) {
     for (GtkWidget* focus = gtk_window_get_focus(window); focus; focus = gtk_widget_get_parent(focus))
         if (GTK_IS_EDITABLE(focus)) return true;
+    return false;
+}
+
+// A list's rows go up and down with the arrows; elsewhere they are the volume keys.
+bool in_list(GtkWindow* window) {
+    for (GtkWidget* focus = gtk_window_get_focus(window); focus; focus = gtk_widget_get_parent(focus))
+        if (GTK_IS_LIST_BOX(focus)) return true;
     return false;
 }
 
@@ -67,6 +75,13 @@ void add_actions(GtkWidget* window, window_presenter* self) {
         }), self);
         g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(action.get()));
     }
+    // The repeat modes of the menu: the action's state is the queue's mode, by name.
+    auto repeat = gobject_ptr<GSimpleAction>::adopt(g_simple_action_new_stateful(
+        "repeat", G_VARIANT_TYPE_STRING, g_variant_new_string(repeat_mode_name(queue_playback::get().repeat()))));
+    g_signal_connect(repeat.get(), "change-state", G_CALLBACK(+[](GSimpleAction*, GVariant* value, gpointer) {
+        if (auto mode = repeat_mode_named(g_variant_get_string(value, nullptr))) queue_playback::get().repeat(*mode);
+    }), nullptr);
+    g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(repeat.get()));
 }
 
 }  // namespace
@@ -98,6 +113,7 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     gtk_drop_target_set_gtypes(drop, const_cast<GType*>(types), count);
     gtk_widget_add_controller(window_.get(), GTK_EVENT_CONTROLLER(drop));
     dropped_ = connect<&window_presenter::on_drop>(drop, "drop", this);
+    dropTarget_ = drop;
     // Something dragged over the window may be dropped: the components load meanwhile.
     g_signal_connect(drop, "notify::current-drop",
                      G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { load_components_soon(); }), nullptr);
@@ -114,6 +130,11 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     gtk_widget_add_controller(contentBox_.get(), GTK_EVENT_CONTROLLER(right_click));
     rightClicked_ = connect<&window_presenter::on_right_click>(right_click, "pressed", this);
 
+    queueWatch_ = queue_playback::get().watch([this] {
+        GAction* repeat = g_action_map_lookup_action(G_ACTION_MAP(window_.get()), "repeat");
+        g_simple_action_set_state(G_SIMPLE_ACTION(repeat),
+                                  g_variant_new_string(repeat_mode_name(queue_playback::get().repeat())));
+    });
     element_->set_presenter({
         .content_changed = [this](xaml::Window&) { show_content(); },
         .activated = [this](xaml::Window&) { activate(); },
@@ -122,6 +143,7 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
 }
 
 window_presenter::~window_presenter() {
+    queue_playback::get().unwatch(queueWatch_);
     gtk_widget_unparent(menu_);
     element_->set_presenter({});
     remember_size();
@@ -157,6 +179,8 @@ gboolean window_presenter::on_key_pressed(guint keyval, guint, GdkModifierType s
     if (!command) return FALSE;
     // An open menu keeps the keys that move through it and close it; the others are the player's.
     if (in_popover(window()) && menu_key(keyval)) return FALSE;
+    bool up_or_down = keyval == GDK_KEY_Up || keyval == GDK_KEY_KP_Up || keyval == GDK_KEY_Down || keyval == GDK_KEY_KP_Down;
+    if (up_or_down && in_list(window())) return FALSE;
     // Esc leaves full screen, else gives up an open in progress, wherever the focus is.
     if (*command == player_command::leave) return run(*command);
     // What is typed belongs to a text entry with the focus; Ctrl and the function keys are no typing,
@@ -185,6 +209,13 @@ bool window_presenter::run(player_command command) {
     case player_command::shortcuts: show_shortcuts(gtk_window); return true;
     case player_command::close_window: gtk_window_close(gtk_window); return true;
     case player_command::quit: gtk_widget_activate_action(GTK_WIDGET(gtk_window), "app.quit", nullptr); return true;
+    case player_command::next_entry: return queue_playback::get().next();
+    case player_command::previous_entry: return queue_playback::get().previous();
+    case player_command::repeat_this: {
+        auto& queue = queue_playback::get();
+        queue.repeat(queue.repeat() == repeat_mode::this_entry ? repeat_mode::off : repeat_mode::this_entry);
+        return true;
+    }
     default: break;
     }
     media_element_presenter* media = first_media(contentBox_.get());
@@ -243,20 +274,34 @@ void window_presenter::on_right_click(int, double x, double y) {
     gtk_popover_popup(GTK_POPOVER(menu_));
 }
 
-// Subtitle files dropped go to the video that plays, or with the media dropped beside them; they
-// are never typed into the address box.
+// What is dropped becomes the queue (a folder its media files, a playlist its entries), or, with
+// Shift or Ctrl held, joins it. Subtitle files dropped go to the video that plays, or to the media
+// dropped beside them; they are never typed into the address box.
 gboolean window_presenter::on_drop(GValue const* value, double, double) {
-    auto address = dropped_address(value);
+    auto addresses = dropped_addresses(value);
     auto subtitles = dropped_subtitle_files(value);
-    if (!address && subtitles.empty()) return FALSE;
+    if (addresses.empty() && subtitles.empty()) return FALSE;
+    // The address box is there while media plays too, in the closed pane.
+    if (!addresses.empty() && !xaml::has_address_box()) return FALSE;
     gtk_window_present(window());
-    if (address) {
-        if (!xaml::enter_address(hstring::from_utf8(*address))) return FALSE;
-        remember_entered(*address);
+    bool opening = false;
+    if (!addresses.empty()) {
+        // The keyboard's own state: a drop's events carry no modifiers on every backend. GTK's drag
+        // sources take Shift for a move, which the window refuses (the dragged file must stay where it
+        // is), so Ctrl, a copy, adds too.
+        GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_.get()));
+        GdkDevice* keyboard = seat ? gdk_seat_get_keyboard(seat) : nullptr;
+        GdkModifierType state = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(dropTarget_));
+        if (keyboard) state = GdkModifierType(state | gdk_device_get_modifier_state(keyboard));
+        opening = !(state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK));
+        if (opening)
+            queue_playback::get().play_now(addresses);
+        else
+            queue_playback::get().enqueue(addresses);
     }
     if (!subtitles.empty())
         if (media_element_presenter* media = first_media(contentBox_.get()))
-            media->add_subtitle_files(subtitles, address.has_value());
+            media->add_subtitle_files(subtitles, opening);
     return TRUE;
 }
 

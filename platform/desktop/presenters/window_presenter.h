@@ -49,9 +49,11 @@ private:
     bool shown_ = false;
     signal_connection keyPressed_;
     signal_connection dropped_;
+    GtkDropTarget* dropTarget_ = nullptr;  // the window's, which owns it
     signal_connection rightClicked_;
     GtkWidget* menu_;  // the right-click menu, a popover on the content
     signal_connection closing_;
+    std::size_t queueWatch_ = 0;  // keeps the menu's repeat mode with the queue's
 };
 
 }  // namespace platform::desktop

@@ -24,7 +24,7 @@ std::string trimmed(std::string const& text) {
 }
 
 // What was dropped, one address each: the files, or the text's lines that are no comments.
-std::vector<std::string> dropped_addresses(GValue const* value) {
+std::vector<std::string> everything_dropped(GValue const* value) {
     std::vector<std::string> found;
     if (G_VALUE_HOLDS(value, GDK_TYPE_FILE_LIST)) {
         for (auto* files = static_cast<GSList*>(g_value_get_boxed(value)); files; files = files->next)
@@ -63,16 +63,23 @@ GType const* droppable_types(std::size_t* count) {
 }
 
 std::optional<std::string> dropped_address(GValue const* value) {
-    for (auto const& address : dropped_addresses(value)) {
+    auto addresses = dropped_addresses(value);
+    if (addresses.empty()) return std::nullopt;
+    return addresses.front();
+}
+
+std::vector<std::string> dropped_addresses(GValue const* value) {
+    std::vector<std::string> media;
+    for (auto const& address : everything_dropped(value)) {
         auto path = local_path(address);
-        if (!path || !is_subtitle_file_name(*path)) return address;
+        if (!path || !is_subtitle_file_name(*path)) media.push_back(address);
     }
-    return std::nullopt;
+    return media;
 }
 
 std::vector<std::string> dropped_subtitle_files(GValue const* value) {
     std::vector<std::string> found;
-    for (auto const& address : dropped_addresses(value))
+    for (auto const& address : everything_dropped(value))
         if (auto path = local_path(address); path && is_subtitle_file_name(*path)) found.push_back(*path);
     return found;
 }

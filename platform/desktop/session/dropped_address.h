@@ -22,4 +22,8 @@ std::optional<std::string> dropped_address(GValue const* value);
 // their order: they go to the video that plays, never to the address box.
 std::vector<std::string> dropped_subtitle_files(GValue const* value);
 
+// Everything a drop names but subtitle files, in its order: each file, or each line of the text that
+// is no comment.
+std::vector<std::string> dropped_addresses(GValue const* value);
+
 }  // namespace platform::desktop

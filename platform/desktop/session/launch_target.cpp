@@ -21,6 +21,14 @@ bool has_scheme(std::string const& text) {
 
 std::optional<std::string> launch_target(std::vector<std::string> const& arguments,
                                          std::filesystem::path const& folder) {
+    auto targets = launch_targets(arguments, folder);
+    if (targets.empty()) return std::nullopt;
+    return targets.front();
+}
+
+std::vector<std::string> launch_targets(std::vector<std::string> const& arguments,
+                                        std::filesystem::path const& folder) {
+    std::vector<std::string> targets;
     bool options_ended = false;
     for (auto const& argument : arguments) {
         if (!options_ended && argument == "--") {
@@ -32,10 +40,19 @@ std::optional<std::string> launch_target(std::vector<std::string> const& argumen
         std::error_code ignored;
         // A file named like an address ("clip:1.mp4") in the folder is that file.
         if (has_scheme(argument) && !(path.is_relative() && std::filesystem::exists(folder / path, ignored)))
-            return argument;
-        return (path.is_absolute() ? path : folder / path).lexically_normal().string();
+            targets.push_back(argument);
+        else
+            targets.push_back((path.is_absolute() ? path : folder / path).lexically_normal().string());
     }
-    return std::nullopt;
+    return targets;
+}
+
+bool asks_to_enqueue(std::vector<std::string> const& arguments) {
+    for (auto const& argument : arguments) {
+        if (argument == "--") return false;
+        if (argument == "--enqueue") return true;
+    }
+    return false;
 }
 
 }  // namespace platform::desktop

@@ -13,4 +13,13 @@ namespace platform::desktop {
 std::optional<std::string> launch_target(std::vector<std::string> const& arguments,
                                          std::filesystem::path const& folder);
 
+// Every argument that is no option, each as launch_target takes the first: the queue a command
+// line gives, in its order.
+std::vector<std::string> launch_targets(std::vector<std::string> const& arguments,
+                                        std::filesystem::path const& folder);
+
+// Whether the command line asks to add what it names to the queue ("--enqueue") rather than to
+// play it instead of the queue.
+bool asks_to_enqueue(std::vector<std::string> const& arguments);
+
 }  // namespace platform::desktop

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/desktop/media_actions.h"
-#include "platform/desktop/session/state_store.h"
+#include "platform/desktop/queue_playback.h"
 #include "platform/desktop/session/window_title.h"
 #include "platform/foundation/translation.h"
 #include "platform/xaml/address_entry.h"
@@ -131,9 +131,11 @@ mpris_service::mpris_service(GDBusConnection* connection, GtkWindow* window, std
     // Another player of the same name on the bus keeps it; this one is then reached by none.
     name_ = g_bus_own_name_on_connection(connection, bus_name, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr,
                                          nullptr, nullptr);
+    queueWatch_ = queue_playback::get().watch([this] { tell_changed({"CanGoNext", "CanGoPrevious"}); });
 }
 
 mpris_service::~mpris_service() {
+    queue_playback::get().unwatch(queueWatch_);
     if (name_) g_bus_unown_name(name_);
     if (rootRegistration_) g_dbus_connection_unregister_object(connection_.get(), rootRegistration_);
     if (playerRegistration_) g_dbus_connection_unregister_object(connection_.get(), playerRegistration_);
@@ -236,7 +238,8 @@ GVariant* mpris_service::property(char const* interface, char const* name) {
     if (is == "Metadata") return metadata();
     if (is == "Volume") return g_variant_new_double(element_ && !element_->IsMuted() ? element_->Volume() : 0.0);
     if (is == "Position") return g_variant_new_int64(element_ && has_media(state) ? element_->Position() : 0);
-    if (is == "CanGoNext" || is == "CanGoPrevious") return g_variant_new_boolean(FALSE);
+    if (is == "CanGoNext") return g_variant_new_boolean(queue_playback::get().queue().has_next());
+    if (is == "CanGoPrevious") return g_variant_new_boolean(queue_playback::get().queue().has_previous());
     if (is == "CanPlay" || is == "CanPause") return g_variant_new_boolean(element_ && has_media(state));
     if (is == "CanSeek") return g_variant_new_boolean(element_ && has_media(state) && element_->description().canSeek);
     if (is == "CanControl") return g_variant_new_boolean(TRUE);
@@ -256,15 +259,16 @@ void mpris_service::call(char const* interface, char const* method, GVariant* pa
         char const* uri = nullptr;
         g_variant_get(parameters, "(&s)", &uri);
         std::string refusal = refusal_of(uri);
-        // As the command line opens it: typed into the address box and entered, kept once it opens.
-        if (refusal.empty() && !xaml::enter_address(hstring::from_utf8(uri)))
+        if (refusal.empty() && !xaml::has_address_box())
             refusal = foundation::translated("The window shows no address box.");
         if (!refusal.empty()) {
             g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
                                                        refusal.c_str());
             return;
         }
-        remember_entered(uri);
+        // As the command line opens it: the queue becomes this one entry, typed into the address box
+        // and entered, and kept among the recent addresses once it opens.
+        queue_playback::get().play_now({uri});
         g_dbus_method_invocation_return_value(invocation, nullptr);
         return;
     }
@@ -297,8 +301,12 @@ void mpris_service::call(char const* interface, char const* method, GVariant* pa
             g_dbus_connection_emit_signal(connection_.get(), nullptr, object_path, player_interface, "Seeked",
                                           g_variant_new("(x)", static_cast<gint64>(position)), nullptr);
         }
+    } else if (is == "Next") {
+        queue_playback::get().next();
+    } else if (is == "Previous") {
+        queue_playback::get().previous();
     }
-    // Next and Previous, and what cannot apply now, do nothing.
+    // What cannot apply now does nothing.
     g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 

@@ -53,6 +53,7 @@ private:
     guint rootRegistration_ = 0;
     guint playerRegistration_ = 0;
     guint name_ = 0;
+    std::size_t queueWatch_ = 0;  // CanGoNext and CanGoPrevious follow the queue
     unsigned tracks_ = 0;  // sources opened so far: each is a track of its own
     cover_cache covers_;
     std::shared_ptr<media::media_cover const> artFor_;  // the cover art_ was written for

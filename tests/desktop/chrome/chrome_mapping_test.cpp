@@ -108,6 +108,12 @@ TEST(DesktopPlayerKeys, PressesMapToTheirCommands) {
         {GDK_KEY_Escape, none, player_command::leave},
         {GDK_KEY_Escape, GDK_CONTROL_MASK, std::nullopt},
         {GDK_KEY_x, none, std::nullopt},
+        {GDK_KEY_greater, GDK_SHIFT_MASK, player_command::next_entry},
+        {GDK_KEY_greater, none, player_command::next_entry},
+        {GDK_KEY_less, none, player_command::previous_entry},
+        {GDK_KEY_less, GDK_SHIFT_MASK, player_command::previous_entry},
+        {GDK_KEY_L, GDK_SHIFT_MASK, player_command::repeat_this},
+        {GDK_KEY_l, none, std::nullopt},
     };
     for (auto const& [keyval, state, command] : presses)
         EXPECT_EQ(player_command_for(keyval, state), command) << gdk_keyval_name(keyval) << " with state " << state;
@@ -146,6 +152,8 @@ TEST(DesktopPlayerKeys, TheMenuHoldsEachCommandWithItsKey) {
         if (key.in_menu)
             wanted.push_back(std::string{"win."} + key.action + " " + accelerators.substr(0, accelerators.find(' ')));
     }
+    // Then the repeat modes, each choosing its mode by name.
+    for (char const* mode : {"off", "this", "all"}) wanted.push_back(std::string{"win.repeat "} + mode);
     auto menu = player_menu();
     GMenuModel* model = G_MENU_MODEL(menu.get());
     for (int section = 0; section < g_menu_model_get_n_items(model); ++section) {
@@ -156,6 +164,7 @@ TEST(DesktopPlayerKeys, TheMenuHoldsEachCommandWithItsKey) {
             char* accel = nullptr;
             g_menu_model_get_item_attribute(items, item, G_MENU_ATTRIBUTE_ACTION, "s", &action);
             g_menu_model_get_item_attribute(items, item, "accel", "s", &accel);
+            if (!accel) g_menu_model_get_item_attribute(items, item, G_MENU_ATTRIBUTE_TARGET, "s", &accel);
             shown.push_back(std::string{action ? action : "?"} + " " + (accel ? accel : "?"));
             g_free(action);
             g_free(accel);

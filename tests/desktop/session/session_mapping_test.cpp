@@ -54,6 +54,32 @@ TEST(DesktopLaunchTarget, IsTheFirstArgumentThatIsNoOptionAsTheAddressBoxTakesIt
     std::filesystem::remove_all(folder);
 }
 
+// A command line's queue: every argument that is no option, in order, each as the first is taken;
+// "--enqueue" asks to add them, unless it comes after "--".
+TEST(DesktopLaunchTarget, EveryArgumentThatIsNoOptionIsAnEntry) {
+    std::filesystem::path folder{"/srv/films"};
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> targets;
+        bool enqueue;
+    };
+    for (auto const& [arguments, targets, enqueue] : std::vector<Case>{
+             {{"a.mp4", "../b.mp4", "https://example.com/c.mp4"},
+              {"/srv/films/a.mp4", "/srv/b.mp4", "https://example.com/c.mp4"},
+              false},
+             {{"--enqueue", "a.mp4", "--verbose", "season"}, {"/srv/films/a.mp4", "/srv/films/season"}, true},
+             {{"a.mp4", "--", "--enqueue", "-b.mp4"}, {"/srv/films/a.mp4", "/srv/films/--enqueue", "/srv/films/-b.mp4"},
+              false},
+             {{"--enqueue"}, {}, true},
+             {{}, {}, false},
+         }) {
+        std::string shown;
+        for (auto const& argument : arguments) shown += "[" + argument + "]";
+        EXPECT_EQ(platform::desktop::launch_targets(arguments, folder), targets) << shown;
+        EXPECT_EQ(platform::desktop::asks_to_enqueue(arguments), enqueue) << shown;
+    }
+}
+
 // What a drop opens: the first file (its path, or its URI when it is no local file), or the first
 // link of a text that is no comment, trimmed.
 TEST(DesktopDrop, OpensTheFirstFileOrLinkOfWhatWasDropped) {
@@ -128,6 +154,26 @@ TEST(DesktopDrop, TakesSubtitleFilesApartFromWhatOpens) {
         g_value_unset(&value);
         g_slist_free_full(list, g_object_unref);
     }
+}
+
+// Everything a drop names, in its order, for the queue.
+TEST(DesktopDrop, NamesEveryFileOrLinkDroppedInOrder) {
+    GValue text = G_VALUE_INIT;
+    g_value_init(&text, G_TYPE_STRING);
+    g_value_set_string(&text, "# from a browser\r\nhttp://a/1.mp4\r\n\r\n  http://a/2.mp4 \r\n");
+    EXPECT_EQ(platform::desktop::dropped_addresses(&text), (std::vector<std::string>{"http://a/1.mp4", "http://a/2.mp4"}));
+    g_value_unset(&text);
+    GSList* list = nullptr;
+    for (GFile* file : {g_file_new_for_path("/home/u/b.mp4"), g_file_new_for_path("/home/u/a.mp4"),
+                        g_file_new_for_uri("https://example.com/c.mp4")})
+        list = g_slist_append(list, file);
+    GValue files = G_VALUE_INIT;
+    g_value_init(&files, GDK_TYPE_FILE_LIST);
+    g_value_take_boxed(&files, gdk_file_list_new_from_list(list));
+    EXPECT_EQ(platform::desktop::dropped_addresses(&files),
+              (std::vector<std::string>{"/home/u/b.mp4", "/home/u/a.mp4", "https://example.com/c.mp4"}));
+    g_value_unset(&files);
+    g_slist_free_full(list, g_object_unref);
 }
 
 // The window is named after what plays: its title tag, else its file's name or its server.
