@@ -37,25 +37,6 @@ protected:
         auto second = desktop->start({"/bin/sh", "-c", command}, "second-start");
         EXPECT_EQ(second.wait(15s), 0) << "the second start should hand over and end";
     }
-    // Drags these files from a window of their own onto the media area and drops them there.
-    void drop_on_the_picture(std::vector<std::filesystem::path> const& files, process& source) {
-        std::vector<std::string> command{"/usr/bin/python3", std::string{E2E_SOURCE_DIR} + "/drag_source.py"};
-        for (auto const& file : files) command.push_back(file.string());
-        source = desktop->start(command, "drag-source");
-        std::optional<std::string> found;
-        ASSERT_TRUE(eventually([&] {
-            found = desktop->run("xdotool search --onlyvisible --name '^Drag source$'", 5s);
-            return found && !found->empty();
-        })) << "the drag source's window did not appear";
-        std::string id = found->substr(0, found->find('\n'));
-        desktop->run("xdotool windowmove --sync " + id + " 1060 300");
-        auto area = media_area();
-        ASSERT_TRUE(area);
-        desktop->run("xdotool mousemove --sync 1160 375 mousedown 1 mousemove --sync 1140 375 mousemove --sync 1000 360 "
-                     "mousemove --sync " + std::to_string(area->x + area->width / 2) + " " +
-                     std::to_string(area->y + area->height / 2) +
-                     " sleep 0.3 mousemove_relative --sync 5 5 sleep 0.3 mouseup 1");
-    }
     std::string title() const {
         auto id = window_id();
         if (!id) return {};
@@ -246,7 +227,7 @@ TEST_F(PlayQueue, SeveralDroppedFilesPlayOneAfterTheOther) {
     auto a = queued_clip("dropped-one.mp4"), b = queued_clip("dropped-two.mp4");
     ASSERT_FALSE(a.empty() || b.empty()) << "ffmpeg could not make the clips";
     process source;
-    ASSERT_NO_FATAL_FAILURE(drop_on_the_picture({a, b}, source));
+    ASSERT_NO_FATAL_FAILURE(drop_on_picture({a.string(), b.string()}, source));
     auto seen = titles_until(titled("dropped-two.mp4"));
     std::vector<std::string> played;
     for (auto const& t : seen)
@@ -265,7 +246,7 @@ TEST_F(PlayQueue, FilesDroppedWhileMediaPlaysBecomeTheQueue) {
     ASSERT_TRUE(eventually([&] { return title() == titled("long-playing.mp4"); })) << title();
     ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
     process source;
-    ASSERT_NO_FATAL_FAILURE(drop_on_the_picture({a}, source));
+    ASSERT_NO_FATAL_FAILURE(drop_on_picture({a.string()}, source));
     EXPECT_TRUE(eventually([&] { return title() == titled("dropped-three.mp4"); }, 30s)) << title();
     source.stop();
 }

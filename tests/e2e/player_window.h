@@ -7,8 +7,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "clips.h"
 #include "desktop_session.h"
@@ -130,6 +133,10 @@ protected:
         auto button = find_text("Open file");
         ASSERT_TRUE(button);
         click(*button);
+        enter_in_chooser(file);
+    }
+    // In a file chooser that is opening: the path typed into its location box, then Return.
+    void enter_in_chooser(std::filesystem::path const& file) const {
         ASSERT_TRUE(eventually([&] { return chooser_showing(); })) << "no file chooser appeared";
         key("ctrl+l");
         ASSERT_TRUE(eventually([&] { return find_role("text", "focused").has_value(); }))
@@ -141,6 +148,30 @@ protected:
             return focused && focused->text == file.string();
         })) << "the path did not land in the chooser's location box";
         key("Return");
+    }
+
+    // Drags what drag_source.py offers (files, or "--text" and a text) from a window of its own beside
+    // the player's onto the picture, through GTK's own machinery (XDND), and drops it there. The source
+    // runs until `source` is stopped.
+    void drop_on_picture(std::vector<std::string> const& offer, process& source) {
+        std::vector<std::string> command{"/usr/bin/python3", std::string{E2E_SOURCE_DIR} + "/drag_source.py"};
+        command.insert(command.end(), offer.begin(), offer.end());
+        source = desktop->start(command, "drag-source");
+        std::optional<std::string> found;
+        ASSERT_TRUE(eventually([&] {
+            found = desktop->run("xdotool search --onlyvisible --name '^Drag source$'", 5s);
+            return found && !found->empty();
+        })) << "the drag source's window did not appear";
+        std::string id = found->substr(0, found->find('\n'));
+        // Beside the player's window, which sits at the screen's corner.
+        desktop->run("xdotool windowmove --sync " + id + " 1060 300");
+        auto area = media_area();
+        ASSERT_TRUE(area);
+        desktop->run(
+            "xdotool mousemove --sync 1160 375 mousedown 1 mousemove --sync 1140 375 "
+            "mousemove --sync 1000 360 mousemove --sync " +
+            std::to_string(area->x + area->width / 2) + " " + std::to_string(area->y + area->height / 2) +
+            " sleep 0.3 mousemove_relative --sync 5 5 sleep 0.3 mouseup 1");
     }
 
     // The media element's area, once it is on screen.

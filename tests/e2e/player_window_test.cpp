@@ -412,24 +412,10 @@ TEST_F(PlayerWindow, AFileOrALinkDroppedOnTheWindowOpens) {
          {drop_case{"a file", {moving_clip().string()}},
           drop_case{"a link", {"--text", server.url(moving_clip().filename().string()) + "\r\n"}}}) {
         SCOPED_TRACE(what);
-        std::vector<std::string> command{"/usr/bin/python3", std::string{E2E_SOURCE_DIR} + "/drag_source.py"};
-        command.insert(command.end(), offer.begin(), offer.end());
-        process source = desktop->start(command, "drag-source");
-        std::optional<std::string> found;
-        ASSERT_TRUE(eventually([&] {
-            found = desktop->run("xdotool search --onlyvisible --name '^Drag source$'", 5s);
-            return found && !found->empty();
-        })) << "the drag source's window did not appear";
-        std::string id = found->substr(0, found->find('\n'));
-        // Beside the player's window, which sits at the screen's corner.
-        desktop->run("xdotool windowmove --sync " + id + " 1060 300");
+        process source;
+        ASSERT_NO_FATAL_FAILURE(drop_on_picture(offer, source));
         auto area = media_area();
         ASSERT_TRUE(area);
-        desktop->run(
-            "xdotool mousemove --sync 1160 375 mousedown 1 mousemove --sync 1140 375 "
-            "mousemove --sync 1000 360 mousemove --sync " +
-            std::to_string(area->x + area->width / 2) + " " + std::to_string(area->y + area->height / 2) +
-            " sleep 0.3 mousemove_relative --sync 5 5 sleep 0.3 mouseup 1");
         EXPECT_TRUE(eventually([&] { return !pane_showing(); }, 20s)) << "the drop opened nothing";
         EXPECT_FALSE(dialog_showing()) << "a dialog instead of the clip";
         EXPECT_TRUE(eventually([&] { return moving_pictures(*desktop, *area); })) << "the dropped clip does not play";

@@ -40,26 +40,8 @@ protected:
         ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
         ASSERT_TRUE(eventually([&] { return find_text("Media").has_value(); }));
     }
-    // Dragged from another window onto the picture, through GTK's own machinery (XDND), as a user's.
-    void drop(std::vector<std::string> const& files) {
-        std::vector<std::string> command{"/usr/bin/python3", std::string{E2E_SOURCE_DIR} + "/drag_source.py"};
-        command.insert(command.end(), files.begin(), files.end());
-        source_ = desktop->start(command, "drag-source");
-        std::optional<std::string> found;
-        ASSERT_TRUE(eventually([&] {
-            found = desktop->run("xdotool search --onlyvisible --name '^Drag source$'", 5s);
-            return found && !found->empty();
-        })) << "the drag source's window did not appear";
-        std::string id = found->substr(0, found->find('\n'));
-        desktop->run("xdotool windowmove --sync " + id + " 1060 300");
-        auto area = media_area();
-        ASSERT_TRUE(area);
-        desktop->run(
-            "xdotool mousemove --sync 1160 375 mousedown 1 mousemove --sync 1140 375 "
-            "mousemove --sync 1000 360 mousemove --sync " +
-            std::to_string(area->x + area->width / 2) + " " + std::to_string(area->y + area->height / 2) +
-            " sleep 0.3 mousemove_relative --sync 5 5 sleep 0.3 mouseup 1");
-    }
+    // Dragged from another window onto the picture, as a user's.
+    void drop(std::vector<std::string> const& files) { drop_on_picture(files, source_); }
     std::string state_text() const {
         std::ifstream in{desktop->folder() / "home" / ".local" / "state" / "tavolinquester" / "state"};
         return {std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{}};
@@ -129,16 +111,7 @@ TEST_F(SubtitleFiles, OneChosenThroughTheTracksMenuShows) {
     if (!load_focused()) key("Down");
     ASSERT_TRUE(eventually(load_focused)) << "the arrows did not reach Load subtitle file";
     key("Return");
-    ASSERT_TRUE(eventually([&] { return chooser_showing(); })) << "no file chooser appeared";
-    key("ctrl+l");
-    ASSERT_TRUE(eventually([&] { return find_role("text", "focused").has_value(); }))
-        << "the chooser's location box did not take the focus";
-    type(file.string());
-    ASSERT_TRUE(eventually([&] {
-        auto focused = find_role("text", "focused");
-        return focused && focused->text == file.string();
-    })) << "the path did not land in the chooser's location box";
-    key("Return");
+    ASSERT_NO_FATAL_FAILURE(enter_in_chooser(file));
     EXPECT_TRUE(eventually([&] { return !chooser_showing(); })) << "the chooser stayed";
     EXPECT_TRUE(eventually([&] { return find_text("Chosen subtitle line").has_value(); }, 20s))
         << "the chosen subtitle never showed";
