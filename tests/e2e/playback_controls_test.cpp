@@ -833,17 +833,26 @@ TEST_F(KeptState, TheEmptyBoxOffersTheAddressesAndTheListsLastEntryClearsThem) {
         return focused && focused->text == playing().string() && shown.size() == 2 && shown[0].has("selected");
     })) << "Down did not choose the address: "
         << rows_said();
+    // The focus stays in the box: its description says the row chosen, which a reader speaks.
+    auto box_says = [&] {
+        auto focused = find_role("text", "focused");
+        return focused ? focused->description : std::string{};
+    };
+    EXPECT_TRUE(eventually([&] { return box_says() == playing().string() + ", recent address 1 of 1"; }))
+        << "the box says \"" << box_says() << "\"";
     key("Down");
     EXPECT_TRUE(eventually([&] {
         auto shown = rows();
         return ready_for_keys() && shown.size() == 2 && shown[1].has("selected") && !shown[0].has("selected");
     })) << "Down did not choose the last entry, with the box as it was: "
         << rows_said();
+    EXPECT_TRUE(eventually([&] { return box_says() == "Clear recent addresses"; })) << box_says();
     key("Return");
     EXPECT_TRUE(eventually([&] { return rows().empty(); })) << "the list stayed";
     EXPECT_TRUE(eventually([&] { return state_text().find("\nrecent ") == std::string::npos; }))
         << "the state file still has them: " << state_text();
     EXPECT_TRUE(pane_showing()) << "Enter on the last entry opened something";
+    EXPECT_TRUE(eventually([&] { return box_says().empty(); })) << "the box still says \"" << box_says() << "\"";
     EXPECT_FALSE(dialog_showing());
     key("Down");
     EXPECT_TRUE(rows().empty()) << "the list came back: " << ::testing::PrintToString(row_names());

@@ -98,6 +98,13 @@ void address_suggestions::hide() {
     shown_.clear();
     selected_ = -1;
     gtk_popover_popdown(GTK_POPOVER(popover_));
+    tell_reader("");
+}
+
+// The focus stays in the box while the arrows go through the list, and a reader says only what the
+// focused node does: a new description of it. The box's description is the row chosen.
+void address_suggestions::tell_reader(std::string const& text) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(entry_), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, text.c_str(), -1);
 }
 
 void address_suggestions::clear() {
@@ -118,6 +125,10 @@ void address_suggestions::choose(int row) {
     gtk_editable_set_text(GTK_EDITABLE(entry_), text.c_str());
     gtk_editable_set_position(GTK_EDITABLE(entry_), -1);
     choosing_ = false;
+    tell_reader(clear_chosen() ? std::string{foundation::translated("Clear recent addresses")}
+                               : foundation::translated_with("%s, recent address %s of %s",
+                                                             {text, std::to_string(row + 1),
+                                                              std::to_string(shown_.size())}));
 }
 
 bool address_suggestions::key_pressed(guint keyval, std::vector<std::string> const& recent) {

@@ -39,6 +39,7 @@ private:
     bool clear_chosen() const { return !shown_.empty() && selected_ == static_cast<int>(shown_.size()); }
     void clear();
     void choose(int row);
+    void tell_reader(std::string const& text);
     void on_row_activated(GtkListBoxRow* row);
 
     GtkWidget* entry_;
