@@ -124,8 +124,16 @@ TEST_F(PlayQueue, LRepeatsThisEntryAtItsEnd) {
     key("shift+l");
     EXPECT_TRUE(eventually([&] { return find_text("Repeat: this one").has_value(); })) << "the mode was not said";
     EXPECT_TRUE(eventually([&] { return find_text("Repeat: this one").has_value(); })) << "the mode was not said";
-    EXPECT_TRUE(eventually([&] { return ends() >= 3; }, 30s)) << "ended " << ends() << " times";
-    EXPECT_EQ(title(), titled("again.mp4")) << "the queue went on instead of repeating";
+    // Between an end and the same entry's next start the window names no media for a moment: every
+    // title seen on the way is looked at, and the entry is back once more after the third end.
+    std::vector<std::string> seen;
+    EXPECT_TRUE(eventually([&] {
+        if (auto now = title(); seen.empty() || seen.back() != now) seen.push_back(now);
+        return ends() >= 3;
+    }, 30s)) << "ended " << ends() << " times";
+    EXPECT_TRUE(eventually([&] { return title() == titled("again.mp4"); })) << "the queue went on instead of repeating";
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), titled("never.mp4")), 0)
+        << "the next entry played: " << ::testing::PrintToString(seen);
     EXPECT_FALSE(dialog_showing());
 }
 
