@@ -20,14 +20,8 @@ namespace fs = std::filesystem;
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string lowered(std::string_view text) {
-    std::string result{text};
-    std::transform(result.begin(), result.end(), result.begin(), lower);
-    return result;
-}
-
 bool ends_with(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && lowered(text.substr(text.size() - end.size())) == end;
+    return text.size() >= end.size() && foundation::ascii_lowercase(text.substr(text.size() - end.size())) == end;
 }
 
 // "scheme:" as addresses begin; a Windows-like "C:" is too short to be one.
@@ -39,16 +33,6 @@ bool has_scheme(std::string_view text) {
     });
 }
 
-// The local path an address names: itself, or a file:// URI's; empty for a network address.
-std::string local_path(std::string const& address) {
-    if (!has_scheme(address)) return address;
-    if (lowered(address.substr(0, 7)) != "file://") return {};
-    gchar* path = g_filename_from_uri(address.c_str(), nullptr, nullptr);
-    if (!path) return {};
-    std::string result{path};
-    g_free(path);
-    return result;
-}
 
 std::string read_file(fs::path const& path) {
     std::ifstream file{path, std::ios::binary};
@@ -103,7 +87,7 @@ void read_pls(std::vector<std::string> const& lines, fs::path const& folder, que
     for (auto const& line : lines) {
         if (line.empty() || line.front() == ';' || line.front() == '[') continue;
         std::size_t equals = line.find('=');
-        std::string key = lowered(line.substr(0, equals));
+        std::string key = foundation::ascii_lowercase(line.substr(0, equals));
         if (equals != std::string::npos && key.size() > 4 && key.substr(0, 4) == "file" &&
             std::all_of(key.begin() + 4, key.end(), digit)) {
             add_entry(found, std::string{foundation::trimmed(line.substr(equals + 1))}, folder);
@@ -130,6 +114,16 @@ std::vector<std::string> media_files(fs::path const& folder) {
 }
 
 }  // namespace
+
+std::string local_path(std::string const& address) {
+    if (!has_scheme(address)) return address;
+    if (foundation::ascii_lowercase(address.substr(0, 7)) != "file://") return {};
+    gchar* path = g_filename_from_uri(address.c_str(), nullptr, nullptr);
+    if (!path) return {};
+    std::string result{path};
+    g_free(path);
+    return result;
+}
 
 bool natural_less(std::string_view a, std::string_view b) {
     std::size_t i = 0, j = 0;

@@ -22,6 +22,9 @@ queue_entries_found queue_entries(std::string const& address);
 // Names in the order people count: "ep2" before "ep10", letters without regard to case.
 bool natural_less(std::string_view a, std::string_view b);
 
+// The local path an address names: itself, or a file:// URI's; empty for a network address.
+std::string local_path(std::string const& address);
+
 // Whether a file's name ends in the suffix of a media file the player opens.
 bool has_media_suffix(std::string_view name);
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform::foundation {
@@ -36,6 +37,15 @@ constexpr hex_prefix leading_hex(std::string_view text) noexcept {
     for (; read.digits < text.size() && hex_value(text[read.digits]) >= 0; ++read.digits)
         read.value = (read.value << 4) | static_cast<std::uint32_t>(hex_value(text[read.digits]));
     return read;
+}
+
+// The text with A-Z as a-z and every other byte as it is, whatever the locale: for names of
+// schemes, suffixes, language tags and header fields.
+inline std::string ascii_lowercase(std::string_view text) {
+    std::string lower{text};
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
 }
 
 }  // namespace platform::foundation

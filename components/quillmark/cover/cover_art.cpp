@@ -10,6 +10,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/foundation/text.h"
+
 namespace quillmark {
 
 namespace {
@@ -64,15 +66,10 @@ std::optional<cover_art> attached_cover(AVFormatContext* format) {
     return std::nullopt;
 }
 
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Where a file's name stands among the names looked for, best first; none when it is not one.
 std::optional<std::size_t> rank_of(std::filesystem::path const& file) {
-    std::string stem = lowercase(file.stem().string()), extension = lowercase(file.extension().string());
+    std::string stem = platform::foundation::ascii_lowercase(file.stem().string()), extension = platform::foundation::ascii_lowercase(file.extension().string());
     auto name = std::find(std::begin(cover_names), std::end(cover_names), stem);
     auto kind = std::find(std::begin(cover_extensions), std::end(cover_extensions), extension);
     if (name == std::end(cover_names) || kind == std::end(cover_extensions)) return std::nullopt;

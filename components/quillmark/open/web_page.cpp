@@ -10,6 +10,7 @@
 #include "components/quillmark/open/child_process.h"
 #include "components/quillmark/open/interrupt.h"
 #include "components/quillmark/open/open_options.h"
+#include "platform/foundation/text.h"
 #include "platform/foundation/translation.h"
 
 namespace quillmark {
@@ -29,19 +30,14 @@ constexpr std::size_t most_answer = 32 * 1024 * 1024;
 // What a web page looks for in its first bytes.
 constexpr int sniffed_bytes = 512;
 
-std::string lowered(std::string_view text) {
-    std::string lower{text};
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower;
-}
 
 bool html_type(std::string const& type) {
-    std::string lower = lowered(type);
+    std::string lower = platform::foundation::ascii_lowercase(type);
     return lower.starts_with("text/html") || lower.starts_with("application/xhtml");
 }
 
 bool html_start(std::string_view bytes) {
-    std::string lower = lowered(bytes);
+    std::string lower = platform::foundation::ascii_lowercase(bytes);
     std::size_t first = lower.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
     if (first == std::string::npos) return false;
     std::string_view start = std::string_view{lower}.substr(first);

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/text.h"
+
 namespace quillmark {
 
 namespace {
@@ -92,8 +94,7 @@ std::string cookies_of(json const& format, json const& info) {
         at = end + 1;
         part.erase(0, part.find_first_not_of(' '));
         if (part.empty() || part.find_first_of("\r\n") != std::string::npos) continue;
-        std::string name = part.substr(0, part.find('='));
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::string name = platform::foundation::ascii_lowercase(part.substr(0, part.find('=')));
         bool attribute = name == "domain" || name == "path" || name == "expires" || name == "max-age" ||
                          name == "secure" || name == "httponly" || name == "samesite";
         if (!attribute && !lines.empty()) lines += '\n';

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/foundation/text.h"
 #include "platform/foundation/translation.h"
 
 namespace quillmark {
@@ -25,9 +26,7 @@ constexpr subtitle_kind kinds[] = {
     {".srt", "srt"}, {".ass", "ass"}, {".ssa", "ass"}, {".vtt", "webvtt"}, {".sub", "microdvd"}};
 
 char const* demuxer_for(std::filesystem::path const& file) {
-    std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string extension = platform::foundation::ascii_lowercase(file.extension().string());
     for (auto const& kind : kinds)
         if (extension == kind.extension) return kind.demuxer;
     return nullptr;

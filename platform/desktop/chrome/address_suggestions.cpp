@@ -5,6 +5,7 @@
 
 #include "platform/desktop/accessible_label.h"
 #include "platform/desktop/chrome/popover_alignment.h"
+#include "platform/foundation/text.h"
 #include "platform/foundation/translation.h"
 
 namespace platform::desktop {
@@ -13,19 +14,15 @@ namespace {
 
 constexpr std::size_t most_shown = 6;
 
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 }  // namespace
 
 std::vector<std::string> matching_addresses(std::vector<std::string> const& recent, std::string const& typed) {
     std::vector<std::string> starting, holding;
     if (typed.empty()) return {};
-    std::string wanted = lower(typed);
+    std::string wanted = foundation::ascii_lowercase(typed);
     for (auto const& address : recent) {
-        std::string candidate = lower(address);
+        std::string candidate = foundation::ascii_lowercase(address);
         if (candidate == wanted) continue;
         if (candidate.rfind(wanted, 0) == 0)
             starting.push_back(address);

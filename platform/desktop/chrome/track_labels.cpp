@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/foundation/text.h"
 #include "platform/foundation/translation.h"
 
 namespace platform::desktop {
@@ -44,9 +45,7 @@ constexpr std::pair<std::string_view, std::string_view> languages[] = {
 }  // namespace
 
 std::string language_name(std::string const& tag) {
-    std::string folded = tag;
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string folded = foundation::ascii_lowercase(tag);
     // "en-US" and "pt-BR" name their language first.
     std::string base = folded.substr(0, folded.find_first_of("-_"));
     for (auto [code, name] : languages)

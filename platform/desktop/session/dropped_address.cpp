@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/desktop/gtk_ptr.h"
+#include "platform/desktop/queue_entries.h"
 #include "platform/desktop/session/subtitle_file_name.h"
 #include "platform/foundation/text.h"
 
@@ -43,15 +44,11 @@ std::vector<std::string> everything_dropped(GValue const* value) {
     return found;
 }
 
-// The local file an address names: a path, or a file:// link; nothing for other addresses.
-std::optional<std::string> local_path(std::string const& address) {
-    if (address.starts_with("/")) return address;
-    if (!address.starts_with("file://")) return std::nullopt;
-    gchar* path = g_filename_from_uri(address.c_str(), nullptr, nullptr);
-    if (!path) return std::nullopt;
-    std::string local{path};
-    g_free(path);
-    return local;
+// The subtitle file an address names: a local file's absolute path, or nothing.
+std::optional<std::string> subtitle_file(std::string const& address) {
+    std::string path = local_path(address);
+    if (!path.starts_with("/") || !is_subtitle_file_name(path)) return std::nullopt;
+    return path;
 }
 
 }  // namespace
@@ -71,8 +68,7 @@ std::optional<std::string> dropped_address(GValue const* value) {
 std::vector<std::string> dropped_addresses(GValue const* value) {
     std::vector<std::string> media;
     for (auto const& address : everything_dropped(value)) {
-        auto path = local_path(address);
-        if (!path || !is_subtitle_file_name(*path)) media.push_back(address);
+        if (!subtitle_file(address)) media.push_back(address);
     }
     return media;
 }
@@ -80,7 +76,7 @@ std::vector<std::string> dropped_addresses(GValue const* value) {
 std::vector<std::string> dropped_subtitle_files(GValue const* value) {
     std::vector<std::string> found;
     for (auto const& address : everything_dropped(value))
-        if (auto path = local_path(address); path && is_subtitle_file_name(*path)) found.push_back(*path);
+        if (auto path = subtitle_file(address)) found.push_back(*path);
     return found;
 }
 
