@@ -6,6 +6,7 @@
 #include <X11/extensions/XShm.h>
 #include <gdk/x11/gdkx.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include "platform/desktop/picture/bgra_visual.h"
@@ -19,6 +20,23 @@
 namespace platform::desktop {
 
 #ifdef GDK_WINDOWING_X11
+
+namespace {
+
+// Attaches the segment over address space reserved with mmap first. The reservation changes
+// nothing for the player; it is there for ThreadSanitizer, which follows mmap but not shmat: a
+// segment attached where a finished thread's stack or an unloaded library had been would inherit
+// what the sanitizer remembered of those, and the first copies into it would look unordered with
+// accesses long gone.
+char* attach_segment(int id, std::size_t size) {
+    void* reserved = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserved == MAP_FAILED) return reinterpret_cast<char*>(-1);
+    void* attached = shmat(id, reserved, SHM_REMAP);
+    if (attached == reinterpret_cast<void*>(-1)) munmap(reserved, size);
+    return static_cast<char*>(attached);
+}
+
+}  // namespace
 
 // The surface, its window, and one shared-memory image the pictures are copied into.
 struct x11_picture_output::connection {
@@ -84,13 +102,13 @@ struct x11_picture_output::connection {
             image = nullptr;
             return false;
         }
-        segment.shmid =
-            shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+        auto size = static_cast<std::size_t>(image->bytes_per_line) * image->height;
+        segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
         if (segment.shmid < 0) {
             release_image();
             return false;
         }
-        segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+        segment.shmaddr = image->data = attach_segment(segment.shmid, size);
         segment.readOnly = False;
         if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
             shmctl(segment.shmid, IPC_RMID, nullptr);
