@@ -68,6 +68,17 @@ void play_queue::insert_after_current(std::vector<std::string> const& entries) {
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(current_ + 1), entries.begin(), entries.end());
 }
 
+void play_queue::expand_current(std::vector<std::string> const& entries) {
+    if (entries.empty()) return;
+    if (entries_.empty()) {
+        entries_ = entries;
+        current_ = 0;
+        return;
+    }
+    auto at = entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(current_));
+    entries_.insert(at, entries.begin(), entries.end());
+}
+
 bool play_queue::has_next() const noexcept {
     if (entries_.empty()) return false;
     return current_ + 1 < entries_.size() || (repeat_ == repeat_mode::all && entries_.size() > 1);

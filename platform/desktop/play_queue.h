@@ -39,6 +39,9 @@ public:
     std::optional<std::string> append(std::vector<std::string> const& entries);
     // Adds entries right after the current one (the rest of a pick of several files).
     void insert_after_current(std::vector<std::string> const& entries);
+    // The current entry stands for these (a web page's playlist, of which the first is playing):
+    // they take its place, the first of them current. Nothing changes for none.
+    void expand_current(std::vector<std::string> const& entries);
 
     // Whether the user can go forward or back from the current entry (repeat all goes round).
     bool has_next() const noexcept;

@@ -5,6 +5,7 @@
 
 #include "platform/desktop/queue_entries.h"
 #include "platform/foundation/translation.h"
+#include "platform/media/media_stream_source.h"
 #include "platform/popups/message_dialog.h"
 #include "platform/xaml/address_entry.h"
 #include "platform/xaml/element_tree.h"
@@ -176,10 +177,33 @@ void queue_playback::follow(com_ptr<media::MediaElement> const& element) {
         if (state == media::MediaElementState::Opening) {
             (*self)->playingQueued_ = (*self)->opening_ || std::exchange((*self)->pickPending_, false);
             (*self)->opened_ = true;
+            (*self)->pageAsked_ = false;
         } else if (state == media::MediaElementState::Playing || state == media::MediaElementState::Paused) {
             (*self)->failedInARow_ = 0;
+            if (!std::exchange((*self)->pageAsked_, true)) (*self)->take_page_playlist(*element);
         }
     });
+}
+
+// A web page that holds a playlist plays its first entry; the entries join the queue in the page's
+// place, so that next goes on with the second. A page typed rather than queued starts a new queue.
+void queue_playback::take_page_playlist(media::MediaElement& element) {
+    auto pages = element.source().try_as<media::IMediaSourceWebPage>();
+    if (!pages) return;
+    media::WebPageInfo page;
+    hresult code = pages->GetWebPage(&page);
+    if (failed(code)) (void)GetRestrictedErrorInfo();  // not known: nothing to take
+    if (code != S_OK || page.entries.size() < 2) return;
+    std::vector<std::string> entries;
+    for (auto const& entry : page.entries) entries.push_back(entry.to_utf8());
+    if (playingQueued_) {
+        queue_.expand_current(entries);
+    } else {
+        queue_.replace(std::move(entries));
+        playingQueued_ = true;
+        failedInARow_ = 0;
+    }
+    tell();
 }
 
 // An entry opens as if typed. When the page could not even start to open it (its message says

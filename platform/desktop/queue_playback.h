@@ -46,6 +46,9 @@ public:
     // Told of each address the queue entered, as addresses typed are (the recent addresses).
     void on_entered(std::function<void(std::string const&)> entered) { entered_ = std::move(entered); }
 
+    // Follows the page's media element: the end of what the queue opened moves the queue on, and a
+    // web page's playlist the element opened, typed or queued, becomes entries of the queue.
+    void follow(com_ptr<media::MediaElement> const& element);
     // Lets go of the page's media element, as the window closes.
     void let_go() noexcept;
 
@@ -61,7 +64,7 @@ private:
     queue_playback() = default;
     std::vector<std::string> expanded(std::vector<std::string> const& addresses);
     void open(std::optional<std::string> const& entry);
-    void follow(com_ptr<media::MediaElement> const& element);
+    void take_page_playlist(media::MediaElement& element);
     void on_ended();
     void on_failed();
     void tell();
@@ -75,8 +78,9 @@ private:
     bool playingQueued_ = false;
     bool opening_ = false;      // the queue is entering an address
     bool opened_ = false;       // and the element began to open it
-    bool pickPending_ = false;
-    bool finished_ = false;     // the last entry played to its end  // the page opens a file picked with others: it is the queue's
+    bool pickPending_ = false;  // the page opens a file picked with others: it is the queue's
+    bool finished_ = false;     // the last entry played to its end
+    bool pageAsked_ = false;    // the element's source was asked for a web page's playlist
     std::size_t failedInARow_ = 0;  // entries that could not be opened since the last that played
     std::map<std::size_t, std::function<void()>> watchers_;
     std::size_t nextToken_ = 1;

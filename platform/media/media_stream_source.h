@@ -221,8 +221,9 @@ protected:
 // The web page media was found on, when the address given was a page rather than media.
 struct WebPageInfo {
     hstring address;  // the page as it was given
-    // A playlist's entries, each the address of a page of its own, in order; empty for a page with one
-    // video. A play queue can take them as they are: each opens like any page.
+    // A playlist's entries, in order, the first the one that plays; empty for a page with one video.
+    // Each is a page of its own or, for the videos of one page, the media's address. A play queue
+    // can take them as they are: each opens like anything typed.
     std::vector<hstring> entries;
 };
 

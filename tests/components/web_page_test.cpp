@@ -317,6 +317,19 @@ TEST(QuillmarkWebPage, PlaylistGivesItsPagesAndPlaysTheFirst) {
     EXPECT_EQ(resolved.media->url, "https://cdn.test/a");
     EXPECT_EQ(resolved.media->title, "List");
     EXPECT_EQ(resolved.entries, (std::vector<std::string>{"https://site.test/a", "https://site.test/b"}));
+
+    // The videos of one page share its address: each is queued by its media. One the player cannot
+    // play is left out, and the first that it can is the one that plays.
+    auto one_page = quillmark::read_web_page_answer(
+        R"({"_type":"playlist","title":"Walks","webpage_url":"https://site.test/walks","entries":[)"
+        R"j({"webpage_url":"https://site.test/walks","title":"Walks (1)","url":"https://site.test/1.flv","ext":"flv"},)j"
+        R"j({"webpage_url":"https://site.test/walks","title":"Walks (2)","url":"https://site.test/2.mp4","ext":"mp4"},)j"
+        R"j({"webpage_url":"https://site.test/walks","title":"Walks (3)","url":"https://site.test/3.webm","ext":"webm"}]})j",
+        1080);
+    ASSERT_TRUE(one_page.media);
+    EXPECT_EQ(one_page.media->url, "https://site.test/2.mp4");
+    EXPECT_EQ(one_page.media->title, "Walks (2)");
+    EXPECT_EQ(one_page.entries, (std::vector<std::string>{"https://site.test/2.mp4", "https://site.test/3.webm"}));
 }
 
 TEST(QuillmarkWebPage, AnswerThatIsNotJsonIsRefused) {

@@ -11,12 +11,12 @@ namespace {
 using platform::desktop::play_queue;
 using platform::desktop::repeat_mode;
 
-enum class op { next, previous, after_end, play, remove, move, append, insert };
+enum class op { next, previous, after_end, play, remove, move, append, insert, expand };
 
 struct step {
     op what;
     std::size_t a = 0, b = 0;              // an index, or the two of a move
-    std::vector<std::string> added = {};   // for append and insert
+    std::vector<std::string> added = {};   // for append, insert and expand
     std::optional<std::string> answer = {};
     std::optional<std::size_t> current = {};
     std::vector<std::string> entries = {};  // the whole queue after the step; empty: unchanged
@@ -39,6 +39,7 @@ std::optional<std::string> run(play_queue& queue, step const& s) {
     case op::move: return queue.move(s.a, s.b) ? std::optional<std::string>{"moved"} : std::nullopt;
     case op::append: return queue.append(s.added);
     case op::insert: queue.insert_after_current(s.added); return std::nullopt;
+    case op::expand: queue.expand_current(s.added); return std::nullopt;
     }
     return std::nullopt;
 }
@@ -84,6 +85,11 @@ TEST(DesktopPlayQueue, GoesThroughItsEntriesAsTheUserAndTheRepeatModeSay) {
         {"the rest of a pick goes right after the current", abc, repeat_mode::off,
          {{op::play, 1, 0, {}, "b", 1}, {op::insert, 0, 0, {"p", "q"}, {}, 1, {"a", "b", "p", "q", "c"}},
           {op::next, 0, 0, {}, "p", 2}}},
+        {"a page's playlist takes the page's place, its first entry current", abc, repeat_mode::off,
+         {{op::play, 1, 0, {}, "b", 1}, {op::expand, 0, 0, {"b1", "b2"}, {}, 1, {"a", "b1", "b2", "c"}},
+          {op::expand, 0, 0, {}, {}, 1, {"a", "b1", "b2", "c"}}, {op::after_end, 0, 0, {}, "b2", 2}}},
+        {"a page's playlist fills an empty queue", {}, repeat_mode::off,
+         {{op::expand, 0, 0, {"p1", "p2"}, {}, 0, {"p1", "p2"}}, {op::next, 0, 0, {}, "p2", 1}}},
     };
     for (auto const& c : cases) {
         play_queue queue;

@@ -22,6 +22,11 @@ protected:
         std::filesystem::copy_file(clip(), site() / "clip.mp4", std::filesystem::copy_options::overwrite_existing);
         std::ofstream{site() / "clip.html"} << "<!DOCTYPE html>\n<html><head><title>Evening walk</title></head>"
                                                "<body><video src=\"clip.mp4\" controls></video></body></html>\n";
+        std::filesystem::copy_file(moving_clip(), site() / "second-walk.mp4",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::ofstream{site() / "walks.html"} << "<!DOCTYPE html>\n<html><head><title>Two walks</title></head><body>"
+                                                "<video src=\"clip.mp4\"></video><video src=\"second-walk.mp4\">"
+                                                "</video></body></html>\n";
         std::ofstream{site() / "words.html"} << "<!DOCTYPE html>\n<html><head><title>Words</title></head>"
                                                 "<body><p>Nothing to play here.</p></body></html>\n";
         auto data = desktop->folder() / "data";
@@ -56,6 +61,19 @@ TEST_F(WebPageWindow, APagesAddressPlaysItsVideoUnderThePagesTitle) {
         return desktop->run("xdotool getwindowname " + *window_id()).value_or("").starts_with("Evening walk");
     }, 30s)) << "the window is not named after the page";
     EXPECT_FALSE(dialog_showing()) << "no dialog for a page that plays";
+}
+
+// A page with two videos is a playlist: the first plays, then the second, as a queue of two.
+TEST_F(WebPageWindow, APagesVideosPlayOneAfterTheOther) {
+    ASSERT_FALSE(clip().empty() || moving_clip().empty()) << "ffmpeg could not make the clips";
+    test_support::loopback_http_server server{site()};
+    type(server.url("walks.html"));
+    key("Return");
+    auto title = [&] { return desktop->run("xdotool getwindowname " + *window_id()).value_or(""); };
+    EXPECT_TRUE(eventually([&] { return title().starts_with("Two walks"); }, 30s)) << title();
+    // The second is named by its address, as media typed is.
+    EXPECT_TRUE(eventually([&] { return title().starts_with("second-walk.mp4"); }, 30s)) << title();
+    EXPECT_FALSE(dialog_showing());
 }
 
 TEST_F(WebPageWindow, APageThatDoesNotPlayOffersItselfToTheBrowser) {

@@ -138,10 +138,16 @@ json const* chosen_format(json const& info, int most_height) {
     return best;
 }
 
-std::string page_of(json const& entry) {
-    if (text_of(entry, "_type") == "url" || text_of(entry, "_type") == "url_transparent") return text_of(entry, "url");
+bool page_only(json const& entry) {
+    std::string type = text_of(entry, "_type");
+    return type == "url" || type == "url_transparent";
+}
+
+// Where a playlist's entry opens again: its own page, or the media itself when it has no page of
+// its own (the videos of one page share the page's address).
+std::string entry_address(json const& entry, json const& format, std::string const& playlist_page) {
     std::string page = text_of(entry, "webpage_url");
-    return page.empty() ? text_of(entry, "url") : page;
+    return page.empty() || page == playlist_page ? text_of(format, "url") : page;
 }
 
 web_page_media media_of(json const& info, json const& format) {
@@ -167,15 +173,18 @@ web_page_answer read_web_page_answer(std::string_view text, int most_height) {
     }
     auto entries = info.find("entries");
     if (entries == info.end() || !entries->is_array()) return answer;
+    std::string const playlist_page = text_of(info, "webpage_url");
+    // Only the entries the player can play are kept, so that the first of them is the one that plays.
     for (auto const& entry : *entries) {
         if (!entry.is_object()) continue;
-        std::string page = page_of(entry);
-        if (!page.empty()) answer.entries.push_back(page);
-        if (answer.media || !answer.first_entry_page.empty()) continue;
-        std::string type = text_of(entry, "_type");
-        if (type == "url" || type == "url_transparent") {
-            answer.first_entry_page = page;
+        if (page_only(entry)) {
+            std::string page = text_of(entry, "url");
+            if (page.empty()) continue;
+            answer.entries.push_back(page);
+            if (!answer.media && answer.first_entry_page.empty()) answer.first_entry_page = page;
         } else if (json const* format = chosen_format(entry, most_height)) {
+            answer.entries.push_back(entry_address(entry, *format, playlist_page));
+            if (answer.media || !answer.first_entry_page.empty()) continue;
             answer.media = media_of(entry, *format);
             if (answer.media->title.empty()) answer.media->title = text_of(info, "title");
         }

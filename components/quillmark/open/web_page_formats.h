@@ -21,8 +21,10 @@ struct web_page_media {
 struct web_page_answer {
     // The media to open, when the answer names one the player plays.
     std::optional<web_page_media> media;
-    // A playlist's entries, by the addresses of their pages, in order (empty for a single video). A
-    // play queue can take them as they are: each is a page the player opens like any other.
+    // A playlist's entries in order (empty for a single video): each by its own page's address, or
+    // by its media's where it has none of its own. Entries yt-dlp resolved but the player cannot
+    // play are left out, so the first is the one that plays. A play queue can take them as they
+    // are: each opens like anything typed.
     std::vector<std::string> entries;
     // A playlist whose first entry is only a page address: that page is asked for its media next.
     std::string first_entry_page;

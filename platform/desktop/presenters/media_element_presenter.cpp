@@ -83,6 +83,7 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
     controls_.changed(u"IsMuted");
     element->output(media_);
     watch();
+    queue_playback::get().follow(element);
     // The queue's repeat mode, said over the picture as it changes, from whatever changed it.
     queueWatch_ = queue_playback::get().watch([this] {
         controls_.changed(u"Queue");
