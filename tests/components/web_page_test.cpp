@@ -12,6 +12,7 @@
 #include "clips.h"
 #include "component_fixture.h"
 #include "components/quillmark/open/web_page_formats.h"
+#include "platform/foundation/screen.h"
 #include "tests/support/loopback_http_server.h"
 
 namespace quillmark_test {
@@ -39,6 +40,18 @@ public:
         // Served as bytes, not as a page: the first bytes tell.
         write("page.bin", "\n  <!doctype html><html><head><title>Bytes</title></head><body></body></html>\n");
         program("failing-yt-dlp", "echo '[generic] Extracting URL' >&2\necho 'ERROR: This yt-dlp is too old.  ' >&2\nexit 1\n");
+        // Two sizes of one video: the clip under the names of its two formats.
+        for (char const* name : {"short.mp4", "tall.mp4"})
+            std::filesystem::copy_file(folder_ / "clip.mp4", folder_ / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        program("sizes-yt-dlp", R"(for argument; do page=$argument; done
+site=${page%/*}
+cat <<EOF
+{"title":"Sizes","formats":[
+ {"url":"$site/short.mp4","ext":"mp4","vcodec":"avc1","acodec":"mp4a","height":720},
+ {"url":"$site/tall.mp4","ext":"mp4","vcodec":"avc1","acodec":"mp4a","height":1080}]}
+EOF
+)");
         program("silent-yt-dlp", "echo $$ > \"" + (folder_ / "silent.pid").string() + "\"\nexec sleep 600\n");
         server_ = std::make_unique<loopback_http_server>(folder_);
     }
@@ -105,6 +118,40 @@ TEST(QuillmarkWebPage, PlaysTheVideoOnThePageWithThePagesTitle) {
         if (request.starts_with("GET /clip.mp4") && request.find("Referer: " + site.url("clip.html")) != std::string::npos)
             referred = true;
     EXPECT_TRUE(referred) << "no request for the clip named the page as its referrer";
+}
+
+// Of a page's sizes the tallest that the screen shows whole plays: the height the options ask for,
+// else the screen's as the desktop told it, else 1080 lines.
+TEST(QuillmarkWebPage, PlaysTheTallestPictureTheScreenShows) {
+    struct size_case {
+        char const* name;
+        std::optional<int> screen;
+        char const* asked;  // web_page_height, or null
+        char const* played;
+    };
+    for (auto const& c : {size_case{"no screen", std::nullopt, nullptr, "tall.mp4"},
+                          size_case{"a screen 800 tall", 800, nullptr, "short.mp4"},
+                          size_case{"a screen 1440 tall", 1440, nullptr, "tall.mp4"},
+                          size_case{"the options over the screen", 800, "1080", "tall.mp4"}}) {
+        web_site site;
+        platform::foundation::tell_tallest_screen(c.screen);
+        std::vector<std::pair<hstring, com_ptr<IInspectable>>> entries{
+            {u"web_page_program", box_value(hstring::from_utf8(site.path("sizes-yt-dlp")))}};
+        if (c.asked) entries.push_back({u"web_page_height", box_value(hstring::from_utf8(c.asked))});
+        auto set = options(entries);
+        opened media = open_address(site.url("clip.html"), {}, set.get());
+        ASSERT_FALSE(media.error) << c.name << ": " << media.error->message;
+        MediaDescription description;
+        hresult described = wait_for_description(media.source.get(), description);
+        platform::foundation::tell_tallest_screen(std::nullopt);
+        ASSERT_EQ(described, S_OK) << c.name;
+        std::vector<std::string> asked_for;
+        for (auto const& request : site.server().requests())
+            for (char const* name : {"short.mp4", "tall.mp4"})
+                if (request.starts_with(std::string{"GET /"} + name)) asked_for.push_back(name);
+        ASSERT_FALSE(asked_for.empty()) << c.name << ": neither size was asked for";
+        EXPECT_EQ(asked_for, std::vector<std::string>(asked_for.size(), c.played)) << c.name;
+    }
 }
 
 // An open of a page that does not play, and what the person is told.

@@ -3,6 +3,7 @@
 // the address it was given, made the desktop's handler for web addresses through the environment.
 #include "player_window.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -110,6 +111,47 @@ TEST_F(WebPageWindow, APageThatDoesNotPlayOffersItselfToTheBrowser) {
     EXPECT_TRUE(eventually([&] { return !find_text(message); })) << "the dialog stayed after Open in browser";
     EXPECT_TRUE(eventually([&] { return browsed_text() == page + "\n"; }, 20s))
         << "the browser was given \"" << browsed_text() << "\"";
+}
+
+// A page whose video comes in two sizes, as a yt-dlp in the player's PATH tells: 720 and 1080 lines.
+class WebPageWindowWithSizes : public WebPageWindow {
+protected:
+    std::map<std::string, std::string> player_environment() const override {
+        auto environment = WebPageWindow::player_environment();
+        for (char const* name : {"short.mp4", "tall.mp4"})
+            std::filesystem::copy_file(clip(), site() / name, std::filesystem::copy_options::overwrite_existing);
+        auto bin = desktop->folder() / "sizes-bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream{bin / "yt-dlp"} << R"(#!/bin/sh
+for argument; do page=$argument; done
+site=${page%/*}
+cat <<EOF
+{"title":"Sizes","formats":[
+ {"url":"$site/short.mp4","ext":"mp4","vcodec":"avc1","acodec":"mp4a","height":720},
+ {"url":"$site/tall.mp4","ext":"mp4","vcodec":"avc1","acodec":"mp4a","height":1080}]}
+EOF
+)";
+        std::filesystem::permissions(bin / "yt-dlp", std::filesystem::perms::owner_all);
+        environment["PATH"] = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+        return environment;
+    }
+};
+
+// The desktop's screen is 800 lines tall: the 720-line video plays, not the 1080.
+TEST_F(WebPageWindowWithSizes, APagePlaysTheSizeThatFitsTheScreen) {
+    ASSERT_FALSE(clip().empty()) << "ffmpeg could not make the clip";
+    test_support::loopback_http_server server{site()};
+    type(server.url("clip.html"));
+    key("Return");
+    EXPECT_TRUE(eventually(
+        [&] { return desktop->run("xdotool getwindowname " + *window_id()).value_or("").starts_with("Sizes"); }, 30s))
+        << "the page's video did not play";
+    std::vector<std::string> asked_for;
+    for (auto const& request : server.requests())
+        for (char const* name : {"short.mp4", "tall.mp4"})
+            if (request.starts_with(std::string{"GET /"} + name)) asked_for.push_back(name);
+    ASSERT_FALSE(asked_for.empty()) << "neither size was asked for";
+    EXPECT_EQ(asked_for, std::vector<std::string>(asked_for.size(), "short.mp4"));
 }
 
 // A page without yt-dlp to read it says what to install, and still offers the browser.

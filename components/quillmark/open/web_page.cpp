@@ -10,6 +10,7 @@
 #include "components/quillmark/open/child_process.h"
 #include "components/quillmark/open/interrupt.h"
 #include "components/quillmark/open/open_options.h"
+#include "platform/foundation/screen.h"
 #include "platform/foundation/text.h"
 #include "platform/foundation/translation.h"
 
@@ -57,12 +58,14 @@ std::chrono::milliseconds time_limit(open_options const& options) {
     return std::chrono::milliseconds{std::max<std::int64_t>(1, microseconds / 1000)};
 }
 
+// The tallest picture wanted: as the options say, else the screen's height, else 1080 lines.
 int most_height(open_options const& options) {
+    int fallback = platform::foundation::tallest_screen().value_or(default_height);
     auto text = option(options, "web_page_height");
     int height = 0;
-    if (!text) return default_height;
+    if (!text) return fallback;
     auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), height);
-    return error == std::errc{} && end == text->data() + text->size() && height > 0 ? height : default_height;
+    return error == std::errc{} && end == text->data() + text->size() && height > 0 ? height : fallback;
 }
 
 // yt-dlp's reason, in one line: its last "ERROR:" line.

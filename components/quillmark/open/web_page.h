@@ -25,8 +25,8 @@ bool answers_with_web_page(std::string const& address, AVDictionary const* optio
 // The media on a web page, as yt-dlp finds it. yt-dlp runs as a program of its own, for at most
 // `web_page_timeout` (microseconds; 20 s unless the options say), and is killed when the open is
 // cancelled. The options may name the program (`web_page_program`, "yt-dlp" on PATH otherwise) and
-// the tallest picture wanted (`web_page_height`, 1080 otherwise: the component does not know the
-// screen). Every failure is the platform error with its sentence.
+// the tallest picture wanted (`web_page_height`; the tallest screen's height otherwise, as the
+// desktop told it, else 1080). Every failure is the platform error with its sentence.
 web_page_answer resolve_web_page(std::string const& address, open_options const& options, interrupt_state& interrupt);
 
 }  // namespace quillmark

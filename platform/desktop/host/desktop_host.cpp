@@ -10,12 +10,13 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/desktop_backend.h"
 #include "platform/desktop/dispatcher_source.h"
+#include "platform/desktop/host/screen_height_watch.h"
 #include "platform/desktop/picture/playback_report.h"
 #include "platform/desktop/picture/renderer_choice.h"
 #include "platform/desktop/presenters/window_presenter.h"
+#include "platform/desktop/queue_playback.h"
 #include "platform/desktop/session/launch_target.h"
 #include "platform/desktop/session/mpris_service.h"
-#include "platform/desktop/queue_playback.h"
 #include "platform/desktop/session/state_store.h"
 #include "platform/foundation/package_modules.h"
 #include "platform/foundation/process.h"
@@ -147,6 +148,7 @@ private:
             // GTK has set the locale by now, and with it the direction its own catalogue gives.
             foundation::set_right_to_left(gtk_get_locale_direction() == GTK_TEXT_DIR_RTL);
             add_quit_action();
+            screens_ = std::make_unique<screen_height_watch>(gdk_display_get_default());
             queue_playback::get().on_entered(&remember_entered);
             xaml::lifecycle::initialize(callback_);
             initialized_ = true;
@@ -212,6 +214,7 @@ private:
         if (auto application = xaml::Application::Current())
             application->DebugSettings()->on_frame_rate_counter_changed(nullptr);
         mpris_.reset();
+        screens_.reset();
         queue_playback::get().let_go();
         window_.reset();  // its presenters note the window's size and where the media was left
         state_store::get().flush();
@@ -246,6 +249,7 @@ private:
     gobject_ptr<GtkApplication> application_;
     std::unique_ptr<window_presenter> window_;
     std::unique_ptr<mpris_service> mpris_;
+    std::unique_ptr<screen_height_watch> screens_;
     bool initialized_ = false;
     std::exception_ptr error_;
     signal_connection startup_, commandLine_, activate_, shutdown_, quitActivated_;
