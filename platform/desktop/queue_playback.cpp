@@ -70,6 +70,16 @@ void queue_playback::play_now(std::vector<std::string> const& addresses) {
 void queue_playback::enqueue(std::vector<std::string> const& addresses) {
     auto entries = expanded(addresses);
     if (entries.empty()) return;
+    // What the user opened by hand goes first: the added entries follow it.
+    if (queue_.empty() && playing_by_hand()) {
+        entries.insert(entries.begin(), byHand_);
+        queue_.replace(std::move(entries));
+        playingQueued_ = true;
+        finished_ = false;
+        byHandSource_ = nullptr;
+        tell();
+        return;
+    }
     std::size_t added = queue_.size();
     auto first = queue_.append(entries);
     // A queue played to its end goes on with what is added, as an empty one starts with it.
@@ -86,6 +96,20 @@ void queue_playback::picked(std::vector<std::string> const& addresses) {
     follow(page_media());
     pickPending_ = true;
     tell();
+}
+
+void queue_playback::opened_by_hand(std::string const& address) {
+    // The element began to open it already when the source it opens by hand is there.
+    if (element_ && byHandSource_ && element_->source().get() == byHandSource_)
+        byHand_ = address;
+    else
+        nextByHand_ = address;
+}
+
+bool queue_playback::playing_by_hand() const {
+    if (!element_ || playingQueued_ || byHand_.empty() || element_->source().get() != byHandSource_) return false;
+    auto state = element_->CurrentState();
+    return state != media::MediaElementState::Closed && state != media::MediaElementState::Stopped;
 }
 
 bool queue_playback::next() {
@@ -178,6 +202,9 @@ void queue_playback::follow(com_ptr<media::MediaElement> const& element) {
             (*self)->playingQueued_ = (*self)->opening_ || std::exchange((*self)->pickPending_, false);
             (*self)->opened_ = true;
             (*self)->pageAsked_ = false;
+            // Opened outside the queue: by the address told just before, if one was.
+            (*self)->byHand_ = (*self)->playingQueued_ ? std::string{} : std::exchange((*self)->nextByHand_, {});
+            (*self)->byHandSource_ = (*self)->playingQueued_ ? nullptr : element->source().get();
         } else if (state == media::MediaElementState::Playing || state == media::MediaElementState::Paused) {
             (*self)->failedInARow_ = 0;
             if (!std::exchange((*self)->pageAsked_, true)) (*self)->take_page_playlist(*element);
@@ -212,6 +239,7 @@ void queue_playback::open(std::optional<std::string> const& entry) {
     if (!entry) return;
     follow(page_media());
     finished_ = false;
+    nextByHand_.clear();
     opening_ = true;
     opened_ = false;
     bool entered = xaml::enter_address(hstring::from_utf8(*entry));
@@ -225,6 +253,7 @@ void queue_playback::open(std::optional<std::string> const& entry) {
 }
 
 void queue_playback::on_ended() {
+    byHandSource_ = nullptr;  // what played by hand is over: an enqueue now plays what it adds
     if (!playingQueued_) return;
     // After the element has finished telling of its end: opening from inside it would replace the
     // source under its feet.

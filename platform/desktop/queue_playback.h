@@ -32,6 +32,10 @@ public:
     // A pick of several files: the page opens the first itself; it and the rest come after the
     // current entry, the first of them current.
     void picked(std::vector<std::string> const& addresses);
+    // An address the user typed, pasted or picked alone, which the page opens outside the queue (told
+    // as it begins to open, or just before). An enqueue into an empty queue while it plays puts it
+    // first, so that what is added plays after it instead of in its place.
+    void opened_by_hand(std::string const& address);
 
     // Next and previous as the user asks. Previous in the first seconds of an entry goes to the
     // one before; later it starts the entry again. False when there is nowhere to go.
@@ -65,6 +69,7 @@ private:
     std::vector<std::string> expanded(std::vector<std::string> const& addresses);
     void open(std::optional<std::string> const& entry);
     void take_page_playlist(media::MediaElement& element);
+    bool playing_by_hand() const;
     void on_ended();
     void on_failed();
     void tell();
@@ -81,6 +86,10 @@ private:
     bool pickPending_ = false;  // the page opens a file picked with others: it is the queue's
     bool finished_ = false;     // the last entry played to its end
     bool pageAsked_ = false;    // the element's source was asked for a web page's playlist
+    // What plays outside the queue, by its address and the source the element opened for it, until
+    // it ends; and an address told before its open began.
+    std::string byHand_, nextByHand_;
+    void const* byHandSource_ = nullptr;
     std::size_t failedInARow_ = 0;  // entries that could not be opened since the last that played
     std::map<std::size_t, std::function<void()>> watchers_;
     std::size_t nextToken_ = 1;

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """A window to drag from, as a file manager's: a GTK 4 window titled "Drag source" whose whole area
 can be dragged. It offers the files named on the command line as a file list, or with --text the
-text that follows as a string.
+text that follows as a string. With --movable it offers a move besides a copy, as file managers do
+(GTK takes Shift for the move), and prints how each drag ended: "ended: <action> delete=<bool>",
+where delete=True is the target telling it to delete what was dragged.
 
-Usage: drag_source.py FILE...
-   or: drag_source.py --text TEXT
+Usage: drag_source.py [--movable] FILE...
+   or: drag_source.py [--movable] --text TEXT
 """
 import sys
 
@@ -23,7 +25,11 @@ def provider_for(arguments):
 
 
 def main():
-    provider = provider_for(sys.argv[1:])
+    arguments = sys.argv[1:]
+    movable = arguments[:1] == ["--movable"]
+    if movable:
+        arguments = arguments[1:]
+    provider = provider_for(arguments)
     application = Gtk.Application(flags=Gio.ApplicationFlags.NON_UNIQUE)
 
     def activate(app):
@@ -32,8 +38,13 @@ def main():
         label = Gtk.Label(label="Drag me")
         label.set_hexpand(True)
         label.set_vexpand(True)
-        source = Gtk.DragSource(actions=Gdk.DragAction.COPY)
+        actions = Gdk.DragAction.COPY | (Gdk.DragAction.MOVE if movable else 0)
+        source = Gtk.DragSource(actions=actions)
         source.connect("prepare", lambda *_: provider)
+        source.connect(
+            "drag-end",
+            lambda _source, drag, delete: print(f"ended: {drag.get_selected_action()} delete={delete}", flush=True),
+        )
         label.add_controller(source)
         window.set_child(label)
         window.present()

@@ -259,6 +259,45 @@ TEST_F(PlayQueue, FilesDroppedWhileMediaPlaysBecomeTheQueue) {
     source.stop();
 }
 
+// Ctrl adds what is dropped to the queue, after what plays, though that was opened by hand. Shift is
+// the drag source's move, which the window refuses: the dragged file stays where it is.
+TEST_F(PlayQueue, ADropWithCtrlComesAfterWhatPlaysAndAMoveIsRefused) {
+    auto playing = make_clip("opened-by-hand.mp4", moving_picture_and_tone(12)), a = queued_clip("dropped-three.mp4");
+    ASSERT_FALSE(playing.empty() || a.empty()) << "ffmpeg could not make the clips";
+    type(playing.string());
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return title() == titled("opened-by-hand.mp4"); })) << title();
+    ASSERT_TRUE(eventually([&] { return !pane_showing(); })) << "the pane stayed open";
+    auto next_on_bar = [&] {
+        auto next = find_text("Next");
+        return next && next->role == "push button";
+    };
+    auto drag_log = [&] {
+        std::ifstream in{desktop->folder() / "drag-source.log"};
+        return std::string{std::istreambuf_iterator<char>{in}, {}};
+    };
+
+    process mover;
+    ASSERT_NO_FATAL_FAILURE(drop_on_picture({"--movable", a.string()}, mover, "shift"));
+    ASSERT_TRUE(eventually([&] { return drag_log().find("ended:") != std::string::npos; })) << drag_log();
+    EXPECT_NE(drag_log().find("delete=False"), std::string::npos) << drag_log();
+    mover.stop();
+    EXPECT_TRUE(std::filesystem::exists(a));
+    EXPECT_EQ(title(), titled("opened-by-hand.mp4"));
+    EXPECT_FALSE(next_on_bar()) << "the refused drop joined the queue";
+
+    process copier;
+    ASSERT_NO_FATAL_FAILURE(drop_on_picture({a.string()}, copier, "ctrl"));
+    EXPECT_TRUE(eventually(next_on_bar)) << "the bar shows no Next after the drop";
+    EXPECT_EQ(title(), titled("opened-by-hand.mp4")) << "the drop replaced what played";
+    copier.stop();
+    click(*find_text("Next"));
+    EXPECT_TRUE(eventually([&] { return title() == titled("dropped-three.mp4"); })) << title();
+    ASSERT_TRUE(eventually([&] { return find_text("Previous").has_value(); }));
+    click(*find_text("Previous"));
+    EXPECT_TRUE(eventually([&] { return title() == titled("opened-by-hand.mp4"); })) << title();
+}
+
 // Several files chosen in the file chooser: the first opens as a pick does, the rest follow it.
 TEST_F(PlayQueue, SeveralChosenFilesPlayOneAfterTheOther) {
     auto folder = clip_folder() / "picked";

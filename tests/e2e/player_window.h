@@ -151,9 +151,10 @@ protected:
     }
 
     // Drags what drag_source.py offers (files, or "--text" and a text) from a window of its own beside
-    // the player's onto the picture, through GTK's own machinery (XDND), and drops it there. The source
-    // runs until `source` is stopped.
-    void drop_on_picture(std::vector<std::string> const& offer, process& source) {
+    // the player's onto the picture, through GTK's own machinery (XDND), and drops it there, with
+    // `held` (an xdotool key name) held down throughout when one is given. The source runs until
+    // `source` is stopped; it logs to "drag-source.log".
+    void drop_on_picture(std::vector<std::string> const& offer, process& source, std::string const& held = {}) {
         std::vector<std::string> command{"/usr/bin/python3", std::string{E2E_SOURCE_DIR} + "/drag_source.py"};
         command.insert(command.end(), offer.begin(), offer.end());
         source = desktop->start(command, "drag-source");
@@ -167,11 +168,13 @@ protected:
         desktop->run("xdotool windowmove --sync " + id + " 1060 300");
         auto area = media_area();
         ASSERT_TRUE(area);
+        if (!held.empty()) desktop->run("xdotool keydown " + held);
         desktop->run(
             "xdotool mousemove --sync 1160 375 mousedown 1 mousemove --sync 1140 375 "
             "mousemove --sync 1000 360 mousemove --sync " +
             std::to_string(area->x + area->width / 2) + " " + std::to_string(area->y + area->height / 2) +
             " sleep 0.3 mousemove_relative --sync 5 5 sleep 0.3 mouseup 1");
+        if (!held.empty()) desktop->run("xdotool keyup " + held);
     }
 
     // The media element's area, once it is on screen.

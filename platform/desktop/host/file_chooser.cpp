@@ -90,6 +90,7 @@ private:
                 if (local && !queued.empty()) file = storage::FileOpenPicker::file_for(queued.front().c_str());
             }
             if (local && queued.size() > 1) queue_playback::get().picked(queued);
+            if (local && queued.size() == 1) queue_playback::get().opened_by_hand(queued.front());
             owner->finish(this);  // this pick is gone from here on
             if (!local) {
                 result->fail(

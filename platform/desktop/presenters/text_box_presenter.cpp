@@ -4,6 +4,7 @@
 #include "platform/foundation/translation.h"
 
 #include "platform/desktop/chrome/key_mapping.h"
+#include "platform/desktop/queue_playback.h"
 #include "platform/desktop/session/state_store.h"
 
 namespace platform::desktop {
@@ -62,7 +63,10 @@ void text_box_presenter::on_key_released(guint keyval, guint, GdkModifierType) {
     if (key == xaml::VirtualKey::Enter && suggestions_->entered()) return;  // the list's last entry
     com_ptr<xaml::TextBox> control = control_;       // a handler may replace the page, and this presenter with it
     bool taken = control->raise_key_up(key);
-    if (key == xaml::VirtualKey::Enter && taken) remember_entered(control->Text().to_utf8());
+    if (key != xaml::VirtualKey::Enter || !taken) return;
+    std::string address = control->Text().to_utf8();
+    remember_entered(address);
+    queue_playback::get().opened_by_hand(address);
 }
 
 }  // namespace platform::desktop

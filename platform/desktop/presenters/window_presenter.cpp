@@ -107,6 +107,8 @@ window_presenter::window_presenter(GtkApplication* application, com_ptr<xaml::Wi
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
     gtk_widget_add_controller(window_.get(), keys);
     keyPressed_ = connect<&window_presenter::on_key_pressed>(keys, "key-pressed", this);
+    // Copies only: a drop taken as a move, even one finished as a copy, reaches a GTK drag source on
+    // X11 as a move done, and the source is told to delete what was dragged.
     GtkDropTarget* drop = gtk_drop_target_new(G_TYPE_INVALID, GDK_ACTION_COPY);
     std::size_t count = 0;
     GType const* types = droppable_types(&count);
@@ -260,7 +262,10 @@ void window_presenter::paste_address() {
         if (!text) return;  // nothing, or no text, on the clipboard
         std::string address = g_strstrip(text);
         g_free(text);
-        if (!address.empty() && xaml::enter_address(hstring::from_utf8(address))) remember_entered(address);
+        if (!address.empty() && xaml::enter_address(hstring::from_utf8(address))) {
+            remember_entered(address);
+            queue_playback::get().opened_by_hand(address);
+        }
     }, nullptr);
 }
 
