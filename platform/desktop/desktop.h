@@ -15,6 +15,9 @@ namespace platform::desktop {
 
 // The application's window while it exists, or null.
 GtkWindow* main_window() noexcept;
+// A dialog or chooser on the window closed: the keyboard goes back to the window (see
+// window_presenter::take_keyboard_back).
+void return_keyboard() noexcept;
 
 // The components load, on an idle moment, once the user sets about opening something (types an
 // address, opens the file chooser, drags something over the window): the window waiting for its user

@@ -116,6 +116,11 @@ TEST_F(SubtitleFiles, OneChosenThroughTheTracksMenuShows) {
     EXPECT_TRUE(eventually([&] { return find_text("Chosen subtitle line").has_value(); }, 20s))
         << "the chosen subtitle never showed";
     EXPECT_FALSE(dialog_showing());
+    // The keyboard is back in the window, on the picture, which tells what was loaded.
+    EXPECT_TRUE(eventually([&] {
+        auto media = find_text("Media");
+        return media && media->has("focused") && media->description.find("chosen.srt") != std::string::npos;
+    })) << "the picture has not the focus, or does not tell of the file";
 }
 
 }  // namespace

@@ -88,9 +88,14 @@ TEST_F(WebPageWindow, APageThatDoesNotPlayOffersItselfToTheBrowser) {
     ASSERT_TRUE(browse) << "the dialog does not offer the browser";
     EXPECT_EQ(browse->role, "push button");
     EXPECT_TRUE(find_text("Close")) << "the dialog lost its Close button";
-    // Escape still closes it, and nothing went to the browser.
+    // Escape still closes it, the keyboard is back in the window, and nothing went to the browser.
     key("Escape");
     ASSERT_TRUE(eventually([&] { return !find_text(message); })) << "Escape did not close the dialog";
+    EXPECT_TRUE(eventually([&] {
+        for (auto const& node : tree())
+            if (node.has("focused")) return true;
+        return false;
+    })) << "nothing in the window has the keyboard";
     EXPECT_TRUE(browsed_text().empty()) << "the browser was started without being asked";
 
     // Again, and this time the page goes to the browser, chosen with the keyboard.

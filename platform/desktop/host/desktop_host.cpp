@@ -140,6 +140,9 @@ public:
     void quit() { g_application_quit(G_APPLICATION(application_.get())); }
 
     GtkWindow* window() const noexcept { return window_ ? window_->window() : nullptr; }
+    void take_keyboard_back() {
+        if (window_) window_->take_keyboard_back();
+    }
 
 private:
     // The primary instance starts: GTK is ready (its own startup runs first).
@@ -310,6 +313,10 @@ void load_components_soon() noexcept {
 GtkWindow* main_window() noexcept {
     auto* session = current_session();
     return session ? session->window() : nullptr;
+}
+
+void return_keyboard() noexcept {
+    if (auto* session = current_session()) session->take_keyboard_back();
 }
 
 platform::backend const& backend() {

@@ -105,6 +105,7 @@ private:
     void finish(pending_pick* pick) {
         pick->response.disconnect();
         gtk_native_dialog_hide(GTK_NATIVE_DIALOG(pick->chooser.get()));
+        return_keyboard();
         picks_.remove_if([pick](pending_pick const& p) { return &p == pick; });
     }
 

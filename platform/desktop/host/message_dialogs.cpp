@@ -79,7 +79,10 @@ private:
         showing_.reset();
         entry closed = std::move(queue_.front());
         queue_.pop_front();
-        if (!queue_.empty()) show_front();
+        if (!queue_.empty())
+            show_front();
+        else
+            return_keyboard();
         closed.operation->complete(make<UICommand>(hstring{u"Close"}));
     }
 

@@ -437,6 +437,8 @@ void media_element_presenter::offer_start_over(bool shown) {
     gtk_widget_set_visible(startOver_, shown);
 }
 
+void media_element_presenter::take_focus() { gtk_widget_grab_focus(picture_.widget()); }
+
 void media_element_presenter::on_start_over() {
     offer_start_over(false);
     element_->Position(0);

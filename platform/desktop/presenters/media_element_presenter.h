@@ -51,6 +51,8 @@ public:
     void add_subtitle_files(std::vector<std::string> const& paths, bool after_open = false);
     // The file chooser, for subtitle files, while a video plays; the one chosen is added as above.
     void load_subtitle_file();
+    // The keyboard goes to the picture area.
+    void take_focus();
 
 private:
     void changed(std::u16string_view property) override;

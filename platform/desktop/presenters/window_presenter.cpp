@@ -310,6 +310,17 @@ gboolean window_presenter::on_drop(GValue const* value, double, double) {
     return TRUE;
 }
 
+void window_presenter::take_keyboard_back() {
+    // A window manager would make the window active again; without one the keyboard goes nowhere.
+    gtk_window_present(window());
+    GtkWidget* focus = gtk_window_get_focus(window());
+    if (focus && gtk_widget_get_mapped(focus)) return;
+    if (media_element_presenter* media = first_media(contentBox_.get()))
+        media->take_focus();
+    else if (GtkWidget* entry = first_entry(contentBox_.get()))
+        gtk_widget_grab_focus(entry);
+}
+
 void window_presenter::activate() {
     gtk_window_present(window());
     if (shown_) return;

@@ -29,6 +29,9 @@ public:
     frame_rate_counter& counter() noexcept { return counter_; }
     // Does what the command's key does; false where there is nothing for it to act on.
     bool run(player_command command);
+    // A dialog or the file chooser closed: the window is active again and the keyboard goes back to
+    // the control it was on, or to the picture when that control is gone (in the closed pane).
+    void take_keyboard_back();
 
 private:
     void show_content();
