@@ -40,18 +40,10 @@ public:
         // Served as bytes, not as a page: the first bytes tell.
         write("page.bin", "\n  <!doctype html><html><head><title>Bytes</title></head><body></body></html>\n");
         program("failing-yt-dlp", "echo '[generic] Extracting URL' >&2\necho 'ERROR: This yt-dlp is too old.  ' >&2\nexit 1\n");
-        // Two sizes of one video: the clip under the names of its two formats.
+        // Two sizes of one video: the clip under the names tests/support/two-sizes-yt-dlp gives them.
         for (char const* name : {"short.mp4", "tall.mp4"})
             std::filesystem::copy_file(folder_ / "clip.mp4", folder_ / name,
                                        std::filesystem::copy_options::overwrite_existing);
-        program("sizes-yt-dlp", R"(for argument; do page=$argument; done
-site=${page%/*}
-cat <<EOF
-{"title":"Sizes","formats":[
- {"url":"$site/short.mp4","ext":"mp4","vcodec":"avc1","acodec":"mp4a","height":720},
- {"url":"$site/tall.mp4","ext":"mp4","vcodec":"avc1","acodec":"mp4a","height":1080}]}
-EOF
-)");
         program("silent-yt-dlp", "echo $$ > \"" + (folder_ / "silent.pid").string() + "\"\nexec sleep 600\n");
         server_ = std::make_unique<loopback_http_server>(folder_);
     }
@@ -136,7 +128,7 @@ TEST(QuillmarkWebPage, PlaysTheTallestPictureTheScreenShows) {
         web_site site;
         platform::foundation::tell_tallest_screen(c.screen);
         std::vector<std::pair<hstring, com_ptr<IInspectable>>> entries{
-            {u"web_page_program", box_value(hstring::from_utf8(site.path("sizes-yt-dlp")))}};
+            {u"web_page_program", box_value(hstring::from_utf8(TEST_SOURCE_DIR "/../support/two-sizes-yt-dlp"))}};
         if (c.asked) entries.push_back({u"web_page_height", box_value(hstring::from_utf8(c.asked))});
         auto set = options(entries);
         opened media = open_address(site.url("clip.html"), {}, set.get());

@@ -118,7 +118,7 @@ TEST_F(WebPageWindow, APageThatDoesNotPlayOffersItselfToTheBrowser) {
         << "the browser was given \"" << browsed_text() << "\"";
 }
 
-// A page whose video comes in two sizes, as a yt-dlp in the player's PATH tells: 720 and 1080 lines.
+// A page whose video comes in two sizes, 720 and 1080 lines, as the yt-dlp in the player's PATH tells.
 class WebPageWindowWithSizes : public WebPageWindow {
 protected:
     std::map<std::string, std::string> player_environment() const override {
@@ -127,16 +127,7 @@ protected:
             std::filesystem::copy_file(clip(), site() / name, std::filesystem::copy_options::overwrite_existing);
         auto bin = desktop->folder() / "sizes-bin";
         std::filesystem::create_directories(bin);
-        std::ofstream{bin / "yt-dlp"} << R"(#!/bin/sh
-for argument; do page=$argument; done
-site=${page%/*}
-cat <<EOF
-{"title":"Sizes","formats":[
- {"url":"$site/short.mp4","ext":"mp4","vcodec":"avc1","acodec":"mp4a","height":720},
- {"url":"$site/tall.mp4","ext":"mp4","vcodec":"avc1","acodec":"mp4a","height":1080}]}
-EOF
-)";
-        std::filesystem::permissions(bin / "yt-dlp", std::filesystem::perms::owner_all);
+        std::filesystem::create_symlink(E2E_SOURCE_DIR "/../support/two-sizes-yt-dlp", bin / "yt-dlp");
         environment["PATH"] = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
         return environment;
     }
