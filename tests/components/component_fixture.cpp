@@ -195,6 +195,31 @@ SampleInfo info_of(IMediaStreamSample* sample) {
     return info;
 }
 
+std::vector<TrackInfo> track_list(IMediaSourceTracks* tracks, SampleKind kind) {
+    std::int32_t count = -1;
+    EXPECT_EQ(tracks->GetTrackCount(kind, &count), S_OK);
+    std::vector<TrackInfo> found(static_cast<std::size_t>(std::max(0, count)));
+    for (std::int32_t i = 0; i < count; ++i) EXPECT_EQ(tracks->GetTrack(kind, i, &found[i]), S_OK);
+    return found;
+}
+
+std::int32_t selected_track(IMediaSourceTracks* tracks, SampleKind kind) {
+    std::int32_t index = -2;
+    EXPECT_EQ(tracks->GetSelectedTrack(kind, &index), S_OK);
+    return index;
+}
+
+std::vector<subtitle> read_subtitles(IMediaStreamSource* source) {
+    std::vector<subtitle> read;
+    while (auto sample = next_sample(source, SampleKind::Subtitle)) {
+        std::uint8_t const* data = nullptr;
+        std::size_t size = 0;
+        EXPECT_EQ(sample->GetData(&data, &size), S_OK);
+        read.push_back({info_of(sample.get()), std::string{reinterpret_cast<char const*>(data), size}});
+    }
+    return read;
+}
+
 std::size_t thread_count() { return test_support::process_thread_count(); }
 
 std::size_t thread_count_settles_at(std::size_t count, std::chrono::milliseconds bound) {

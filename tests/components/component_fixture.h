@@ -19,12 +19,14 @@ namespace quillmark_test {
 
 using namespace platform::foundation;
 using namespace std::chrono_literals;
+using platform::media::IMediaSourceTracks;
 using platform::media::IMediaStreamSample;
 using platform::media::IMediaStreamSource;
 using platform::media::MediaDescription;
 using platform::media::OutputFormat;
 using platform::media::SampleInfo;
 using platform::media::SampleKind;
+using platform::media::TrackInfo;
 using platform::quillmark::IQuillmarkMSS;
 using platform::quillmark::IQuillmarkMSSStatics;
 
@@ -88,6 +90,18 @@ stream_tally read_stream(IMediaStreamSource* source, SampleKind kind, std::optio
 // The next sample of that kind; null at the end. A failed read fails the test.
 com_ptr<IMediaStreamSample> next_sample(IMediaStreamSource* source, SampleKind kind);
 SampleInfo info_of(IMediaStreamSample* sample);
+
+// A source's tracks of a kind, and the index of the one selected (-1: none).
+std::vector<TrackInfo> track_list(IMediaSourceTracks* tracks, SampleKind kind);
+std::int32_t selected_track(IMediaSourceTracks* tracks, SampleKind kind);
+
+// A subtitle sample as read: its times and its text.
+struct subtitle {
+    SampleInfo info;
+    std::string text;
+};
+// Every subtitle read from where the source is to its end.
+std::vector<subtitle> read_subtitles(IMediaStreamSource* source);
 
 // The process's threads, as /proc/self/task lists them (less a sanitizer's own).
 std::size_t thread_count();

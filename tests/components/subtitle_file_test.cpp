@@ -14,8 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::media::IMediaSourceSubtitleFiles;
-using platform::media::IMediaSourceTracks;
-using platform::media::TrackInfo;
 
 // A folder of subtitle files the test writes, away from the media so that none is found beside it.
 struct subtitle_folder {
@@ -63,34 +61,21 @@ file_case const files[] = {
      "From MicroDVD", 1'000'000, 2'000'000},
 };
 
-struct subtitle {
-    SampleInfo info;
-    std::string text;
+// A clip opened, with the interfaces a subtitle file goes through; null ones when it did not open.
+struct with_tracks {
+    opened media;
+    com_ptr<IMediaSourceTracks> tracks;
+    com_ptr<IMediaSourceSubtitleFiles> files;
+    IMediaStreamSource* source() const { return media.source.get(); }
 };
 
-std::vector<subtitle> read_subtitles(IMediaStreamSource* source) {
-    std::vector<subtitle> read;
-    while (auto sample = next_sample(source, SampleKind::Subtitle)) {
-        std::uint8_t const* data = nullptr;
-        std::size_t size = 0;
-        EXPECT_EQ(sample->GetData(&data, &size), S_OK);
-        read.push_back({info_of(sample.get()), std::string{reinterpret_cast<char const*>(data), size}});
-    }
-    return read;
-}
-
-std::vector<TrackInfo> subtitle_tracks(IMediaSourceTracks* tracks) {
-    std::int32_t count = -1;
-    EXPECT_EQ(tracks->GetTrackCount(SampleKind::Subtitle, &count), S_OK);
-    std::vector<TrackInfo> found(static_cast<std::size_t>(std::max(0, count)));
-    for (std::int32_t i = 0; i < count; ++i) EXPECT_EQ(tracks->GetTrack(SampleKind::Subtitle, i, &found[i]), S_OK);
-    return found;
-}
-
-std::int32_t selected(IMediaSourceTracks* tracks) {
-    std::int32_t index = -2;
-    EXPECT_EQ(tracks->GetSelectedTrack(SampleKind::Subtitle, &index), S_OK);
-    return index;
+with_tracks open_with_tracks(char const* clip) {
+    with_tracks opened_clip{open_address(clips::path(clip).string()), nullptr, nullptr};
+    if (!opened_clip.media.source) return opened_clip;
+    describe(opened_clip.media.source.get());  // the tracks are known once the media opened
+    opened_clip.tracks = opened_clip.media.source.try_as<IMediaSourceTracks>();
+    opened_clip.files = opened_clip.media.source.try_as<IMediaSourceSubtitleFiles>();
+    return opened_clip;
 }
 
 class QuillmarkSubtitleFile : public ::testing::TestWithParam<file_case> {};
@@ -100,31 +85,29 @@ class QuillmarkSubtitleFile : public ::testing::TestWithParam<file_case> {};
 TEST_P(QuillmarkSubtitleFile, IsAddedAsATrackWhoseCuesShowAtTheirTimes) {
     subtitle_folder folder;
     fs::path file = folder.write(GetParam().file, GetParam().text);
-    opened media = open_address(clips::path("tracks.mkv").string());
-    ASSERT_TRUE(media.source);
-    describe(media.source.get());
-    auto tracks = media.source.try_as<IMediaSourceTracks>();
-    auto files = media.source.try_as<IMediaSourceSubtitleFiles>();
-    ASSERT_TRUE(tracks && files);
-    std::size_t before = subtitle_tracks(tracks.get()).size();
+    with_tracks media = open_with_tracks("tracks.mkv");
+    ASSERT_TRUE(media.tracks && media.files);
+    auto const& tracks = media.tracks;
+    auto const& files = media.files;
+    std::size_t before = track_list(tracks.get(), SampleKind::Subtitle).size();
     ASSERT_GE(before, 1u);
-    std::int32_t shown = selected(tracks.get());
+    std::int32_t shown = selected_track(tracks.get(), SampleKind::Subtitle);
     // Playback is under way when the file comes.
-    ASSERT_TRUE(next_sample(media.source.get(), SampleKind::Video));
+    ASSERT_TRUE(next_sample(media.source(), SampleKind::Video));
 
     std::int32_t index = -1;
     ASSERT_EQ(files->AddSubtitleFile(hstring::from_utf8(file.string()), &index), S_OK);
     EXPECT_EQ(index, static_cast<std::int32_t>(before));
-    auto after = subtitle_tracks(tracks.get());
+    auto after = track_list(tracks.get(), SampleKind::Subtitle);
     ASSERT_EQ(after.size(), before + 1);
     EXPECT_TRUE(after.back().isExternal);
     EXPECT_EQ(after.back().title.to_utf8(), GetParam().file);
     EXPECT_EQ(after.back().format.to_utf8(), GetParam().format);
-    EXPECT_EQ(selected(tracks.get()), shown);  // added, not yet chosen
+    EXPECT_EQ(selected_track(tracks.get(), SampleKind::Subtitle), shown);  // added, not yet chosen
 
     ASSERT_EQ(tracks->SelectTrack(SampleKind::Subtitle, index), S_OK);
-    ASSERT_EQ(media.source->Seek(0), S_OK);
-    auto read = read_subtitles(media.source.get());
+    ASSERT_EQ(media.source()->Seek(0), S_OK);
+    auto read = read_subtitles(media.source());
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].text, GetParam().shown);
     EXPECT_NEAR(static_cast<double>(read[0].info.timeMicroseconds), GetParam().start, 1'000);
@@ -132,8 +115,8 @@ TEST_P(QuillmarkSubtitleFile, IsAddedAsATrackWhoseCuesShowAtTheirTimes) {
                 GetParam().end, 1'000);
     EXPECT_EQ(read[1].text, "Second");
     // From a seek past the first cue only the second comes.
-    ASSERT_EQ(media.source->Seek(2'200'000), S_OK);
-    read = read_subtitles(media.source.get());
+    ASSERT_EQ(media.source()->Seek(2'200'000), S_OK);
+    read = read_subtitles(media.source());
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].text, "Second");
 }
@@ -164,16 +147,14 @@ TEST_P(QuillmarkBrokenSubtitleFile, ChangesNothing) {
     subtitle_folder folder;
     fs::path file = folder.path / GetParam().file;
     if (!GetParam().missing) folder.write(GetParam().file, GetParam().text);
-    opened media = open_address(clips::path("tracks.mkv").string());
-    ASSERT_TRUE(media.source);
-    describe(media.source.get());
-    auto tracks = media.source.try_as<IMediaSourceTracks>();
-    auto files = media.source.try_as<IMediaSourceSubtitleFiles>();
-    ASSERT_TRUE(tracks && files);
-    auto before = subtitle_tracks(tracks.get());
-    std::int32_t shown = selected(tracks.get());
+    with_tracks media = open_with_tracks("tracks.mkv");
+    ASSERT_TRUE(media.tracks && media.files);
+    auto const& tracks = media.tracks;
+    auto const& files = media.files;
+    auto before = track_list(tracks.get(), SampleKind::Subtitle);
+    std::int32_t shown = selected_track(tracks.get(), SampleKind::Subtitle);
     ASSERT_EQ(shown, 0);
-    auto own = read_subtitles(media.source.get());
+    auto own = read_subtitles(media.source());
     ASSERT_FALSE(own.empty());
 
     std::int32_t index = 7;
@@ -182,10 +163,10 @@ TEST_P(QuillmarkBrokenSubtitleFile, ChangesNothing) {
     std::string message = hresult_error{code, GetRestrictedErrorInfo()}.message().to_utf8();
     EXPECT_NE(message.find(GetParam().file), std::string::npos) << message;
     EXPECT_EQ(index, -1);
-    EXPECT_EQ(subtitle_tracks(tracks.get()).size(), before.size());
-    EXPECT_EQ(selected(tracks.get()), shown);
-    ASSERT_EQ(media.source->Seek(0), S_OK);
-    auto again = read_subtitles(media.source.get());
+    EXPECT_EQ(track_list(tracks.get(), SampleKind::Subtitle).size(), before.size());
+    EXPECT_EQ(selected_track(tracks.get(), SampleKind::Subtitle), shown);
+    ASSERT_EQ(media.source()->Seek(0), S_OK);
+    auto again = read_subtitles(media.source());
     ASSERT_EQ(again.size(), own.size());
     EXPECT_EQ(again.front().text, own.front().text);
 }
@@ -197,18 +178,16 @@ INSTANTIATE_TEST_SUITE_P(Files, QuillmarkBrokenSubtitleFile, ::testing::ValuesIn
 TEST(QuillmarkSubtitleFileRefusal, ForMediaWithoutPictures) {
     subtitle_folder folder;
     fs::path file = folder.write("talk.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\n");
-    opened media = open_address(clips::path("tone.flac").string());
-    ASSERT_TRUE(media.source);
-    describe(media.source.get());
-    auto tracks = media.source.try_as<IMediaSourceTracks>();
-    auto files = media.source.try_as<IMediaSourceSubtitleFiles>();
-    ASSERT_TRUE(tracks && files);
+    with_tracks media = open_with_tracks("tone.flac");
+    ASSERT_TRUE(media.tracks && media.files);
+    auto const& tracks = media.tracks;
+    auto const& files = media.files;
     std::int32_t index = 0;
     hresult code = files->AddSubtitleFile(hstring::from_utf8(file.string()), &index);
     EXPECT_EQ(code, E_ILLEGAL_METHOD_CALL);
     std::string message = hresult_error{code, GetRestrictedErrorInfo()}.message().to_utf8();
     EXPECT_NE(message.find("talk.srt"), std::string::npos) << message;
-    EXPECT_TRUE(subtitle_tracks(tracks.get()).empty());
+    EXPECT_TRUE(track_list(tracks.get(), SampleKind::Subtitle).empty());
 }
 
 }  // namespace

@@ -16,45 +16,12 @@ namespace quillmark_test {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::media::IMediaSourceTracks;
-using platform::media::TrackInfo;
 
 com_ptr<IMediaSourceTracks> tracks_of(opened const& media) {
     auto tracks = media.source.try_as<IMediaSourceTracks>();
     EXPECT_TRUE(tracks);
     describe(media.source.get());  // the tracks are known once the media opened
     return tracks;
-}
-
-std::vector<TrackInfo> list(IMediaSourceTracks* tracks, SampleKind kind) {
-    std::int32_t count = -1;
-    EXPECT_EQ(tracks->GetTrackCount(kind, &count), S_OK);
-    std::vector<TrackInfo> found(static_cast<std::size_t>(std::max(0, count)));
-    for (std::int32_t i = 0; i < count; ++i) EXPECT_EQ(tracks->GetTrack(kind, i, &found[i]), S_OK);
-    return found;
-}
-
-std::int32_t selected(IMediaSourceTracks* tracks, SampleKind kind) {
-    std::int32_t index = -2;
-    EXPECT_EQ(tracks->GetSelectedTrack(kind, &index), S_OK);
-    return index;
-}
-
-struct subtitle {
-    SampleInfo info;
-    std::string text;
-};
-
-// Every subtitle read from where the source is to its end.
-std::vector<subtitle> read_subtitles(IMediaStreamSource* source) {
-    std::vector<subtitle> read;
-    while (auto sample = next_sample(source, SampleKind::Subtitle)) {
-        std::uint8_t const* data = nullptr;
-        std::size_t size = 0;
-        EXPECT_EQ(sample->GetData(&data, &size), S_OK);
-        read.push_back({info_of(sample.get()), std::string{reinterpret_cast<char const*>(data), size}});
-    }
-    return read;
 }
 
 // The pitch of the first channel of the sound read, by its rising zero crossings, with the frames
@@ -97,7 +64,7 @@ TEST(QuillmarkTracks, AreListedWithTheirTagsAndTheDefaultsChosen) {
     opened media = open_address(clips::path("tracks.mkv").string());
     ASSERT_TRUE(media.source);
     auto tracks = tracks_of(media);
-    auto audio = list(tracks.get(), SampleKind::Audio);
+    auto audio = track_list(tracks.get(), SampleKind::Audio);
     ASSERT_EQ(audio.size(), 2u);
     EXPECT_EQ(audio[0].language.to_utf8(), "eng");
     EXPECT_EQ(audio[0].title.to_utf8(), "Low");
@@ -106,13 +73,13 @@ TEST(QuillmarkTracks, AreListedWithTheirTagsAndTheDefaultsChosen) {
     EXPECT_EQ(audio[1].language.to_utf8(), "deu");
     EXPECT_EQ(audio[1].title.to_utf8(), "High");
     EXPECT_FALSE(audio[1].isDefault);
-    auto subtitles = list(tracks.get(), SampleKind::Subtitle);
+    auto subtitles = track_list(tracks.get(), SampleKind::Subtitle);
     ASSERT_EQ(subtitles.size(), 1u);
     EXPECT_EQ(subtitles[0].format.to_utf8(), "SubRip");
     EXPECT_EQ(subtitles[0].language.to_utf8(), "eng");
     EXPECT_FALSE(subtitles[0].isExternal);
-    EXPECT_EQ(selected(tracks.get(), SampleKind::Audio), 0);
-    EXPECT_EQ(selected(tracks.get(), SampleKind::Subtitle), 0);
+    EXPECT_EQ(selected_track(tracks.get(), SampleKind::Audio), 0);
+    EXPECT_EQ(selected_track(tracks.get(), SampleKind::Subtitle), 0);
     // A track's title names the track, not the media.
     EXPECT_TRUE(describe(media.source.get()).title.empty());
 }
@@ -130,7 +97,7 @@ TEST(QuillmarkTracks, AChoiceOutsideTheTracksIsAnInvalidArgument) {
     TrackInfo info;
     EXPECT_EQ(tracks->GetTrack(SampleKind::Audio, 5, &info), E_INVALIDARG);
     (void)GetRestrictedErrorInfo();
-    EXPECT_EQ(selected(tracks.get(), SampleKind::Audio), 0);
+    EXPECT_EQ(selected_track(tracks.get(), SampleKind::Audio), 0);
 }
 
 TEST(QuillmarkTracks, AnotherSoundTrackPlaysFromTheNextSeek) {
@@ -145,7 +112,7 @@ TEST(QuillmarkTracks, AnotherSoundTrackPlaysFromTheNextSeek) {
     heard high = listen(media.source.get(), 24'000);
     EXPECT_NEAR(high.hertz, 880, 18);
     EXPECT_NEAR(static_cast<double>(high.first_time), 1'000'000, 25'000);  // where playback was
-    EXPECT_EQ(selected(tracks.get(), SampleKind::Audio), 1);
+    EXPECT_EQ(selected_track(tracks.get(), SampleKind::Audio), 1);
 }
 
 TEST(QuillmarkSubtitles, ComeAtTheirTimesAsStyledText) {
@@ -173,7 +140,7 @@ TEST(QuillmarkSubtitles, ComeAtTheirTimesAsStyledText) {
     ASSERT_EQ(tracks->SelectTrack(SampleKind::Subtitle, -1), S_OK);
     ASSERT_EQ(media.source->Seek(0), S_OK);
     EXPECT_TRUE(read_subtitles(media.source.get()).empty());
-    EXPECT_EQ(selected(tracks.get(), SampleKind::Subtitle), -1);
+    EXPECT_EQ(selected_track(tracks.get(), SampleKind::Subtitle), -1);
     // On again, what stands at the position comes again.
     ASSERT_EQ(tracks->SelectTrack(SampleKind::Subtitle, 0), S_OK);
     ASSERT_EQ(media.source->Seek(1'500'000), S_OK);
@@ -204,8 +171,8 @@ TEST_P(QuillmarkSubtitleStart, FollowsTheFlags) {
     opened media = open_address(clips::path(GetParam().clip).string());
     ASSERT_TRUE(media.source);
     auto tracks = tracks_of(media);
-    EXPECT_EQ(list(tracks.get(), SampleKind::Subtitle).size(), 1u);
-    EXPECT_EQ(selected(tracks.get(), SampleKind::Subtitle), GetParam().shown);
+    EXPECT_EQ(track_list(tracks.get(), SampleKind::Subtitle).size(), 1u);
+    EXPECT_EQ(selected_track(tracks.get(), SampleKind::Subtitle), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, QuillmarkSubtitleStart,
@@ -239,12 +206,12 @@ TEST(QuillmarkSidecar, IsFoundBesideALocalFileAndShown) {
         opened media = as_stream ? open_stream(folder.media) : open_address(folder.media.string());
         ASSERT_TRUE(media.source);
         auto tracks = tracks_of(media);
-        auto subtitles = list(tracks.get(), SampleKind::Subtitle);
+        auto subtitles = track_list(tracks.get(), SampleKind::Subtitle);
         ASSERT_EQ(subtitles.size(), 1u);
         EXPECT_TRUE(subtitles[0].isExternal);
         EXPECT_EQ(subtitles[0].title.to_utf8(), "movie.srt");
         EXPECT_EQ(subtitles[0].format.to_utf8(), "SubRip");
-        EXPECT_EQ(selected(tracks.get(), SampleKind::Subtitle), 0);
+        EXPECT_EQ(selected_track(tracks.get(), SampleKind::Subtitle), 0);
         auto read = read_subtitles(media.source.get());
         ASSERT_EQ(read.size(), 1u);
         EXPECT_EQ(read[0].text, "Caf\xC3\xA9 <b>ouvert</b>");
@@ -281,7 +248,7 @@ TEST(QuillmarkSidecar, OfOtherKindsAndBrokenOnesAreTakenOrPassedOver) {
         opened media = open_address(folder.media.string());
         ASSERT_TRUE(media.source);
         auto tracks = tracks_of(media);
-        EXPECT_TRUE(list(tracks.get(), SampleKind::Subtitle).empty());
+        EXPECT_TRUE(track_list(tracks.get(), SampleKind::Subtitle).empty());
         EXPECT_FALSE(play_through(media.source.get()).error);
     }
 }
@@ -292,7 +259,7 @@ TEST(QuillmarkSidecar, IsNotLookedForBesideAnAddress) {
     opened media = open_address(server.url("movie.mp4"));
     ASSERT_TRUE(media.source);
     auto tracks = tracks_of(media);
-    EXPECT_TRUE(list(tracks.get(), SampleKind::Subtitle).empty());
+    EXPECT_TRUE(track_list(tracks.get(), SampleKind::Subtitle).empty());
     for (auto const& request : server.requests()) EXPECT_EQ(request.find("movie.srt"), std::string::npos);
 }
 
@@ -335,7 +302,7 @@ TEST(QuillmarkSubtitles, BitmapsComeAsPicturesOnTheirCanvas) {
     opened media = open_address(clip.string());
     ASSERT_TRUE(media.source);
     auto tracks = tracks_of(media);
-    auto subtitles = list(tracks.get(), SampleKind::Subtitle);
+    auto subtitles = track_list(tracks.get(), SampleKind::Subtitle);
     ASSERT_EQ(subtitles.size(), 1u);
     EXPECT_EQ(subtitles[0].format.to_utf8(), "DVB");
     ASSERT_EQ(tracks->SelectTrack(SampleKind::Subtitle, 0), S_OK);

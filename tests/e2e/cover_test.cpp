@@ -93,13 +93,7 @@ TEST_F(PlayerWindow, ASongShowsItsCoverArtistAndAlbumAndMprisNamesThem) {
         EXPECT_GT(label->y, patch.bottom) << text << " is not under the cover";
     }
 
-    std::string metadata = desktop
-                               ->run(
-                                   "gdbus call --session --dest org.mpris.MediaPlayer2.tavolinquester --object-path "
-                                   "/org/mpris/MediaPlayer2 --method org.freedesktop.DBus.Properties.Get "
-                                   "org.mpris.MediaPlayer2.Player Metadata",
-                                   10s)
-                               .value_or("");
+    std::string metadata = mpris_get("Metadata");
     EXPECT_NE(metadata.find("'xesam:artist': <['Ada Artist']>"), std::string::npos) << metadata;
     EXPECT_NE(metadata.find("'xesam:album': <'Red Album'>"), std::string::npos) << metadata;
     std::smatch art;

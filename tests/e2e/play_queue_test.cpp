@@ -386,17 +386,9 @@ TEST_F(PlayQueue, MprisNextAndPreviousGoThroughTheQueue) {
     ASSERT_FALSE(a.empty() || b.empty()) << "ffmpeg could not make the clips";
     start_with({a.string(), b.string()});
     ASSERT_TRUE(eventually([&] { return title() == titled("long-one.mp4"); }, 20s)) << title();
-    auto mpris = [&](std::string const& call) {
-        return desktop
-            ->run("gdbus call --session --dest org.mpris.MediaPlayer2.tavolinquester --object-path "
-                  "/org/mpris/MediaPlayer2 --method " + call, 10s)
-            .value_or("");
-    };
-    auto get = [&](std::string const& property) {
-        return mpris("org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player " + property);
-    };
-    EXPECT_TRUE(eventually([&] { return get("CanGoNext").find("true") != std::string::npos; })) << get("CanGoNext");
-    EXPECT_NE(get("CanGoPrevious").find("false"), std::string::npos) << get("CanGoPrevious");
+    EXPECT_TRUE(eventually([&] { return mpris_get("CanGoNext").find("true") != std::string::npos; }))
+        << mpris_get("CanGoNext");
+    EXPECT_NE(mpris_get("CanGoPrevious").find("false"), std::string::npos) << mpris_get("CanGoPrevious");
     auto monitor = desktop->start({"gdbus", "monitor", "--session", "--dest", "org.mpris.MediaPlayer2.tavolinquester"},
                                   "mpris-monitor");
     auto heard = [&] {
@@ -406,8 +398,9 @@ TEST_F(PlayQueue, MprisNextAndPreviousGoThroughTheQueue) {
     ASSERT_TRUE(eventually([&] { return heard().find("Monitoring") != std::string::npos; })) << heard();
     mpris("org.mpris.MediaPlayer2.Player.Next");
     EXPECT_TRUE(eventually([&] { return title() == titled("long-two.mp4"); })) << title();
-    EXPECT_TRUE(eventually([&] { return get("CanGoNext").find("false") != std::string::npos; })) << get("CanGoNext");
-    EXPECT_NE(get("CanGoPrevious").find("true"), std::string::npos) << get("CanGoPrevious");
+    EXPECT_TRUE(eventually([&] { return mpris_get("CanGoNext").find("false") != std::string::npos; }))
+        << mpris_get("CanGoNext");
+    EXPECT_NE(mpris_get("CanGoPrevious").find("true"), std::string::npos) << mpris_get("CanGoPrevious");
     EXPECT_TRUE(eventually([&] {
         auto log = heard();
         return log.find("PropertiesChanged") != std::string::npos &&

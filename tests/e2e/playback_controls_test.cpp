@@ -80,39 +80,27 @@ TEST_F(Controls, AtTheSmallestSizeTheSeekBarAndFullScreenStay) {
 // Media keys and the desktop's panels drive the player over MPRIS on the session bus, and read what
 // it plays there.
 TEST_F(Controls, MprisDrivesPlaybackAndReportsIt) {
-    auto mpris = [&](std::string const& call) {
-        return desktop
-            ->run(
-                "gdbus call --session --dest org.mpris.MediaPlayer2.tavolinquester --object-path "
-                "/org/mpris/MediaPlayer2 --method " +
-                    call,
-                10s)
-            .value_or("");
-    };
-    auto get = [&](std::string const& property) {
-        return mpris("org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player " + property);
-    };
     EXPECT_NE(mpris("org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2 Identity").find("'Tavolinquester'"),
               std::string::npos);
-    EXPECT_TRUE(eventually([&] { return get("PlaybackStatus").find("'Playing'") != std::string::npos; }));
-    std::string metadata = get("Metadata");
+    EXPECT_TRUE(eventually([&] { return mpris_get("PlaybackStatus").find("'Playing'") != std::string::npos; }));
+    std::string metadata = mpris_get("Metadata");
     EXPECT_NE(metadata.find("'xesam:title': <'" + playing().filename().string() + "'>"), std::string::npos) << metadata;
     EXPECT_NE(metadata.find("'mpris:length': <int64 12"), std::string::npos) << metadata;
     std::smatch track;
     ASSERT_TRUE(std::regex_search(metadata, track, std::regex{"'mpris:trackid': <objectpath '([^']+)'>"})) << metadata;
 
     mpris("org.mpris.MediaPlayer2.Player.Pause");
-    EXPECT_TRUE(eventually([&] { return get("PlaybackStatus").find("'Paused'") != std::string::npos; }));
+    EXPECT_TRUE(eventually([&] { return mpris_get("PlaybackStatus").find("'Paused'") != std::string::npos; }));
     EXPECT_TRUE(eventually([&] { return control("Play").has_value(); })) << "the bar does not show it paused";
     EXPECT_TRUE(eventually([&] { return still(*desktop, media); })) << "the pictures went on moving";
     mpris("org.mpris.MediaPlayer2.Player.PlayPause");
-    EXPECT_TRUE(eventually([&] { return get("PlaybackStatus").find("'Playing'") != std::string::npos; }));
+    EXPECT_TRUE(eventually([&] { return mpris_get("PlaybackStatus").find("'Playing'") != std::string::npos; }));
     EXPECT_TRUE(eventually([&] { return !still(*desktop, media); })) << "the pictures did not move again";
 
     mpris("org.mpris.MediaPlayer2.Player.Pause");
     mpris("org.mpris.MediaPlayer2.Player.SetPosition " + track[1].str() + " 8000000");
     EXPECT_TRUE(eventually([&] { return time_played() == 8; })) << "SetPosition went to " << time_played() << " s";
-    EXPECT_NE(get("Position").find("<int64 8"), std::string::npos) << get("Position");
+    EXPECT_NE(mpris_get("Position").find("<int64 8"), std::string::npos) << mpris_get("Position");
     mpris("org.mpris.MediaPlayer2.Player.Seek -- -5000000");
     EXPECT_TRUE(eventually([&] { return time_played() == 3; })) << "Seek went to " << time_played() << " s";
     // Another track's id moves nothing.
@@ -120,26 +108,15 @@ TEST_F(Controls, MprisDrivesPlaybackAndReportsIt) {
     EXPECT_EQ(time_played(), 3);
 
     mpris("org.freedesktop.DBus.Properties.Set org.mpris.MediaPlayer2.Player Volume \"<0.2>\"");
-    EXPECT_TRUE(eventually([&] { return get("Volume").find("<0.2") != std::string::npos; })) << get("Volume");
+    EXPECT_TRUE(eventually([&] { return mpris_get("Volume").find("<0.2") != std::string::npos; }))
+        << mpris_get("Volume");
     mpris("org.mpris.MediaPlayer2.Player.Stop");
-    EXPECT_TRUE(eventually([&] { return get("PlaybackStatus").find("'Stopped'") != std::string::npos; }));
+    EXPECT_TRUE(eventually([&] { return mpris_get("PlaybackStatus").find("'Stopped'") != std::string::npos; }));
 }
 
 // The desktop reads and sets the speed over MPRIS within the speeds the player has, and hears of
 // every change of it, the keys' too.
 TEST_F(Controls, MprisRateIsTheSpeedPlaying) {
-    auto mpris = [&](std::string const& call) {
-        return desktop
-            ->run(
-                "gdbus call --session --dest org.mpris.MediaPlayer2.tavolinquester --object-path "
-                "/org/mpris/MediaPlayer2 --method " +
-                    call,
-                10s)
-            .value_or("");
-    };
-    auto get = [&](std::string const& property) {
-        return mpris("org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player " + property);
-    };
     auto set_rate = [&](std::string const& rate) {
         mpris("org.freedesktop.DBus.Properties.Set org.mpris.MediaPlayer2.Player Rate \"<" + rate + ">\"");
     };
@@ -154,19 +131,19 @@ TEST_F(Controls, MprisRateIsTheSpeedPlaying) {
         return text.find(what) != std::string::npos;
     };
 
-    EXPECT_EQ(get("MinimumRate"), "(<0.5>,)\n");
-    EXPECT_EQ(get("MaximumRate"), "(<2.0>,)\n");
-    EXPECT_EQ(get("Rate"), "(<1.0>,)\n");
+    EXPECT_EQ(mpris_get("MinimumRate"), "(<0.5>,)\n");
+    EXPECT_EQ(mpris_get("MaximumRate"), "(<2.0>,)\n");
+    EXPECT_EQ(mpris_get("Rate"), "(<1.0>,)\n");
     set_rate("1.4");  // between 1.25 and 1.5: the nearer one
-    EXPECT_TRUE(eventually([&] { return get("Rate") == "(<1.5>,)\n"; })) << get("Rate");
+    EXPECT_TRUE(eventually([&] { return mpris_get("Rate") == "(<1.5>,)\n"; })) << mpris_get("Rate");
     EXPECT_TRUE(eventually([&] { return find_text("1.5\u00d7").has_value(); })) << "the bar does not show 1.5\u00d7";
     EXPECT_TRUE(eventually([&] { return signalled("'Rate': <1.5>"); })) << "no PropertiesChanged for the rate";
     key("bracketright");  // the key one speed faster
-    EXPECT_TRUE(eventually([&] { return get("Rate") == "(<2.0>,)\n"; })) << get("Rate");
+    EXPECT_TRUE(eventually([&] { return mpris_get("Rate") == "(<2.0>,)\n"; })) << mpris_get("Rate");
     EXPECT_TRUE(eventually([&] { return signalled("'Rate': <2.0>"); })) << "the key's change was not told";
     for (auto const& [asked, got] : {std::pair{"0.1", "(<0.5>,)\n"}, {"7.0", "(<2.0>,)\n"}, {"0.8", "(<0.75>,)\n"}}) {
         set_rate(asked);
-        EXPECT_TRUE(eventually([&] { return get("Rate") == got; })) << asked << " gave " << get("Rate");
+        EXPECT_TRUE(eventually([&] { return mpris_get("Rate") == got; })) << asked << " gave " << mpris_get("Rate");
     }
 }
 
@@ -186,11 +163,7 @@ TEST_F(Controls, PlayerctlOpensAnAddressAndReadsItsMetadata) {
     EXPECT_TRUE(eventually([&] { return playerctl("status").value_or("") == "Playing\n"; }));
 
     auto open_uri = [&](std::string const& uri) {
-        return desktop->run(
-            "gdbus call --session --dest org.mpris.MediaPlayer2.tavolinquester --object-path "
-            "/org/mpris/MediaPlayer2 --method org.mpris.MediaPlayer2.Player.OpenUri '" +
-                uri + "'",
-            10s);
+        return mpris_answer("org.mpris.MediaPlayer2.Player.OpenUri '" + uri + "'");
     };
     for (std::string uri : {"gopher://example.com/clip.mp4", "file:///nowhere/clip.mp4", "no address at all"})
         EXPECT_FALSE(open_uri(uri)) << uri << " was answered as opened";

@@ -107,6 +107,21 @@ protected:
         return std::nullopt;
     }
 
+    // Calls a method on the player's MPRIS object over the session bus ("org.mpris.MediaPlayer2.Player.Next",
+    // arguments after it): gdbus's answer, or nothing when the call failed.
+    std::optional<std::string> mpris_answer(std::string const& call) const {
+        return desktop->run(
+            "gdbus call --session --dest org.mpris.MediaPlayer2.tavolinquester --object-path /org/mpris/MediaPlayer2 "
+            "--method " +
+                call,
+            10s);
+    }
+    std::string mpris(std::string const& call) const { return mpris_answer(call).value_or(""); }
+    // A property of MPRIS's player as gdbus prints it ("(<'Playing'>,)\n"); empty when it failed.
+    std::string mpris_get(std::string const& property) const {
+        return mpris("org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player " + property);
+    }
+
     void type(std::string const& text) const {
         desktop->run("xdotool type --delay 20 -- '" + text + "'");
     }
