@@ -236,6 +236,9 @@ void stream_source::open(open_request request, bool audio_only) {
         std::shared_ptr<open_options> unused_options = request.options->copy();
         std::unique_ptr<media_input> input;
         std::optional<web_page_media> page;
+        // How the media opens again for its previews: as it opened here, a file by its path.
+        open_request again = request;
+        again.options = request.options->copy();
         try {
             input = std::make_unique<media_input>(request, interrupt_);
         } catch (web_page_found const&) {
@@ -255,6 +258,8 @@ void stream_source::open(open_request request, bool audio_only) {
             // The media answers to the headers and cookies the page gave yt-dlp.
             if (!page->headers.empty()) media.options->set_default("headers", page->headers.c_str());
             if (!page->cookies.empty()) media.options->set_default("cookies", page->cookies.c_str());
+            again = media;
+            again.options = media.options->copy();
             input = std::make_unique<media_input>(media, interrupt_);
         }
         std::optional<hresult_error> refused;
@@ -349,6 +354,15 @@ void stream_source::open(open_request request, bool audio_only) {
             stage_ = stage::failed;
         } else {
             description_ = std::move(description);
+            if (description_.hasVideo && description_.canSeek && description_.durationMicroseconds > 0) {
+                if (!again.stream) {
+                    preview_request_ = std::move(again);
+                } else if (auto file = local_file(again)) {
+                    again.stream = nullptr;
+                    again.address = file->string();
+                    preview_request_ = std::move(again);
+                }
+            }
             audio_tracks_ = std::move(audio_tracks);
             subtitle_tracks_ = std::move(subtitle_tracks);
             cover_ = std::move(cover);
@@ -503,6 +517,12 @@ hresult stream_source::Close() noexcept {
         decoding = pipeline_.get();
     }
     if (decoding) decoding->close();
+    std::shared_ptr<preview_maker> previews;
+    {
+        std::lock_guard lock{mutex_};
+        previews = std::move(previews_);
+    }
+    previews.reset();  // tells its thread to stop, without waiting for it
     return S_OK;
 }
 
@@ -614,6 +634,52 @@ hresult stream_source::GetCover(CoverInfo* info, std::uint8_t const** data, std:
     } catch (...) {
         return to_hresult();
     }
+}
+
+hresult stream_source::GetPreview(std::int64_t positionMicroseconds, std::int32_t mostWidth, std::int32_t mostHeight,
+                                  PreviewInfo* info, std::uint8_t const** data, std::size_t* size) noexcept {
+    if (!info || !data || !size) return E_POINTER;
+    *info = {};
+    *data = nullptr;
+    *size = 0;
+    try {
+        std::shared_ptr<preview_maker> maker;
+        {
+            std::lock_guard lock{mutex_};
+            if (stage_ == stage::opening) return E_PENDING;
+            if (closed_ || !preview_request_) return S_FALSE;
+            if (!previews_) {
+                previews_ = std::make_shared<preview_maker>(*preview_request_, description_.durationMicroseconds);
+                previews_->set_listener(previewListener_);
+            }
+            maker = previews_;
+        }
+        com_ptr<media_sample> picture;
+        PreviewInfo made;
+        switch (maker->get(positionMicroseconds, mostWidth, mostHeight, made, picture)) {
+            case preview_maker::answer::pending: return E_PENDING;
+            case preview_maker::answer::none: return S_FALSE;
+            case preview_maker::answer::ready: break;
+        }
+        std::uint8_t const* bytes = nullptr;
+        std::size_t length = 0;
+        check_hresult(picture->GetData(&bytes, &length));
+        std::lock_guard lock{previewMutex_};
+        lastPreview_ = picture;  // its bytes stay valid until the next call
+        *info = made;
+        *data = bytes;
+        *size = length;
+        return S_OK;
+    } catch (...) {
+        return to_hresult();
+    }
+}
+
+hresult stream_source::SetPreviewReadyListener(IPreviewReadyListener* listener) noexcept {
+    std::lock_guard lock{mutex_};
+    previewListener_ = listener;
+    if (previews_) previews_->set_listener(listener);
+    return S_OK;
 }
 
 hresult stream_source::GetWebPage(WebPageInfo* info) noexcept {

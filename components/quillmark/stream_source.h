@@ -10,6 +10,7 @@
 
 #include "components/quillmark/cover/cover_art.h"
 #include "components/quillmark/decode/decoding_pipeline.h"
+#include "components/quillmark/preview/preview_maker.h"
 #include "components/quillmark/ready_listener.h"
 #include "platform/media/media_stream_source.h"
 
@@ -26,8 +27,7 @@ namespace quillmark {
 // wait_for_open().
 class stream_source : public runtime_class<stream_source, object_base, IMediaStreamSource, IMediaSourceNotices,
                                            IMediaSourceTracks, IMediaSourceSubtitleFiles, IMediaSourceCover,
-                                           IMediaSourceWebPage,
-                                           listed<IMediaSource>> {
+                                           IMediaSourceWebPage, IMediaSourcePreviews, listed<IMediaSource>> {
 public:
     static constexpr std::u16string_view class_name = u"Quillmark.QuillmarkMediaStreamSource";
 
@@ -46,6 +46,9 @@ public:
     hresult SelectTrack(SampleKind kind, std::int32_t index) noexcept override;
     hresult AddSubtitleFile(hstring const& path, std::int32_t* index) noexcept override;
     hresult GetCover(CoverInfo* info, std::uint8_t const** data, std::size_t* size) noexcept override;
+    hresult GetPreview(std::int64_t positionMicroseconds, std::int32_t mostWidth, std::int32_t mostHeight,
+                       PreviewInfo* info, std::uint8_t const** data, std::size_t* size) noexcept override;
+    hresult SetPreviewReadyListener(IPreviewReadyListener* listener) noexcept override;
 
     enum class outcome { opening, opened, empty };
     // How the open stands after waiting for it up to `patience`: an open that failed by then raises
@@ -86,6 +89,13 @@ private:
     std::unique_ptr<decoding_pipeline> pipeline_;  // once opened; never replaced
     std::optional<OutputFormat> format_;           // asked for before the media opened
     std::optional<std::int64_t> seek_;
+    // Previews: how the media opens again for them (none for media without them), their maker once
+    // one was asked for, and who hears they are ready.
+    std::optional<open_request> preview_request_;
+    std::shared_ptr<preview_maker> previews_;
+    IPreviewReadyListener* previewListener_ = nullptr;
+    std::mutex previewMutex_;
+    com_ptr<media_sample> lastPreview_;
 
     // Shared with the pipeline's threads, which tell it through the callback they were given.
     std::shared_ptr<ready_listener> const listener_ = std::make_shared<ready_listener>();

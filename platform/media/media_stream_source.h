@@ -218,6 +218,41 @@ protected:
     ~IMediaSourceCover() = default;
 };
 
+// A small picture of another moment of the media than the one playing, for a look ahead over the
+// seek bar: upright BGRA, rows of `width` * 4 bytes, kept to the picture's shape.
+struct PreviewInfo {
+    std::int64_t timeMicroseconds = 0;  // the moment it shows: the key frame at or before the one asked
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// Hears that a preview asked for is ready to be taken. Told on a thread of the source's; it raises a
+// signal and returns, and never calls back into the source.
+struct IPreviewReadyListener {
+    virtual void PreviewReady() noexcept = 0;
+
+protected:
+    ~IPreviewReadyListener() = default;
+};
+
+// Previews of the media, made on a decoder of their own over key frames at the lowest priority, so
+// that they never cost what plays a picture. Asked from any thread.
+struct IMediaSourcePreviews : virtual IInspectable {
+    static constexpr guid iid = parse_guid("8C2D5E71-3B9A-4F06-A1D8-6E4C0B7F2A95");
+
+    // The preview of the moment nearest `positionMicroseconds`, no larger than mostWidth x mostHeight:
+    // S_OK with it (its bytes stay valid until the next call); E_PENDING while it is being made, when
+    // the listener hears of it and the caller asks again (only the latest moment asked is made);
+    // S_FALSE, with nothing, for media without previews (no pictures, not seekable, a live stream).
+    virtual hresult GetPreview(std::int64_t positionMicroseconds, std::int32_t mostWidth, std::int32_t mostHeight,
+                               PreviewInfo* info, std::uint8_t const** data, std::size_t* size) noexcept = 0;
+    // Who hears of ready previews; null for nobody. Once it returned, the one before is not told.
+    virtual hresult SetPreviewReadyListener(IPreviewReadyListener* listener) noexcept = 0;
+
+protected:
+    ~IMediaSourcePreviews() = default;
+};
+
 // The web page media was found on, when the address given was a page rather than media.
 struct WebPageInfo {
     hstring address;  // the page as it was given

@@ -121,6 +121,14 @@ std::map<std::string, recipe> const recipes = {
     {"av.mp4",
      {{quiet + "-f lavfi -i testsrc2=size=320x240:rate=25 " + tone48k + "-t 2 -ac 2 " + h264 +
        "-x264-params keyint=25:min-keyint=25:scenecut=0 -c:a aac -movflags +faststart {out}"}}},
+    // Six seconds of a colour each (red, lime, blue, yellow, white, magenta), a key frame at the start
+    // of each and no other, with a tone.
+    {"colour-seconds.mp4",
+     {{quiet + "-f lavfi -i \"color=c=red:s=320x180:r=25:d=1[a];color=c=lime:s=320x180:r=25:d=1[b];"
+               "color=c=blue:s=320x180:r=25:d=1[c];color=c=yellow:s=320x180:r=25:d=1[d];"
+               "color=c=white:s=320x180:r=25:d=1[e];color=c=magenta:s=320x180:r=25:d=1[f];"
+               "[a][b][c][d][e][f]concat=n=6\" " +
+       tone48k + "-t 6 -ac 2 " + h264 + "-x264-params keyint=25:min-keyint=25:scenecut=0 -c:a aac {out}"}}},
     // One key frame every eight seconds.
     {"long-gop.mp4",
      {{quiet + "-f lavfi -i testsrc2=size=160x120:rate=25 " + tone48k + "-t 10 -ac 2 " + h264 +

@@ -118,7 +118,7 @@ video_converter::~video_converter() = default;
 video_converter::scaler::~scaler() { sws_freeContext(context_); }
 
 // swscale cuts a picture into slices for threads of its own, as many as the cores the process may use
-// (up to four: a 1080p picture takes them about a millisecond each).
+// (up to four: a 1080p picture takes them about a millisecond each), unless told how many.
 SwsContext* video_converter::scaler::get(int in_width, int in_height, int in_format, int out_width, int out_height,
                                          int out_format, picture_colour colour) {
     if (context_ && in_width == in_width_ && in_height == in_height_ && in_format == in_format_ &&
@@ -134,7 +134,8 @@ SwsContext* video_converter::scaler::get(int in_width, int in_height, int in_for
     av_opt_set_int(context, "dsth", out_height, 0);
     av_opt_set_int(context, "dst_format", out_format, 0);
     av_opt_set_int(context, "sws_flags", SWS_BILINEAR, 0);
-    av_opt_set_int(context, "threads", static_cast<int>(std::min(usable_cores(), most_scaling_threads)), 0);
+    unsigned slices = threads ? threads : std::min(usable_cores(), most_scaling_threads);
+    av_opt_set_int(context, "threads", static_cast<int>(slices), 0);
     if (sws_init_context(context, nullptr, nullptr) < 0) {
         sws_freeContext(context);
         return nullptr;

@@ -31,7 +31,11 @@ void display_size(int coded_width, int coded_height, AVRational sample_aspect, i
 // component's queue and in the player's alike, and becomes BGRA when its bytes are first asked for.
 class video_converter {
 public:
-    explicit video_converter(picture_orientation orientation) noexcept : orientation_{orientation} {}
+    // `scaling_threads`: how many threads swscale may cut a picture among; 0 for as the cores allow.
+    explicit video_converter(picture_orientation orientation, unsigned scaling_threads = 0) noexcept
+        : orientation_{orientation} {
+        resizer_.threads = to_bgra_.threads = stage_->to_bgra.threads = scaling_threads;
+    }
     video_converter(video_converter const&) = delete;
     video_converter& operator=(video_converter const&) = delete;
     ~video_converter();
@@ -56,6 +60,8 @@ private:
         // with its colour's matrix and range.
         SwsContext* get(int in_width, int in_height, int in_format, int out_width, int out_height, int out_format,
                         picture_colour colour = {});
+
+        unsigned threads = 0;  // 0: as the cores allow
 
     private:
         SwsContext* context_ = nullptr;
