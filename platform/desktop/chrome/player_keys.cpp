@@ -20,6 +20,9 @@ constexpr player_key keys[] = {
     {play_pause, "play-pause", translatable("Play or pause"), translatable("Playback"), "space k", true},
     {seek_back, "seek-back", translatable("Back 5 seconds"), translatable("Playback"), "Left", true},
     {seek_forward, "seek-forward", translatable("Forward 5 seconds"), translatable("Playback"), "Right", true},
+    // mpv's keys: a step on pauses, and both show exactly the picture next to the one shown.
+    {next_frame, "next-frame", translatable("Next frame (pauses)"), translatable("Playback"), "period", true},
+    {previous_frame, "previous-frame", translatable("Previous frame"), translatable("Playback"), "comma", true},
     {volume_up, "volume-up", translatable("Volume up"), translatable("Playback"), "Up", true},
     {volume_down, "volume-down", translatable("Volume down"), translatable("Playback"), "Down", true},
     {mute, "mute", translatable("Mute or unmute"), translatable("Playback"), "m", true},

@@ -114,6 +114,24 @@ void media_element_presenter::toggle_play() { desktop::toggle_play(*element_); }
 
 void media_element_presenter::seek_by(std::int64_t microseconds) { desktop::seek_by(*element_, microseconds); }
 
+// A step seeks to the picture next to the one shown: to the end of the one shown, or to just before
+// it. The source lands precisely, decoding from the key frame before, and a seek while paused shows
+// the picture it lands on and nothing between.
+void media_element_presenter::step_frame(int direction) {
+    if (!element_->description().hasVideo) return;
+    auto state = element_->CurrentState();
+    bool playing = state == media::MediaElementState::Playing || state == media::MediaElementState::Buffering;
+    if (playing) element_->Pause();
+    if ((playing && direction > 0) || !shown_.sample) return;
+    std::int64_t length = std::max<std::int64_t>(shown_.info.durationMicroseconds, 1);
+    std::int64_t from = stepTo_.value_or(shown_.info.timeMicroseconds);
+    std::int64_t to = direction > 0 ? from + length : from - 1;
+    std::int64_t end = element_->NaturalDuration();
+    if (to < 0 || (end > 0 && to >= end)) return;  // no picture lies there
+    stepTo_ = direction > 0 ? to : from - length;
+    desktop::seek_to(*element_, to);
+}
+
 void media_element_presenter::volume_by(double step) { desktop::volume_by(*element_, step); }
 
 void media_element_presenter::toggle_mute() { desktop::toggle_mute(*element_); }
@@ -319,6 +337,8 @@ void media_element_presenter::report_area_size() {
 
 void media_element_presenter::show(media::picture_queue::change const& change) {
     picture_.show(change.cleared ? screen_picture{} : screen_picture{change.picture.sample, change.picture.info});
+    shown_ = change.cleared ? media::timed_sample{} : change.picture;
+    stepTo_.reset();
     shownWidth_ = change.cleared ? 0 : change.picture.info.width;
     shownHeight_ = change.cleared ? 0 : change.picture.info.height;
     // Taking away the last source's picture is no first picture.
