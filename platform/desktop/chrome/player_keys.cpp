@@ -44,6 +44,10 @@ constexpr player_key keys[] = {
      translatable("Queue"), "less", true},
     {repeat_this, "repeat-this", translatable("Repeat this one, or stop repeating"), translatable("Queue"),
      "<Shift>l", true},
+    // mpv's keys: s with the subtitles shown, S without.
+    {screenshot, "screenshot", translatable("Save a screenshot"), translatable("Screenshots"), "s", true},
+    {screenshot_without_subtitles, "screenshot-without-subtitles",
+     translatable("Save a screenshot without subtitles"), translatable("Screenshots"), "<Shift>s", true},
     {full_screen, "full-screen", translatable("Full screen"), translatable("Window"), "f F11", true},
     {leave, "leave", translatable("Leave full screen, or give up an open"), translatable("Window"), "Escape", false},
     {open_file, "open-file", translatable("Open a file…"), translatable("Opening"), "<Control>o", true},

@@ -39,6 +39,10 @@ public:
     // One picture on (`direction` 1) or back (-1) from the one shown, paused; from playing, a step
     // on only pauses, on the picture shown.
     void step_frame(int direction);
+    // The picture shown, at the video's own size, with the subtitles shown on it or without, saved as
+    // a PNG among the desktop's pictures (written off the UI thread); where it went, or why it did
+    // not, is said over the picture.
+    void save_screenshot(bool with_subtitles);
     void volume_by(double step);
     void toggle_mute();
     void speed_by(int steps);

@@ -239,6 +239,8 @@ bool window_presenter::run(player_command command) {
     case player_command::slower: media->speed_by(-1); return true;
     case player_command::faster: media->speed_by(1); return true;
     case player_command::deinterlace: media->toggle_deinterlacing(); return true;
+    case player_command::screenshot: media->save_screenshot(true); return true;
+    case player_command::screenshot_without_subtitles: media->save_screenshot(false); return true;
     case player_command::leave: return media->abandon_open();
     default: return false;
     }
