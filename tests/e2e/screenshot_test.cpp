@@ -228,5 +228,31 @@ TEST_F(WidePixelScreenshots, SteppedPictureIsSavedAtItsDisplaySize) {
     }
 }
 
+// Where the pictures folder cannot hold a Screenshots folder the picture goes into the pictures
+// folder itself; where no folder can be made the message says so, with the folder and the reason, and
+// playback goes on as it was.
+TEST_F(WidePixelScreenshots, AFolderThatCannotBeMadeIsSaidAndTheNextShotGoesBeside) {
+    std::filesystem::create_directories(home() / ".config");
+    std::ofstream{home() / ".config" / "user-dirs.dirs"} << "XDG_PICTURES_DIR=\"$HOME/Shots\"\n";
+    std::ofstream{home() / "Shots"} << "a file where the folder would be";
+    pause_still();
+    key("S");
+    EXPECT_TRUE(eventually([&] {
+        return find_text("The screenshot could not be saved to " + (home() / "Shots" / "Screenshots").string() +
+                         ": Not a directory")
+            .has_value();
+    })) << "no message said why";
+    EXPECT_TRUE(std::filesystem::is_regular_file(home() / "Shots"));
+
+    std::filesystem::remove(home() / "Shots");
+    std::filesystem::create_directories(home() / "Shots");
+    std::ofstream{home() / "Shots" / "Screenshots"} << "a file where the folder would be";
+    auto shot = shoot("S", home() / "Shots");
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(shot.parent_path(), home() / "Shots");
+    EXPECT_EQ(size_of(*desktop, shot), "640x240");
+    EXPECT_NE(mpris_get("PlaybackStatus").find("'Paused'"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace e2e
