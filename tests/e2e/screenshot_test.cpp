@@ -18,8 +18,8 @@ namespace {
 std::filesystem::path const& subtitled_clip() {
     static std::filesystem::path const made = [] {
         auto srt = clip_folder() / "shot.srt";
-        std::string command = "printf '1\\n00:00:00,000 --> 00:00:12,000\\nSaved with the picture\\n' > '" +
-                              srt.string() + "'";
+        std::string command =
+            "printf '1\\n00:00:00,000 --> 00:00:12,000\\nSaved with the picture\\n' > '" + srt.string() + "'";
         if (std::system(command.c_str()) != 0) return std::filesystem::path{};
         return make_clip("shot.mkv", "-f lavfi -i testsrc2=size=320x240:rate=25 -i '" + srt.string() +
                                          "' -t 12 -map 0:v -map 1:s -c:v libx264 -preset veryfast -pix_fmt yuv420p "
@@ -31,8 +31,9 @@ std::filesystem::path const& subtitled_clip() {
 // The same pictures with pixels twice as wide as high: shown, and saved, at 640x240.
 std::filesystem::path const& wide_pixels_clip() {
     static std::filesystem::path const made =
-        make_clip("wide-pixels.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25 -t 12 -vf setsar=2/1 "
-                                     "-c:v libx264 -preset veryfast -pix_fmt yuv420p");
+        make_clip("wide-pixels.mp4",
+                  "-f lavfi -i testsrc2=size=320x240:rate=25 -t 12 -vf setsar=2/1 "
+                  "-c:v libx264 -preset veryfast -pix_fmt yuv420p");
     return made;
 }
 
@@ -57,14 +58,15 @@ rgb_picture ffmpeg_rgb(std::string const& input, std::string const& filters, int
 
 // The size of a picture file as ffprobe reads it, "WxH".
 std::string size_of(desktop_session const& desktop, std::filesystem::path const& file) {
-    auto size = desktop.run("ffprobe -v error -show_entries stream=width,height -of csv=s=x:p=0 '" + file.string() + "'");
+    auto size =
+        desktop.run("ffprobe -v error -show_entries stream=width,height -of csv=s=x:p=0 '" + file.string() + "'");
     return size ? size->substr(0, size->find('\n')) : "";
 }
 
 // How close two pictures of one size are, channel by channel inside the rows [top, bottom).
 struct closeness {
-    double mean = 255;        // levels
-    double off_share = 1;     // the share of pixels with a channel more than `far` levels off
+    double mean = 255;     // levels
+    double off_share = 1;  // the share of pixels with a channel more than `far` levels off
 };
 closeness compare(rgb_picture const& a, rgb_picture const& b, int top, int bottom, int far = 12) {
     closeness found;
@@ -172,8 +174,8 @@ TEST_F(SubtitledScreenshots, PausedPictureIsSavedAsShownWithAndWithoutSubtitles)
     auto again = shoot("S", folder);
     EXPECT_EQ(again.filename().string(), first.substr(0, first.size() - 4) + " (3).png");
 
-    auto expected = ffmpeg_rgb(subtitled_clip().string(), "-vf \"select=eq(n\\," + std::to_string(frame) + ")\" -vsync 0",
-                               320, 240);
+    auto expected = ffmpeg_rgb(subtitled_clip().string(),
+                               "-vf \"select=eq(n\\," + std::to_string(frame) + ")\" -vsync 0", 320, 240);
     ASSERT_EQ(expected.rgb.size(), 320u * 240 * 3) << "ffmpeg gave no picture " << frame;
     for (auto const& shot : {with, without}) {
         SCOPED_TRACE(shot.filename().string());
@@ -199,34 +201,69 @@ protected:
     std::filesystem::path const& playing() const override { return wide_pixels_clip(); }
 };
 
-// A picture stepped to is saved, not the one decoded after it; pixels twice as wide are saved at the
-// shape they are shown in, in ~/Pictures/Screenshots where the desktop names no pictures folder.
-TEST_F(WidePixelScreenshots, SteppedPictureIsSavedAtItsDisplaySize) {
+// The same pictures with a display matrix turning them a quarter clockwise: saved upright, 240x320.
+std::filesystem::path const& turned_clip() {
+    static std::filesystem::path const made = [] {
+        auto upright = make_clip("upright.mp4",
+                                 "-f lavfi -i testsrc2=size=320x240:rate=25 -t 12 "
+                                 "-c:v libx264 -preset veryfast -pix_fmt yuv420p");
+        if (upright.empty()) return upright;
+        return make_clip("turned.mp4", "-i '" + upright.string() + "' -c copy -metadata:s:v:0 rotate=90");
+    }();
+    return made;
+}
+
+struct shape_case {
+    char const* name;
+    std::filesystem::path const& (*clip)();
+    int width, height;  // as shown
+    // What makes ffmpeg's picture as the player shows it, after its own turn by the display matrix:
+    // the player widens 4:2:0 bilinearly, then makes it RGB.
+    char const* filters;
+};
+
+void PrintTo(shape_case const& c, std::ostream* out) { *out << c.name; }
+
+class ShapedScreenshots : public Screenshots, public ::testing::WithParamInterface<shape_case> {
+protected:
+    std::filesystem::path const& playing() const override { return GetParam().clip(); }
+};
+
+// A picture stepped to is saved, not the one decoded after it, at the shape it is shown in, in
+// ~/Pictures/Screenshots where the desktop names no pictures folder.
+TEST_P(ShapedScreenshots, SteppedPictureIsSavedAtItsDisplaySize) {
+    auto const& c = GetParam();
     auto folder = home() / "Pictures" / "Screenshots";
     pause_still();
     key("period");
     key("period");
     auto shot = shoot("S", folder);
     ASSERT_FALSE(shot.empty());
-    EXPECT_EQ(size_of(*desktop, shot), "640x240");
+    EXPECT_EQ(size_of(*desktop, shot), std::to_string(c.width) + "x" + std::to_string(c.height));
     int frame = frame_of(shot);
     ASSERT_GE(frame, 0) << shot;
-    auto saved = ffmpeg_rgb(shot.string(), "", 640, 240);
-    auto expected = ffmpeg_rgb(wide_pixels_clip().string(),
-                               "-vf \"select=eq(n\\," + std::to_string(frame) + "),scale=640:240:flags=bilinear,format=yuv420p\" -vsync 0", 640, 240);
-    ASSERT_EQ(expected.rgb.size(), 640u * 240 * 3) << "ffmpeg gave no picture " << frame;
-    // ffmpeg scaled as the player does: 4:2:0 widened bilinearly, then made RGB.
-    closeness whole = compare(saved, expected, 0, 240);
+    auto saved = ffmpeg_rgb(shot.string(), "", c.width, c.height);
+    auto ffmpeg_picture = [&](int n) {
+        return ffmpeg_rgb(c.clip().string(),
+                          "-vf \"select=eq(n\\," + std::to_string(n) + ")" + c.filters + "\" -vsync 0", c.width,
+                          c.height);
+    };
+    auto expected = ffmpeg_picture(frame);
+    ASSERT_EQ(expected.rgb.size(), static_cast<std::size_t>(c.width) * c.height * 3)
+        << "ffmpeg gave no picture " << frame;
+    closeness whole = compare(saved, expected, 0, c.height);
     EXPECT_LT(whole.mean, 2.5);
     EXPECT_LT(whole.off_share, 0.01) << "mean " << whole.mean;
-    // The picture before and after differ from it: it is that very picture.
-    for (int other : {frame - 1, frame + 1}) {
-        auto neighbour = ffmpeg_rgb(wide_pixels_clip().string(),
-                                    "-vf \"select=eq(n\\," + std::to_string(other) + "),scale=640:240:flags=bilinear,format=yuv420p\" -vsync 0", 640,
-                                    240);
-        EXPECT_GT(compare(saved, neighbour, 0, 240).mean, whole.mean + 2) << "picture " << other;
-    }
+    // The pictures before and after differ from it: it is that very picture.
+    for (int other : {frame - 1, frame + 1})
+        EXPECT_GT(compare(saved, ffmpeg_picture(other), 0, c.height).mean, whole.mean + 2) << "picture " << other;
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ShapedScreenshots,
+                         ::testing::Values(shape_case{"WidePixels", wide_pixels_clip, 640, 240,
+                                                      ",scale=640:240:flags=bilinear,format=yuv420p"},
+                                           shape_case{"Turned", turned_clip, 240, 320, ""}),
+                         [](auto const& info) { return std::string{info.param.name}; });
 
 // Where the pictures folder cannot hold a Screenshots folder the picture goes into the pictures
 // folder itself; where no folder can be made the message says so, with the folder and the reason, and
