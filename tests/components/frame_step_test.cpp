@@ -30,9 +30,9 @@ TEST(QuillmarkFrameStep, SeeksLandOnThePictureBeforeAndAfterTheOneShown) {
     opened media = open_address(clips::path("long-gop.mp4").string());
     ASSERT_TRUE(media.source);
     struct step {
-        std::int64_t shown;    // the picture's time
-        std::int64_t target;   // where the step seeks
-        std::int64_t landed;   // the picture read next
+        std::int64_t shown;   // the picture's time
+        std::int64_t target;  // where the step seeks
+        std::int64_t landed;  // the picture read next
     };
     // 25 pictures a second, each 40 ms long.
     for (step const s : {step{5'000'000, 5'000'000 - 1, 4'960'000}, step{5'000'000, 5'040'000, 5'040'000},

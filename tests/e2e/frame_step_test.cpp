@@ -31,8 +31,10 @@ int shown_number(desktop_session const& desktop, accessible const& area) {
         int x = static_cast<int>(left + width * (bit + 0.5) / 8), y = static_cast<int>(top + height / 2);
         std::uint8_t const* pixel = shot.at(x, y);
         int grey = (pixel[0] + pixel[1] + pixel[2]) / 3;
-        if (grey > 200) number |= 1 << bit;
-        else if (grey > 50) return -1;
+        if (grey > 200)
+            number |= 1 << bit;
+        else if (grey > 50)
+            return -1;
     }
     return number;
 }
@@ -47,7 +49,8 @@ protected:
         EXPECT_TRUE(eventually([&] {
             seen = shown_number(*desktop, media);
             return seen == number && still(*desktop, media) && shown_number(*desktop, media) == number;
-        })) << "the window shows picture " << seen << ", not " << number;
+        })) << "the window shows picture "
+            << seen << ", not " << number;
     }
 };
 

@@ -38,15 +38,15 @@ std::string screenshot_name(std::string const& media, std::int64_t microseconds,
     if (named.empty()) named = file_safe(fallback);
     long long ms = std::max<std::int64_t>(microseconds, 0) / 1000;
     char time[48];
-    std::snprintf(time, sizeof time, " %lld:%02lld:%02lld.%03lld.png", ms / 3'600'000, ms / 60'000 % 60,
-                  ms / 1000 % 60, ms % 1000);
+    std::snprintf(time, sizeof time, " %lld:%02lld:%02lld.%03lld.png", ms / 3'600'000, ms / 60'000 % 60, ms / 1000 % 60,
+                  ms % 1000);
     return named + time;
 }
 
 std::filesystem::path screenshot_folder() {
     char const* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
-    std::filesystem::path folder = pictures && *pictures ? std::filesystem::path{pictures}
-                                                         : std::filesystem::path{g_get_home_dir()} / "Pictures";
+    std::filesystem::path folder =
+        pictures && *pictures ? std::filesystem::path{pictures} : std::filesystem::path{g_get_home_dir()} / "Pictures";
     std::error_code failed;
     std::filesystem::create_directories(folder / "Screenshots", failed);
     if (!failed) return folder / "Screenshots";

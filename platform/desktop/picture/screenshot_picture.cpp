@@ -71,9 +71,7 @@ void draw_text(cairo_t* cairo, std::vector<media::timed_sample> const& standing,
         pango_layout_get_pixel_extents(layout, &ink, &logical);
         // The block of lines at the side it asks for, within the edges; its lines centred in it.
         int column = column_of(alignments[row]);
-        double x = column == 0   ? edge - logical.x
-                   : column == 2 ? width - edge - (logical.x + logical.width)
-                                 : edge;
+        double x = column == 0 ? edge - logical.x : column == 2 ? width - edge - (logical.x + logical.width) : edge;
         double y = row == 0 ? height - edge - logical.height : row == 2 ? edge : (height - logical.height) / 2.0;
         cairo_move_to(cairo, x, y);
         pango_cairo_layout_path(cairo, layout);
@@ -126,8 +124,8 @@ void draw_bitmaps(cairo_t* cairo, std::vector<media::timed_sample> const& standi
 
 }  // namespace
 
-cairo_surface_ptr screenshot_picture(media::timed_sample const& picture, std::vector<media::timed_sample> const& standing,
-                                     subtitle_look const& look) {
+cairo_surface_ptr screenshot_picture(media::timed_sample const& picture,
+                                     std::vector<media::timed_sample> const& standing, subtitle_look const& look) {
     auto const& info = picture.info;
     std::uint8_t const* data = nullptr;
     if (info.width <= 0 || info.height <= 0 || !bytes_of(picture, data)) return nullptr;

@@ -26,7 +26,7 @@ struct subtitle_look {
 // The BGRA picture (any thread) as an image, with `standing` drawn on it as the area lays them out
 // over a picture (text at a share of its height, placed as each asks, bitmaps scaled from their
 // canvas), scaled to its size. Null when the picture's bytes cannot be read.
-cairo_surface_ptr screenshot_picture(media::timed_sample const& picture, std::vector<media::timed_sample> const& standing,
-                                     subtitle_look const& look);
+cairo_surface_ptr screenshot_picture(media::timed_sample const& picture,
+                                     std::vector<media::timed_sample> const& standing, subtitle_look const& look);
 
 }  // namespace platform::desktop

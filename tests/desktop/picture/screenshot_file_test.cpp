@@ -31,24 +31,25 @@ TEST_P(ScreenshotName, IsTheMediaAndTheTimeInAFileSystemsTerms) {
     EXPECT_EQ(screenshot_name(c.media, c.time, "Screenshot"), c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScreenshotName,
-    ::testing::Values(
-        naming_case{"media and time", "Holiday", 62'345'678, "Holiday 0:01:02.345.png"},
-        naming_case{"hours", "Film", (3 * 3600 + 5 * 60 + 7) * 1'000'000LL + 9'000, "Film 3:05:07.009.png"},
-        naming_case{"start", "Film", 0, "Film 0:00:00.000.png"},
-        naming_case{"slashes and control characters", "AC/DC\tlive\n", 1'000'000, "AC_DC_live_ 0:00:01.000.png"},
-        naming_case{"nul", std::string{"a\0b", 3}, 0, "a_b 0:00:00.000.png"},
-        naming_case{"no hidden file", "..hidden", 0, "hidden 0:00:00.000.png"},
-        naming_case{"no name", "", 2'000, "Screenshot 0:00:00.002.png"},
-        naming_case{"only dots", "...", 0, "Screenshot 0:00:00.000.png"},
-        naming_case{"letters kept", "Ünïcødé ✓", 0, "Ünïcødé ✓ 0:00:00.000.png"}),
-    [](auto const& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, ScreenshotName,
+                         ::testing::Values(naming_case{"media and time", "Holiday", 62'345'678,
+                                                       "Holiday 0:01:02.345.png"},
+                                           naming_case{"hours", "Film", (3 * 3600 + 5 * 60 + 7) * 1'000'000LL + 9'000,
+                                                       "Film 3:05:07.009.png"},
+                                           naming_case{"start", "Film", 0, "Film 0:00:00.000.png"},
+                                           naming_case{"slashes and control characters", "AC/DC\tlive\n", 1'000'000,
+                                                       "AC_DC_live_ 0:00:01.000.png"},
+                                           naming_case{"nul", std::string{"a\0b", 3}, 0, "a_b 0:00:00.000.png"},
+                                           naming_case{"no hidden file", "..hidden", 0, "hidden 0:00:00.000.png"},
+                                           naming_case{"no name", "", 2'000, "Screenshot 0:00:00.002.png"},
+                                           naming_case{"only dots", "...", 0, "Screenshot 0:00:00.000.png"},
+                                           naming_case{"letters kept", "Ünïcødé ✓", 0, "Ünïcødé ✓ 0:00:00.000.png"}),
+                         [](auto const& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 // A long name is cut at a whole character, short enough for a file system's 255 bytes.
 TEST(ScreenshotName, LongNamesAreCutAtAWholeCharacter) {

@@ -67,7 +67,8 @@ struct pixel {
     int r, g, b;
 };
 pixel at(cairo_surface_t* image, int x, int y) {
-    auto const* row = cairo_image_surface_get_data(image) + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(image);
+    auto const* row =
+        cairo_image_surface_get_data(image) + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(image);
     auto const* p = row + static_cast<std::size_t>(x) * 4;
     return {p[2], p[1], p[0]};
 }
@@ -109,8 +110,8 @@ class ScreenshotText : public ::testing::TestWithParam<placement_case> {};
 TEST_P(ScreenshotText, IsWhiteWithAnOutlineWhereTheCueAsks) {
     auto const& c = GetParam();
     int const width = 640, height = 360;
-    auto image = screenshot_picture(flat_picture(width, height, 0x60, 0x50, 0x40), {text("Mmmm", c.alignment)},
-                                    {"Sans", 180});
+    auto image =
+        screenshot_picture(flat_picture(width, height, 0x60, 0x50, 0x40), {text("Mmmm", c.alignment)}, {"Sans", 180});
     ASSERT_TRUE(image);
     int x0 = static_cast<int>(c.left * width), x1 = static_cast<int>(c.right * width);
     int y0 = static_cast<int>(c.top * height), y1 = static_cast<int>(c.bottom * height);
@@ -126,8 +127,8 @@ TEST_P(ScreenshotText, IsWhiteWithAnOutlineWhereTheCueAsks) {
     EXPECT_GT(last - first, height / 40);
     EXPECT_LT(last - first, height / 15);
     // Shown at half the size, the outline is twice as thick at the picture's size.
-    auto thin = screenshot_picture(flat_picture(width, height, 0x60, 0x50, 0x40), {text("Mmmm", c.alignment)},
-                                   {"Sans", 360});
+    auto thin =
+        screenshot_picture(flat_picture(width, height, 0x60, 0x50, 0x40), {text("Mmmm", c.alignment)}, {"Sans", 360});
     EXPECT_GT(count(image.get(), 0, 0, width, height, black), count(thin.get(), 0, 0, width, height, black));
 }
 
@@ -162,8 +163,8 @@ TEST(ScreenshotPicture, BitmapsAreScaledFromTheirCanvas) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 64; ++x) {
             auto* p = &bytes[static_cast<std::size_t>(y) * info.stride + static_cast<std::size_t>(x) * 4];
-            p[2] = 255;                       // red
-            p[3] = x < 32 ? 255 : 128;        // the right half half transparent
+            p[2] = 255;                 // red
+            p[3] = x < 32 ? 255 : 128;  // the right half half transparent
         }
     auto image = screenshot_picture(flat_picture(360, 288, 0x60, 0x50, 0x40), {sample_of(info, bytes)}, {"Sans", 0});
     ASSERT_TRUE(image);
