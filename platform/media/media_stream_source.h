@@ -98,6 +98,19 @@ protected:
     ~IMediaStreamSample() = default;
 };
 
+// A picture sample made again at the video's own size: its display size (the pixels' aspect ratio
+// applied), upright as shown, in the same colours as the sample itself, whatever size the sample
+// was asked at; what a screenshot keeps. Found on a video sample with QueryInterface; asked from
+// any thread, while the sample lives.
+struct IMediaStreamSampleAtOwnSize : virtual IInspectable {
+    static constexpr guid iid = parse_guid("5E2A9C47-1B8D-4F63-A0E5-7C3D9B1F8E24");
+    // A new BGRA sample of the same picture at that size, with the same time and duration.
+    virtual hresult GetAtOwnSize(IMediaStreamSample** picture) noexcept = 0;
+
+protected:
+    ~IMediaStreamSampleAtOwnSize() = default;
+};
+
 // Told by a source that something it could not give before may be ready now: a sample, or its
 // description once the media opened. Called on the source's own threads.
 struct ISampleReadyListener {

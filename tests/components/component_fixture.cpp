@@ -195,6 +195,20 @@ SampleInfo info_of(IMediaStreamSample* sample) {
     return info;
 }
 
+std::vector<std::uint8_t> pixels_of(IMediaStreamSample* sample) {
+    SampleInfo info = info_of(sample);
+    std::uint8_t const* data = nullptr;
+    std::size_t size = 0;
+    EXPECT_EQ(sample->GetData(&data, &size), S_OK);
+    std::vector<std::uint8_t> rows;
+    if (size < static_cast<std::size_t>(info.stride) * info.height) return rows;
+    for (int y = 0; y < info.height; ++y) {
+        auto const* row = data + static_cast<std::size_t>(y) * info.stride;
+        rows.insert(rows.end(), row, row + static_cast<std::size_t>(info.width) * 4);
+    }
+    return rows;
+}
+
 std::vector<TrackInfo> track_list(IMediaSourceTracks* tracks, SampleKind kind) {
     std::int32_t count = -1;
     EXPECT_EQ(tracks->GetTrackCount(kind, &count), S_OK);

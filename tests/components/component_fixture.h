@@ -90,6 +90,8 @@ stream_tally read_stream(IMediaStreamSource* source, SampleKind kind, std::optio
 // The next sample of that kind; null at the end. A failed read fails the test.
 com_ptr<IMediaStreamSample> next_sample(IMediaStreamSource* source, SampleKind kind);
 SampleInfo info_of(IMediaStreamSample* sample);
+// A picture's BGRA rows one after the other, without what its stride adds; empty when its bytes fall short.
+std::vector<std::uint8_t> pixels_of(IMediaStreamSample* sample);
 
 // A source's tracks of a kind, and the index of the one selected (-1: none).
 std::vector<TrackInfo> track_list(IMediaSourceTracks* tracks, SampleKind kind);

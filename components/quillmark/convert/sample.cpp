@@ -53,4 +53,18 @@ hresult media_sample::GetData(std::uint8_t const** data, std::size_t* size) noex
     return S_OK;
 }
 
+hresult media_sample::GetAtOwnSize(IMediaStreamSample** picture) noexcept {
+    if (!picture) return E_POINTER;
+    *picture = nullptr;
+    if (!at_own_size_) return E_NOTIMPL;
+    try {
+        com_ptr<media_sample> again = at_own_size_();
+        if (!again) return E_FAIL;  // swscale took the picture once and refuses it now: memory
+        *picture = again.detach();
+        return S_OK;
+    } catch (...) {
+        return to_hresult();
+    }
+}
+
 }  // namespace quillmark

@@ -17,12 +17,15 @@ using namespace platform::media;
 // A decoded picture or stretch of sound, holding its own bytes. Made on a decoding thread; once
 // handed out it is read from any thread, and its last release, on whichever thread that is,
 // gives its buffer back to its pool.
-class media_sample : public runtime_class<media_sample, object_base, IMediaStreamSample> {
+class media_sample
+    : public runtime_class<media_sample, object_base, IMediaStreamSample, IMediaStreamSampleAtOwnSize> {
 public:
     static constexpr std::u16string_view class_name = u"Quillmark.MediaStreamSample";
 
     hresult GetInfo(SampleInfo* info) noexcept override;
     hresult GetData(std::uint8_t const** data, std::size_t* size) noexcept override;
+    // E_NOTIMPL for a sample that is no picture.
+    hresult GetAtOwnSize(IMediaStreamSample** picture) noexcept override;
 
     SampleInfo const& info() const noexcept { return info_; }
     // For its maker, before it is handed out; null for one made with a filler.
@@ -31,6 +34,11 @@ public:
     // What the converter filled: the final description and the bytes used of the buffer. Only before
     // the sample is handed out.
     void filled(SampleInfo const& info, std::size_t size) noexcept;
+
+    // How the picture is made again at the video's own size, for its maker before it is handed out;
+    // called on whichever thread asks, so it keeps nothing it shares with the decoding threads.
+    using remaker = std::function<com_ptr<media_sample>()>;
+    void at_own_size(remaker make_again) { at_own_size_ = std::move(make_again); }
 
     ~media_sample() override;
 
@@ -59,6 +67,7 @@ private:
     std::size_t capacity_;
     std::size_t size_;
     filler fill_;
+    remaker at_own_size_;  // empty for sound, subtitles and pictures that cannot be made again
     std::mutex finishing_;  // the bytes are made once, whichever thread asks for them first
 };
 

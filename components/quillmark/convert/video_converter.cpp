@@ -229,6 +229,14 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& decoded, AVRationa
                                                std::int32_t height, std::int64_t time, std::int64_t duration) {
     if (decoded.width <= 0 || decoded.height <= 0) return nullptr;
     AVFrame const& frame = chain_.prepare(decoded);
+    // The picture as it came out of the chain, kept with the sample so that it can be made again at
+    // the video's own size (a screenshot): the decoder's own buffer, referenced, not copied.
+    std::shared_ptr<AVFrame> original{av_frame_clone(&frame), [](AVFrame* kept) { av_frame_free(&kept); }};
+    if (!original) throw std::bad_alloc{};
+    auto again = [original, sample_aspect, orientation = orientation_, time, duration] {
+        video_converter own{orientation};
+        return own.convert(*original, sample_aspect, 0, 0, time, duration);
+    };
     // Read from the picture as decoded: one resized ahead keeps neither its tags nor its size.
     picture_colour const colour = colour_of(frame);
     int shown_w = 0, shown_h = 0;
@@ -264,7 +272,10 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& decoded, AVRationa
     std::size_t size = static_cast<std::size_t>(info.stride) * out_h;
     if (orientation_.upright() && resized_first(frame, swscale_w, swscale_h)) {
         auto sample = resized_sample(frame, colour, info, swscale_w, swscale_h, scaled_stride, scaled_size);
-        if (sample) sample->filled(info, size);
+        if (sample) {
+            sample->filled(info, size);
+            sample->at_own_size(std::move(again));
+        }
         return sample;
     }
     auto sample = make<media_sample>(info, orientation_.upright() ? scaled_size : size, pool_);
@@ -286,6 +297,7 @@ com_ptr<media_sample> video_converter::convert(AVFrame const& decoded, AVRationa
         for (std::size_t alpha = 3; alpha < scaled_size; alpha += 4) target[alpha] = 255;
 
     if (!orientation_.upright()) turn(target, scaled_w, scaled_h, scaled_stride, orientation_, sample->bytes());
+    sample->at_own_size(std::move(again));
     return sample;
 }
 

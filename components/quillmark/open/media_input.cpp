@@ -259,7 +259,18 @@ int media_input::seek(std::int64_t position) {
     armed deadline{*interrupt_, armed::limit::stall};
     listening_to_libav listening{reports_};
     std::int64_t target = start_time() + std::max<std::int64_t>(0, position);
-    int result = av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD);
+    // In the time base of the stream the demuxer seeks by, rounded down: libavformat rounds a
+    // microsecond time to the nearest tick, so a time just before a key frame (a frame stepped back
+    // from it) landed on the key frame and the picture before it was never decoded.
+    int stream = av_find_default_stream_index(format_);
+    int result = -1;
+    if (stream >= 0 && static_cast<unsigned>(stream) < format_->nb_streams) {
+        AVRational base = format_->streams[stream]->time_base;
+        auto rounding = static_cast<AVRounding>(AV_ROUND_DOWN | AV_ROUND_PASS_MINMAX);
+        result = av_seek_frame(format_, stream, av_rescale_q_rnd(target, AV_TIME_BASE_Q, base, rounding),
+                               AVSEEK_FLAG_BACKWARD);
+    }
+    if (result < 0) result = av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD);
     if (result < 0) result = avformat_seek_file(format_, -1, INT64_MIN, target, INT64_MAX, 0);
     if (result >= 0) {
         interrupt_->forget_deadline();

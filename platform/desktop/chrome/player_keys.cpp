@@ -20,6 +20,9 @@ constexpr player_key keys[] = {
     {play_pause, "play-pause", translatable("Play or pause"), translatable("Playback"), "space k", true},
     {seek_back, "seek-back", translatable("Back 5 seconds"), translatable("Playback"), "Left", true},
     {seek_forward, "seek-forward", translatable("Forward 5 seconds"), translatable("Playback"), "Right", true},
+    // mpv's keys: a step on pauses, and both show exactly the picture next to the one shown.
+    {next_frame, "next-frame", translatable("Next frame (pauses)"), translatable("Playback"), "period", true},
+    {previous_frame, "previous-frame", translatable("Previous frame"), translatable("Playback"), "comma", true},
     {volume_up, "volume-up", translatable("Volume up"), translatable("Playback"), "Up", true},
     {volume_down, "volume-down", translatable("Volume down"), translatable("Playback"), "Down", true},
     {mute, "mute", translatable("Mute or unmute"), translatable("Playback"), "m", true},
@@ -41,6 +44,10 @@ constexpr player_key keys[] = {
      translatable("Queue"), "less", true},
     {repeat_this, "repeat-this", translatable("Repeat this one, or stop repeating"), translatable("Queue"),
      "<Shift>l", true},
+    // mpv's keys: s with the subtitles shown, S without.
+    {screenshot, "screenshot", translatable("Save a screenshot"), translatable("Screenshots"), "s", true},
+    {screenshot_without_subtitles, "screenshot-without-subtitles",
+     translatable("Save a screenshot without subtitles"), translatable("Screenshots"), "<Shift>s", true},
     {full_screen, "full-screen", translatable("Full screen"), translatable("Window"), "f F11", true},
     {leave, "leave", translatable("Leave full screen, or give up an open"), translatable("Window"), "Escape", false},
     {open_file, "open-file", translatable("Open a file…"), translatable("Opening"), "<Control>o", true},

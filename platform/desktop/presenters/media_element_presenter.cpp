@@ -1,11 +1,16 @@
 #include "platform/desktop/presenters/media_element_presenter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "platform/desktop/chrome/playback_actions.h"
 #include "platform/desktop/chrome/track_labels.h"
 #include "platform/desktop/media_actions.h"
+#include "platform/desktop/picture/screenshot_file.h"
+#include "platform/desktop/picture/screenshot_picture.h"
 #include "platform/desktop/picture/video_paintable.h"
 #include "platform/desktop/session/state_store.h"
 #include "platform/desktop/session/track_memory.h"
@@ -16,6 +21,78 @@
 namespace platform::desktop {
 
 namespace {
+
+// What a screenshot takes to its worker thread, and what it brings back.
+struct screenshot_job {
+    media::timed_sample picture;
+    std::vector<media::timed_sample> standing;
+    subtitle_look look;
+    std::string media;  // what the file is named after
+    std::weak_ptr<media_element_presenter*> alive;
+    std::string said;  // where it went, or why it did not
+};
+
+// The media's name for a file: its title, or its file's name without the extension.
+std::string named_for_file(media::MediaDescription const& description) {
+    std::string name = media_title(description);
+    if (!description.title.empty()) return name;
+    auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0 && name.size() - dot <= 6) name.resize(dot);
+    return name;
+}
+
+// On the worker thread: the picture made again at its own size, drawn on and written.
+void save_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
+    auto* job = static_cast<screenshot_job*>(data);
+    auto fail = [&](std::string const& why) {
+        job->said = foundation::translated_with("The screenshot could not be saved: %s", {why});
+    };
+    media::timed_sample own;
+    if (auto again = job->picture.sample.try_as<media::IMediaStreamSampleAtOwnSize>()) {
+        if (failed(again->GetAtOwnSize(own.sample.put())) || failed(own.sample->GetInfo(&own.info))) {
+            (void)GetRestrictedErrorInfo();
+            own = {};
+        }
+    }
+    if (!own.sample) {
+        fail(foundation::translated("the picture could not be made again at the video's size."));
+    } else if (auto image = screenshot_picture(own, job->standing, job->look); !image) {
+        fail(foundation::translated("the picture's pixels could not be read."));
+    } else {
+        std::string name = screenshot_name(job->media, own.info.timeMicroseconds, foundation::translated("Screenshot"));
+        try {
+            auto path = write_new_file(screenshot_folder(), name, [&](int descriptor) {
+                struct target {
+                    int descriptor;
+                    int error = 0;
+                } into{descriptor};
+                auto write = [](void* closure, unsigned char const* bytes, unsigned int length) {
+                    auto* to = static_cast<target*>(closure);
+                    while (length > 0) {
+                        ssize_t written = ::write(to->descriptor, bytes, length);
+                        if (written < 0 && errno == EINTR) continue;
+                        if (written <= 0) {
+                            to->error = written < 0 ? errno : ENOSPC;
+                            return CAIRO_STATUS_WRITE_ERROR;
+                        }
+                        bytes += written;
+                        length -= static_cast<unsigned int>(written);
+                    }
+                    return CAIRO_STATUS_SUCCESS;
+                };
+                bool done = cairo_surface_write_to_png_stream(image.get(), write, &into) == CAIRO_STATUS_SUCCESS;
+                errno = done ? 0 : (into.error ? into.error : ENOMEM);
+                return done;
+            });
+            job->said = foundation::translated_with("Screenshot saved to %s", {path.string()});
+        } catch (file_failure const& error) {
+            job->said = foundation::translated_with("The screenshot could not be saved to %s: %s",
+                                                    {error.path.string(), g_strerror(error.code().value())});
+        }
+    }
+    g_task_return_boolean(task, TRUE);
+}
+
 
 constexpr char presenter_key[] = "tavolinquester-media-element-presenter";
 
@@ -113,6 +190,56 @@ media_element_presenter* media_element_presenter::of(GtkWidget* widget) noexcept
 void media_element_presenter::toggle_play() { desktop::toggle_play(*element_); }
 
 void media_element_presenter::seek_by(std::int64_t microseconds) { desktop::seek_by(*element_, microseconds); }
+
+// A step seeks to the picture next to the one shown: to the end of the one shown, or to just before
+// it. The source lands precisely, decoding from the key frame before, and a seek while paused shows
+// the picture it lands on and nothing between.
+void media_element_presenter::step_frame(int direction) {
+    if (!element_->description().hasVideo) return;
+    auto state = element_->CurrentState();
+    bool playing = state == media::MediaElementState::Playing || state == media::MediaElementState::Buffering;
+    if (playing) element_->Pause();
+    if ((playing && direction > 0) || !shown_.sample) return;
+    std::int64_t length = std::max<std::int64_t>(shown_.info.durationMicroseconds, 1);
+    std::int64_t from = stepTo_.value_or(shown_.info.timeMicroseconds);
+    std::int64_t to = direction > 0 ? from + length : from - 1;
+    std::int64_t end = element_->NaturalDuration();
+    if (to < 0 || (end > 0 && to >= end)) return;  // no picture lies there
+    stepTo_ = direction > 0 ? to : from - length;
+    desktop::seek_to(*element_, to);
+}
+
+void media_element_presenter::save_screenshot(bool with_subtitles) {
+    if (!element_->description().hasVideo || !shown_.sample) {
+        feedback_.notice(foundation::translated("There is no picture to save yet."));
+        return;
+    }
+    auto* job = new screenshot_job{};
+    job->picture = shown_;
+    if (with_subtitles)
+        job->standing = media_->subtitles()->at(media_->pictures()->clock().at_time(g_get_monotonic_time()));
+    gchar* font = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-font-name", &font, nullptr);
+    job->look.font = font ? font : "Sans";
+    g_free(font);
+    GtkWidget* area = picture_.widget();
+    double areaWidth = gtk_widget_get_width(area), areaHeight = gtk_widget_get_height(area);
+    if (shownWidth_ > 0 && shownHeight_ > 0 && areaWidth > 0 && areaHeight > 0)
+        job->look.shown_height =
+            picture_bounds(areaWidth, areaHeight, shownWidth_, shownHeight_, gtk_widget_get_scale_factor(area))
+                .size.height;
+    job->media = named_for_file(element_->description());
+    job->alive = alive_;
+    GTask* task = g_task_new(nullptr, nullptr,
+                             [](GObject*, GAsyncResult* result, gpointer) {
+                                 auto* done = static_cast<screenshot_job*>(g_task_get_task_data(G_TASK(result)));
+                                 if (auto self = done->alive.lock()) (*self)->feedback_.notice(done->said);
+                             },
+                             nullptr);
+    g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<screenshot_job*>(data); });
+    g_task_run_in_thread(task, save_on_worker);
+    g_object_unref(task);
+}
 
 void media_element_presenter::volume_by(double step) { desktop::volume_by(*element_, step); }
 
@@ -319,6 +446,8 @@ void media_element_presenter::report_area_size() {
 
 void media_element_presenter::show(media::picture_queue::change const& change) {
     picture_.show(change.cleared ? screen_picture{} : screen_picture{change.picture.sample, change.picture.info});
+    shown_ = change.cleared ? media::timed_sample{} : change.picture;
+    stepTo_.reset();
     shownWidth_ = change.cleared ? 0 : change.picture.info.width;
     shownHeight_ = change.cleared ? 0 : change.picture.info.height;
     // Taking away the last source's picture is no first picture.

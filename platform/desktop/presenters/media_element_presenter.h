@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ public:
     // What the playback keys do to the element.
     void toggle_play();
     void seek_by(std::int64_t microseconds);  // clamped to the clip
+    // One picture on (`direction` 1) or back (-1) from the one shown, paused; from playing, a step
+    // on only pauses, on the picture shown.
+    void step_frame(int direction);
+    // The picture shown, at the video's own size, with the subtitles shown on it or without, saved as
+    // a PNG among the desktop's pictures (written off the UI thread); where it went, or why it did
+    // not, is said over the picture.
+    void save_screenshot(bool with_subtitles);
     void volume_by(double step);
     void toggle_mute();
     void speed_by(int steps);
@@ -84,6 +92,10 @@ private:
     transport_controls controls_;  // over the bottom of the area
     int lastSubtitles_ = -1;       // the subtitle track shown before they were turned off
     int shownWidth_ = 0, shownHeight_ = 0;  // the picture on screen, in device pixels; 0 for none
+    media::timed_sample shown_;             // the picture on screen; no sample for none
+    // The time of the picture a frame step asked for while it has not come yet, so that steps pressed
+    // quicker than pictures come go on from it.
+    std::optional<std::int64_t> stepTo_;
     watching_screen screen_;
     bool following_ = false;  // frames are followed
     frame_timer frames_{[this](std::int64_t now) { on_frame(now); }};

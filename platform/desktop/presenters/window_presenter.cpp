@@ -226,6 +226,8 @@ bool window_presenter::run(player_command command) {
     case player_command::play_pause: media->toggle_play(); return true;
     case player_command::seek_back: media->seek_by(-seek_step); return true;
     case player_command::seek_forward: media->seek_by(seek_step); return true;
+    case player_command::next_frame: media->step_frame(1); return true;
+    case player_command::previous_frame: media->step_frame(-1); return true;
     case player_command::volume_up: media->volume_by(volume_step); return true;
     case player_command::volume_down: media->volume_by(-volume_step); return true;
     case player_command::mute: media->toggle_mute(); return true;
@@ -237,6 +239,8 @@ bool window_presenter::run(player_command command) {
     case player_command::slower: media->speed_by(-1); return true;
     case player_command::faster: media->speed_by(1); return true;
     case player_command::deinterlace: media->toggle_deinterlacing(); return true;
+    case player_command::screenshot: media->save_screenshot(true); return true;
+    case player_command::screenshot_without_subtitles: media->save_screenshot(false); return true;
     case player_command::leave: return media->abandon_open();
     default: return false;
     }
