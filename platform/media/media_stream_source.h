@@ -59,6 +59,10 @@ struct OutputFormat {
     // Interlaced pictures are made whole, a picture for each field (25 interlaced frames a second play
     // as 50 pictures, each with its own time and half the length); progressive ones are untouched.
     bool deinterlace = true;
+    // Loud and quiet passages are brought to one loudness, the sound never above full scale; every
+    // sample keeps the media's own time (the sound is held back while the leveller looks ahead). Off,
+    // the sound is as decoded.
+    bool evenLoudness = false;
 };
 
 struct SampleInfo {
