@@ -49,6 +49,12 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     engine_ = std::make_unique<playback_engine>(streams, output_, std::move(events), autoPlay_, gain());
     if (rate_ != 1) engine_->rate(rate_);
     if (!deinterlace_) engine_->deinterlace(false);
+    if (evenLoudness_) engine_->even_loudness(true);
+}
+
+void MediaElement::EvensLoudness(bool value) {
+    set(evenLoudness_, value, u"EvensLoudness");
+    if (engine_) engine_->even_loudness(evenLoudness_);
 }
 
 void MediaElement::IsDeinterlacing(bool value) {

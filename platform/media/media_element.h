@@ -65,6 +65,10 @@ public:
     // video is untouched either way. Kept for the next source.
     bool IsDeinterlacing() const noexcept { return deinterlace_; }
     void IsDeinterlacing(bool value);
+    // Whether loud and quiet passages of the sound are brought to one loudness, never above full
+    // scale (off at first). Kept for the next source.
+    bool EvensLoudness() const noexcept { return evenLoudness_; }
+    void EvensLoudness(bool value);
 
     // The audio and subtitle tracks of the media, once it opened (empty before and for a source
     // without tracks to choose), and the one playing of each (-1: none). A change is told as
@@ -124,6 +128,7 @@ private:
     bool muted_ = false;
     double rate_ = 1;
     bool deinterlace_ = true;
+    bool evenLoudness_ = false;
     std::vector<TrackInfo> audioTracks_, subtitleTracks_;
     std::int32_t audioTrack_ = -1, subtitleTrack_ = -1;
     event<RoutedEventHandler> mediaOpened_;

@@ -126,6 +126,10 @@ void playback_engine::deinterlace(bool on) {
     command([on](commands& c) { c.deinterlace = on; });
 }
 
+void playback_engine::even_loudness(bool on) {
+    command([on](commands& c) { c.even_loudness = on; });
+}
+
 void playback_engine::track_changed() {
     command([](commands& c) { c.track_change = true; });
 }
@@ -223,6 +227,7 @@ bool playback_engine::open(MediaDescription& description) {
         std::lock_guard lock{signal_->mutex};
         rate_ = commands_.rate;
         outputFormat_.deinterlace = commands_.deinterlace;
+        outputFormat_.evenLoudness = commands_.even_loudness;
     }
     outputFormat_.playbackRate = rate_;
     streams_.sound.on = description.hasAudio;
@@ -277,6 +282,7 @@ std::optional<playback_engine::commands> playback_engine::take_commands() {
 void playback_engine::follow_commands(commands const& asked, std::int64_t now) {
     if (asked.rate != rate_) follow_rate(asked.rate, now);
     if (asked.deinterlace != outputFormat_.deinterlace) follow_deinterlace(asked.deinterlace, now);
+    if (asked.even_loudness != outputFormat_.evenLoudness) follow_loudness(asked.even_loudness, now);
     std::optional<std::int64_t> seekTo = asked.seek;
     if (asked.track_change) {
         streams_.subtitles.on = subtitles_chosen();
@@ -437,6 +443,21 @@ void playback_engine::follow_deinterlace(bool on, std::int64_t now) {
     outputFormat_ = format;
     if (description_.hasVideo && description_.video.scan != VideoScan::Progressive && !at_rest(phase_))
         begin_seek(media_now(now), now);
+}
+
+// Sound already decoded was made the other way: it is decoded again from where playback is, so the
+// change is heard at once.
+void playback_engine::follow_loudness(bool on, std::int64_t now) {
+    OutputFormat format = outputFormat_;
+    format.evenLoudness = on;
+    if (failed(source_->SetOutputFormat(format))) {
+        (void)GetRestrictedErrorInfo();  // a source that cannot goes on as it was
+        std::lock_guard lock{signal_->mutex};
+        commands_.even_loudness = outputFormat_.evenLoudness;
+        return;
+    }
+    outputFormat_ = format;
+    if (description_.hasAudio && !at_rest(phase_)) begin_seek(media_now(now), now);
 }
 
 // A start or a seek plays once there is something to show and to hear.

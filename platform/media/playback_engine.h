@@ -55,6 +55,8 @@ public:
     void rate(double speed);
     // Whether interlaced pictures are made whole, a picture per field. Kept from where playback is.
     void deinterlace(bool on);
+    // Whether loud and quiet passages are evened out. Kept from where playback is.
+    void even_loudness(bool on);
     // The source plays another track from now on: what was read ahead is read again from where
     // playback is.
     void track_changed();
@@ -82,6 +84,7 @@ private:
         std::optional<std::int64_t> seek;
         double rate = 1;
         bool deinterlace = true;
+        bool even_loudness = false;
         bool track_change = false;
     };
 
@@ -117,6 +120,7 @@ private:
     void playing_changed(std::int64_t now);
     void follow_rate(double speed, std::int64_t now);
     void follow_deinterlace(bool on, std::int64_t now);
+    void follow_loudness(bool on, std::int64_t now);
     // Whether the source plays a subtitle track now.
     bool subtitles_chosen();
 

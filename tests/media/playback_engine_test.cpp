@@ -518,6 +518,41 @@ TEST_F(PlaybackOnATestClock, AtTwiceTheSpeedPicturesComeInHalfTheirTime) {
     EXPECT_EQ(element->PlaybackRate(), 2);
 }
 
+// The source is told whether to even out the loudness, from the start and when it changes; the sound
+// already decoded is decoded again from where playback is, so the change is heard at once. Media
+// without sound is not read again.
+TEST_F(PlaybackOnATestClock, EvenLoudnessReachesTheSourceAndTakesEffectWherePlaybackIs) {
+    struct Case {
+        char const* name;
+        FakeMedia media;
+        int seeks;  // made by each change
+    };
+    for (auto const& [name, media, seeks] : {Case{"sound and pictures", {.videoFrames = 50, .audioChunks = 100}, 1},
+                                            Case{"pictures alone", {.videoFrames = 50}, 0}}) {
+        SCOPED_TRACE(name);
+        element->EvensLoudness(true);
+        playOnClock(media);
+        auto formats = source->formats();
+        ASSERT_FALSE(formats.empty());
+        EXPECT_TRUE(formats.back().evenLoudness) << "the choice made before the media opened";
+        ASSERT_TRUE(advanceUntil([] { return headless::media().read().lastPictureTime >= 400'000; }));
+        for (bool on : {false, true}) {
+            int before = source->seeks.load();
+            std::int64_t at = element->Position();
+            element->EvensLoudness(on);
+            ASSERT_TRUE(advanceUntil([&] { return source->formats().back().evenLoudness == on; }));
+            std::int64_t shown = headless::media().read().lastPictureTime;
+            ASSERT_TRUE(advanceUntil([&] { return headless::media().read().lastPictureTime >= shown + 100'000; }));
+            EXPECT_EQ(source->seeks.load() - before, seeks) << on;
+            EXPECT_GE(element->Position(), at) << "playback went back";
+        }
+        EXPECT_TRUE(element->EvensLoudness());
+        element->SetMediaStreamSource(nullptr);
+        ui_dispatcher::main().run_pending();
+    }
+    element->EvensLoudness(false);
+}
+
 // The source is told whether to deinterlace, from the start and when it changes; the pictures
 // already decoded are decoded again from where playback is, unless the video is progressive.
 TEST_F(PlaybackOnATestClock, DeinterlacingReachesTheSourceAndTakesEffectWherePlaybackIs) {
