@@ -17,6 +17,8 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     source_ = com_ptr<IMediaSource>{source};
     description_ = {};
     forget_tracks();
+    FillsArea(false);
+    PictureAspect(0);
     if (cover_) {
         cover_.reset();
         property_changed(u"Cover");
@@ -50,6 +52,17 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     if (rate_ != 1) engine_->rate(rate_);
     if (!deinterlace_) engine_->deinterlace(false);
     if (evenLoudness_) engine_->even_loudness(true);
+}
+
+void MediaElement::FillsArea(bool value) {
+    set(shape_.fill, value, u"FillsArea");
+    if (engine_) engine_->shape(shape_);
+}
+
+void MediaElement::PictureAspect(double value) {
+    if (!(value > 0 && value < 100)) value = 0;
+    set(shape_.aspect, value, u"PictureAspect");
+    if (engine_) engine_->shape(shape_);
 }
 
 void MediaElement::EvensLoudness(bool value) {
