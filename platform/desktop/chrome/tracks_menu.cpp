@@ -15,7 +15,7 @@ namespace {
 
 constexpr char kind_key[] = "tavolinquester-choice-kind";
 constexpr char index_key[] = "tavolinquester-choice-index";
-enum class choice_kind { audio = 1, subtitle, speed, deinterlace, repeat, loudness, fill, aspect };
+enum class choice_kind { audio = 1, subtitle, speed, deinterlace, repeat, loudness, fill };
 
 // A switch of its own, turned off by unchecking it; the others are one of a group.
 bool is_switch(choice_kind kind) {
@@ -98,7 +98,7 @@ void tracks_menu::rebuild() {
     deinterlace_ = nullptr;
     loudness_ = nullptr;
     fill_ = nullptr;
-    aspects_.clear();
+    aspect_ = nullptr;
     order_.clear();
     shown_ = labels_of(*element_);
     GtkWidget* sections = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
@@ -161,14 +161,16 @@ void tracks_menu::rebuild() {
         tag(deinterlace_, choice_kind::deinterlace, 0);
         fill_ = choice(picture, false, foundation::translated("Fill the window"));
         tag(fill_, choice_kind::fill, 0);
+        // One button that steps through the aspect ratios as Shift+A does, naming the one shown; the
+        // menu stays open for the next step.
+        aspect_ = gtk_button_new_with_label("");
+        gtk_widget_add_css_class(aspect_, "flat");
+        gtk_widget_set_halign(aspect_, GTK_ALIGN_START);
+        gtk_widget_set_focus_on_click(aspect_, FALSE);
+        g_signal_connect(aspect_, "clicked", G_CALLBACK(&tracks_menu::on_next_aspect), this);
+        gtk_box_append(GTK_BOX(picture), aspect_);
+        order_.push_back(aspect_);
         gtk_box_append(GTK_BOX(sections), picture);
-        GtkWidget* aspect = section(foundation::translated("Aspect ratio"));
-        for (std::size_t i = 0; i < std::size(picture_aspects); ++i) {
-            GtkWidget* button = choice(aspect, true, foundation::translated(picture_aspects[i].title));
-            tag(button, choice_kind::aspect, static_cast<int>(i));
-            aspects_.push_back(button);
-        }
-        gtk_box_append(GTK_BOX(sections), aspect);
     }
     // What plays after this media: the queue's repeat mode, the same as L and the right-click menu;
     // only while there is a queue, as media opened alone does not repeat.
@@ -206,7 +208,7 @@ void tracks_menu::show_choices() {
     if (deinterlace_) gtk_check_button_set_active(GTK_CHECK_BUTTON(deinterlace_), element_->IsDeinterlacing());
     if (loudness_) gtk_check_button_set_active(GTK_CHECK_BUTTON(loudness_), element_->EvensLoudness());
     if (fill_) gtk_check_button_set_active(GTK_CHECK_BUTTON(fill_), element_->FillsArea());
-    mark(aspects_, aspect_index(element_->PictureAspect()));
+    if (aspect_) gtk_button_set_label(GTK_BUTTON(aspect_), aspect_text(element_->PictureAspect()).c_str());
     updating_ = false;
     gtk_label_set_text(GTK_LABEL(label_), foundation::isolated(speed_text(rate)).c_str());
     gtk_widget_set_visible(label_, rate != 1);
@@ -257,6 +259,11 @@ void tracks_menu::on_load_subtitles(GtkButton*, gpointer data) {
     gtk_widget_activate_action(self->button_, "win.load-subtitles", nullptr);
 }
 
+void tracks_menu::on_next_aspect(GtkButton*, gpointer data) {
+    auto* self = static_cast<tracks_menu*>(data);
+    next_aspect(*self->element_);
+}
+
 void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
     auto* self = static_cast<tracks_menu*>(data);
     auto kind = static_cast<choice_kind>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), kind_key)));
@@ -275,8 +282,7 @@ void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
     // answer later, with "Tracks").
     auto* group = kind == choice_kind::audio ? &self->audio_ : kind == choice_kind::subtitle ? &self->subtitles_
                   : kind == choice_kind::speed ? &self->speeds_
-                  : kind == choice_kind::repeat ? &self->repeats_
-                  : kind == choice_kind::aspect ? &self->aspects_ : nullptr;
+                  : kind == choice_kind::repeat ? &self->repeats_ : nullptr;
     self->updating_ = true;
     if (group)
         for (GtkWidget* other : *group)
@@ -292,9 +298,6 @@ void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
         case choice_kind::deinterlace: self->element_->IsDeinterlacing(active); break;
         case choice_kind::loudness: self->element_->EvensLoudness(active); break;
         case choice_kind::fill: self->element_->FillsArea(active); break;
-        case choice_kind::aspect:
-            if (index >= 0) self->element_->PictureAspect(picture_aspects[static_cast<std::size_t>(index)].ratio);
-            break;
         case choice_kind::repeat:
             if (index >= 0) queue_playback::get().repeat(repeat_modes[static_cast<std::size_t>(index)]);
             break;

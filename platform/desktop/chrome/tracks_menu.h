@@ -30,6 +30,7 @@ private:
     GtkWidget* choice(GtkWidget* box, bool one_of_a_group, std::string const& label);
     static void on_toggled(GtkCheckButton* button, gpointer self);
     static void on_load_subtitles(GtkButton* button, gpointer self);
+    static void on_next_aspect(GtkButton* button, gpointer self);
     static gboolean on_key(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer self);
 
     com_ptr<media::MediaElement> element_;
@@ -41,7 +42,7 @@ private:
     std::vector<GtkWidget*> repeats_;                     // off, this one, the whole queue
     GtkWidget* deinterlace_ = nullptr;                    // checked while on; none without video
     GtkWidget* fill_ = nullptr;                           // checked while on; none without video
-    std::vector<GtkWidget*> aspects_;                     // as picture_aspects lists them; none without video
+    GtkWidget* aspect_ = nullptr;                         // names the aspect ratio, steps to the next; none without video
     GtkWidget* loudness_ = nullptr;                       // checked while on; none without sound
     std::vector<GtkWidget*> order_;                       // every choice, top to bottom: what Up and Down go through
     std::vector<std::string> shown_;                      // the labels the choices were made for
