@@ -61,7 +61,8 @@ struct OutputFormat {
     bool deinterlace = true;
     // Loud and quiet passages are brought to one loudness, the sound never above full scale; every
     // sample keeps the media's own time (the sound is held back while the leveller looks ahead). Off,
-    // the sound is as decoded.
+    // the sound is as decoded; so it is from a source opened for low latency, which the look-ahead
+    // would delay by seconds.
     bool evenLoudness = false;
 };
 

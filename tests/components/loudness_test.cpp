@@ -131,16 +131,21 @@ std::vector<float> as_made() {
     return samples;
 }
 
-// Off, nothing touches the sound: not before it was ever on, nor after it was turned off again.
+// Off, nothing touches the sound: not before it was ever on, nor after it was turned off again. Nor
+// does it for a source opened for low latency, whose sound the leveller would hold back.
 TEST(QuillmarkLoudness, OffLeavesTheSoundAsMadeBitForBit) {
     std::vector<float> made = as_made();
     ASSERT_EQ(made.size(), std::size_t{12} * rate * channels);
-    for (bool turned_on_first : {false, true}) {
-        SCOPED_TRACE(turned_on_first ? "turned off after playing evened out" : "never on");
-        opened media = open_address(clips::path("quiet-loud.mkv").string());
+    enum class how { never_on, turned_off, low_latency };
+    for (how played : {how::never_on, how::turned_off, how::low_latency}) {
+        SCOPED_TRACE(played == how::turned_off    ? "turned off after playing evened out"
+                     : played == how::never_on ? "never on"
+                                               : "on, opened for low latency");
+        opened media = open_address(clips::path("quiet-loud.mkv").string(), {.low_latency = played == how::low_latency});
         ASSERT_TRUE(media.source);
         OutputFormat format;
-        if (turned_on_first) {
+        format.evenLoudness = played == how::low_latency;
+        if (played == how::turned_off) {
             format.evenLoudness = true;
             ASSERT_EQ(media.source->SetOutputFormat(format), S_OK);
             for (int i = 0; i < 40; ++i) ASSERT_TRUE(next_sample(media.source.get(), SampleKind::Audio));

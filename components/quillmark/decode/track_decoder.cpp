@@ -99,6 +99,7 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
         if (!context_->sub_charenc) throw std::bad_alloc{};
         context_->sub_charenc_mode = FF_SUB_CHARENC_MODE_PRE_DECODER;
     }
+    low_latency_ = how.low_latency;
     if (how.low_latency && kind != SampleKind::Subtitle) {
         // Pictures as soon as they are decoded. A stream that reorders its pictures (B-frames) would
         // lose them without its reorder delay, so it keeps that delay.
@@ -154,7 +155,8 @@ com_ptr<media_sample> track_decoder::at_speed(com_ptr<media_sample> sample, doub
 }
 
 com_ptr<media_sample> track_decoder::evened(com_ptr<media_sample> sample, bool on) {
-    if (!on) {
+    // Held back while the leveller looks ahead, the sound of a live source would come seconds late.
+    if (!on || low_latency_) {
         if (loudness_.running()) loudness_.reset();  // turned off: the player reads again from where it is
         return sample;
     }

@@ -100,6 +100,7 @@ private:
     std::int64_t tempo_time_ = 0;  // the media time where the filter's next sound starts
     std::int32_t tempo_rate_ = 0, tempo_channels_ = 0;
     std::vector<float> tempo_out_;
+    bool low_latency_ = false;
     loudness_filter loudness_;
     std::int64_t loudness_time_ = 0;    // the media time of the first frame the leveller took
     std::int64_t loudness_frames_ = 0;  // the frames it gave since
