@@ -17,6 +17,8 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     source_ = com_ptr<IMediaSource>{source};
     description_ = {};
     forget_tracks();
+    FillsArea(false);
+    PictureAspect(0);
     if (cover_) {
         cover_.reset();
         property_changed(u"Cover");
@@ -49,6 +51,23 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     engine_ = std::make_unique<playback_engine>(streams, output_, std::move(events), autoPlay_, gain());
     if (rate_ != 1) engine_->rate(rate_);
     if (!deinterlace_) engine_->deinterlace(false);
+    if (evenLoudness_) engine_->even_loudness(true);
+}
+
+void MediaElement::FillsArea(bool value) {
+    set(shape_.fill, value, u"FillsArea");
+    if (engine_) engine_->shape(shape_);
+}
+
+void MediaElement::PictureAspect(double value) {
+    if (!(value > 0 && value < 100)) value = 0;
+    set(shape_.aspect, value, u"PictureAspect");
+    if (engine_) engine_->shape(shape_);
+}
+
+void MediaElement::EvensLoudness(bool value) {
+    set(evenLoudness_, value, u"EvensLoudness");
+    if (engine_) engine_->even_loudness(evenLoudness_);
 }
 
 void MediaElement::IsDeinterlacing(bool value) {

@@ -65,6 +65,18 @@ public:
     // video is untouched either way. Kept for the next source.
     bool IsDeinterlacing() const noexcept { return deinterlace_; }
     void IsDeinterlacing(bool value);
+    // Whether loud and quiet passages of the sound are brought to one loudness, never above full
+    // scale (off at first). Kept for the next source.
+    bool EvensLoudness() const noexcept { return evenLoudness_; }
+    void EvensLoudness(bool value);
+    // Whether the picture covers the whole area, its edges cut, rather than fitting inside it with
+    // bars; and the shape it is shown in, width over height (0: the media's own). Kept while the
+    // media plays: a new source starts fitted, in its own shape. Changes are told as "FillsArea" and
+    // "PictureAspect".
+    bool FillsArea() const noexcept { return shape_.fill; }
+    void FillsArea(bool value);
+    double PictureAspect() const noexcept { return shape_.aspect; }
+    void PictureAspect(double value);
 
     // The audio and subtitle tracks of the media, once it opened (empty before and for a source
     // without tracks to choose), and the one playing of each (-1: none). A change is told as
@@ -124,6 +136,8 @@ private:
     bool muted_ = false;
     double rate_ = 1;
     bool deinterlace_ = true;
+    bool evenLoudness_ = false;
+    picture_shape shape_;
     std::vector<TrackInfo> audioTracks_, subtitleTracks_;
     std::int32_t audioTrack_ = -1, subtitleTrack_ = -1;
     event<RoutedEventHandler> mediaOpened_;

@@ -59,6 +59,11 @@ struct OutputFormat {
     // Interlaced pictures are made whole, a picture for each field (25 interlaced frames a second play
     // as 50 pictures, each with its own time and half the length); progressive ones are untouched.
     bool deinterlace = true;
+    // Loud and quiet passages are brought to one loudness, the sound never above full scale; every
+    // sample keeps the media's own time (the sound is held back while the leveller looks ahead). Off,
+    // the sound is as decoded; so it is from a source opened for low latency, which the look-ahead
+    // would delay by seconds.
+    bool evenLoudness = false;
 };
 
 struct SampleInfo {

@@ -17,19 +17,31 @@ using namespace playback_timing;
 
 hresult_error error_for(hresult code) { return hresult_error{code, GetRestrictedErrorInfo()}; }
 
-// The largest picture of the media's display shape (aspect ratio and rotation applied) inside the
-// sink's area; 0 by 0, the display size itself, when the sink gives no area.
-void fit_picture(VideoStreamInfo const& video, std::int32_t areaWidth, std::int32_t areaHeight, std::int32_t& width,
-                 std::int32_t& height) {
+// The largest picture of the media's display shape (aspect ratio and rotation applied), or of the
+// shape asked, inside the sink's area; when filling, the smallest one that covers it. 0 by 0, the
+// display size itself, when the sink gives no area.
+void fit_picture(VideoStreamInfo const& video, picture_shape const& shape, std::int32_t areaWidth,
+                 std::int32_t areaHeight, std::int32_t& width, std::int32_t& height) {
+    // A picture that fills a very narrow area stays of a size a decoder makes.
+    constexpr std::int32_t largest_side = 8192;
     width = height = 0;
     if (areaWidth <= 0 || areaHeight <= 0 || video.width <= 0 || video.height <= 0) return;
     double shownWidth = video.width, shownHeight = video.height;
     if (video.aspectNumerator > 0 && video.aspectDenominator > 0)
         shownWidth = shownWidth * video.aspectNumerator / video.aspectDenominator;
     if (video.rotation == 90 || video.rotation == 270) std::swap(shownWidth, shownHeight);
-    double scale = std::min(areaWidth / shownWidth, areaHeight / shownHeight);
-    width = std::clamp(static_cast<std::int32_t>(shownWidth * scale + 0.5), 1, areaWidth);
-    height = std::clamp(static_cast<std::int32_t>(shownHeight * scale + 0.5), 1, areaHeight);
+    if (shape.aspect > 0) shownWidth = shownHeight * shape.aspect;
+    double across = areaWidth / shownWidth, down = areaHeight / shownHeight;
+    double scale = shape.fill ? std::max(across, down) : std::min(across, down);
+    width = std::clamp(static_cast<std::int32_t>(shownWidth * scale + 0.5), 1,
+                       shape.fill ? std::max(areaWidth, largest_side) : areaWidth);
+    height = std::clamp(static_cast<std::int32_t>(shownHeight * scale + 0.5), 1,
+                        shape.fill ? std::max(areaHeight, largest_side) : areaHeight);
+    // Covering means at least the area, whatever the rounding.
+    if (shape.fill) {
+        width = std::max(width, std::min(areaWidth, largest_side));
+        height = std::max(height, std::min(areaHeight, largest_side));
+    }
 }
 
 }  // namespace
@@ -126,6 +138,14 @@ void playback_engine::deinterlace(bool on) {
     command([on](commands& c) { c.deinterlace = on; });
 }
 
+void playback_engine::even_loudness(bool on) {
+    command([on](commands& c) { c.even_loudness = on; });
+}
+
+void playback_engine::shape(picture_shape value) {
+    command([value](commands& c) { c.shape = value; });
+}
+
 void playback_engine::track_changed() {
     command([](commands& c) { c.track_change = true; });
 }
@@ -211,7 +231,12 @@ bool playback_engine::open(MediaDescription& description) {
     }
     if (description.hasVideo) {
         output_->preferred_size(areaWidth_, areaHeight_);
-        fit_picture(description.video, areaWidth_, areaHeight_, outputFormat_.videoWidth, outputFormat_.videoHeight);
+        {
+            std::lock_guard lock{signal_->mutex};
+            shape_ = commands_.shape;
+        }
+        fit_picture(description.video, shape_, areaWidth_, areaHeight_, outputFormat_.videoWidth,
+                    outputFormat_.videoHeight);
     }
     if (description.hasAudio) {
         audioFormat_ = audio_->open(description.audio);
@@ -223,6 +248,7 @@ bool playback_engine::open(MediaDescription& description) {
         std::lock_guard lock{signal_->mutex};
         rate_ = commands_.rate;
         outputFormat_.deinterlace = commands_.deinterlace;
+        outputFormat_.evenLoudness = commands_.even_loudness;
     }
     outputFormat_.playbackRate = rate_;
     streams_.sound.on = description.hasAudio;
@@ -277,6 +303,11 @@ std::optional<playback_engine::commands> playback_engine::take_commands() {
 void playback_engine::follow_commands(commands const& asked, std::int64_t now) {
     if (asked.rate != rate_) follow_rate(asked.rate, now);
     if (asked.deinterlace != outputFormat_.deinterlace) follow_deinterlace(asked.deinterlace, now);
+    if (asked.even_loudness != outputFormat_.evenLoudness) follow_loudness(asked.even_loudness, now);
+    if (!(asked.shape == shape_)) {
+        shape_ = asked.shape;
+        areaWidth_ = areaHeight_ = -1;  // the pictures' size is worked out again
+    }
     std::optional<std::int64_t> seekTo = asked.seek;
     if (asked.track_change) {
         streams_.subtitles.on = subtitles_chosen();
@@ -439,6 +470,21 @@ void playback_engine::follow_deinterlace(bool on, std::int64_t now) {
         begin_seek(media_now(now), now);
 }
 
+// Sound already decoded was made the other way: it is decoded again from where playback is, so the
+// change is heard at once.
+void playback_engine::follow_loudness(bool on, std::int64_t now) {
+    OutputFormat format = outputFormat_;
+    format.evenLoudness = on;
+    if (failed(source_->SetOutputFormat(format))) {
+        (void)GetRestrictedErrorInfo();  // a source that cannot goes on as it was
+        std::lock_guard lock{signal_->mutex};
+        commands_.even_loudness = outputFormat_.evenLoudness;
+        return;
+    }
+    outputFormat_ = format;
+    if (description_.hasAudio && !at_rest(phase_)) begin_seek(media_now(now), now);
+}
+
 // A start or a seek plays once there is something to show and to hear.
 void playback_engine::finish_preroll(std::int64_t now) {
     stream_state const& sound = streams_.sound;
@@ -562,7 +608,7 @@ void playback_engine::follow_video_size(std::int64_t now) {
         areaWidth_ = width;
         areaHeight_ = height;
         OutputFormat format = outputFormat_;
-        fit_picture(description_.video, width, height, format.videoWidth, format.videoHeight);
+        fit_picture(description_.video, shape_, width, height, format.videoWidth, format.videoHeight);
         if (format.videoWidth != outputFormat_.videoWidth || format.videoHeight != outputFormat_.videoHeight) {
             // Pictures already decoded keep their size; a source that cannot change it goes on as it was.
             if (failed(source_->SetOutputFormat(format))) {

@@ -27,6 +27,15 @@ struct playback_events {
     std::function<void(hstring const& text)> notice;
 };
 
+// How pictures take the output's area: the media's own shape, or another one given as width over
+// height; kept whole inside the area (bars beside or above it), or covering it all (its edges cut).
+struct picture_shape {
+    bool fill = false;
+    double aspect = 0;  // 0: the media's own
+
+    bool operator==(picture_shape const&) const = default;
+};
+
 // Plays one source into an output on a thread of its own, which never waits inside the source: it
 // waits on one wake-up (a command, a sample ready, the queues wanting more, a time) and then runs
 // its steps in order. Its clock is the time of the sound heard now, and the time source's own where
@@ -55,6 +64,10 @@ public:
     void rate(double speed);
     // Whether interlaced pictures are made whole, a picture per field. Kept from where playback is.
     void deinterlace(bool on);
+    // Whether loud and quiet passages are evened out. Kept from where playback is.
+    void even_loudness(bool on);
+    // The pictures' shape in the area; those decoded from now on have it.
+    void shape(picture_shape value);
     // The source plays another track from now on: what was read ahead is read again from where
     // playback is.
     void track_changed();
@@ -82,6 +95,8 @@ private:
         std::optional<std::int64_t> seek;
         double rate = 1;
         bool deinterlace = true;
+        bool even_loudness = false;
+        picture_shape shape;
         bool track_change = false;
     };
 
@@ -117,6 +132,7 @@ private:
     void playing_changed(std::int64_t now);
     void follow_rate(double speed, std::int64_t now);
     void follow_deinterlace(bool on, std::int64_t now);
+    void follow_loudness(bool on, std::int64_t now);
     // Whether the source plays a subtitle track now.
     bool subtitles_chosen();
 
@@ -181,6 +197,7 @@ private:
     AudioStreamInfo audioFormat_;
     OutputFormat outputFormat_;                    // as last given to the source
     std::int32_t areaWidth_ = 0, areaHeight_ = 0;  // the area's size when last asked
+    picture_shape shape_;                          // what the pictures were last sized for
     std::optional<std::int64_t> redrawAt_;         // paused and resized: the picture again, at the new size
     playback_phase phase_ = playback_phase::opening;
     bool playingNow_ = false;  // as the thread last took the command

@@ -107,6 +107,11 @@ std::string moving_bar(int width, int height, std::string const& weave, int seco
            (weave.empty() ? "" : ",tinterlace=" + weave) + ",format=yuv420p\" -t " + std::to_string(seconds) + " ";
 }
 
+// One channel of quiet-loud.mkv: a tone at `hertz` with a slow swell.
+std::string quiet_loud_channel(std::string const& hertz) {
+    return "if(lt(t,6),0.02+0.25*lt(mod(t,1),0.001),0.7)*sin(2*PI*" + hertz + "*t)*(0.75+0.25*sin(2*PI*3*t))";
+}
+
 // Two seconds of a tone with a flat cover attached as `codec`, tagged with these (an empty title: none).
 std::string cover_clip(std::string const& colour, std::string const& size, std::string const& codec,
                        std::string const& sound, std::string const& title, std::string const& artist,
@@ -208,6 +213,13 @@ std::map<std::string, recipe> const recipes = {
                "{dir}/changing-709-10bit.ts"),
        "printf 'file changing-709.ts\\nfile changing-wide.ts\\nfile changing-709-10bit.ts\\n' > {dir}/changing.txt",
        quiet + "-f concat -i {dir}/changing.txt -c copy {out}"}}},
+    // Six seconds of a quiet tone, 34 dB below full scale, with a click of a millisecond each second
+    // that would clip once the tone is raised to the loud one's level; then six of a loud one; small pictures alongside. The sound is 32-bit float PCM,
+    // so what is decoded is what was made, and quiet-loud.f32 holds those same samples.
+    {"quiet-loud.mkv",
+     {{quiet + "-f lavfi -i testsrc2=size=64x48:rate=10 -f lavfi -i \"aevalsrc='" + quiet_loud_channel("440") + "|" +
+       quiet_loud_channel("550") + "':s=48000:d=12\" -t 12 " + h264 + "-c:a pcm_f32le {out}"}}},
+    {"quiet-loud.f32", {{quiet + "-i {dir}/quiet-loud.mkv -map 0:a -c:a pcm_f32le -f f32le {out}"}, {"quiet-loud.mkv"}}},
     {"pq-patches.rgb", tone_mapped("pq-patches.mkv", "")},
     // Its brightest light, 1000 cd/m², as the peak.
     {"pq-patches-unlabelled.rgb", tone_mapped("pq-patches-unlabelled.mkv", ":peak=10")},

@@ -45,6 +45,8 @@ std::filesystem::path folder();
 //   ramp-8bit.mkv, ramp-10bit.mkv  a smooth grey ramp at 8 and 10 bits
 //   pq-patches.mkv, pq-patches-unlabelled.mkv, hlg-patches.mkv  HDR stripes, with and without light
 //                 levels; *.rgb beside them: their first picture tone-mapped by ffmpeg's filters
+//   quiet-loud.mkv 6 s of a quiet tone with a click each second, then 6 s of a loud one (float PCM,
+//                 48 kHz stereo), H.264 64x48 10 fps; quiet-loud.f32 its samples as raw floats
 //   truncated.mp4 the first 60 % of av.mp4
 //   empty.bin, random.bin, text.txt: files that are no media
 

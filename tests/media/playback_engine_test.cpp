@@ -128,6 +128,41 @@ TEST_F(Playback, PicturesFollowTheSizeOfTheSinksArea) {
     EXPECT_EQ(formats[1].videoHeight, 20);
 }
 
+// Filling the area, pictures are asked for as the smallest of their shape that covers it; with another
+// shape, in that shape. A new source starts fitted, in its own shape.
+TEST_F(Playback, PicturesTakeTheShapeAsked) {
+    struct Case {
+        bool fill;
+        double aspect;
+        int width, height;  // asked of the source in a 160 by 90 area, for 16 by 8 pictures
+    };
+    headless::media().area(160, 90);
+    element->AutoPlay(false);
+    auto source = play({.videoFrames = 5});
+    ui_dispatcher::main().run_until([&] { return opened > 0 && !states.empty() && states.back() == MediaElementState::Paused; });
+    ASSERT_EQ(source->formats().back().videoWidth, 160);
+    for (auto [fill, aspect, width, height] : {Case{true, 0, 180, 90}, Case{false, 4.0 / 3, 120, 90},
+                                               Case{true, 4.0 / 3, 160, 120}, Case{false, 16.0 / 9, 160, 90},
+                                               Case{false, 2.35, 160, 68}, Case{false, 0, 160, 80}}) {
+        SCOPED_TRACE(testing::Message() << "fill " << fill << ", aspect " << aspect);
+        element->FillsArea(fill);
+        element->PictureAspect(aspect);
+        ASSERT_TRUE(eventually([&] {
+            auto last = source->formats().back();
+            return last.videoWidth == width && last.videoHeight == height;
+        })) << source->formats().back().videoWidth << "x" << source->formats().back().videoHeight;
+    }
+    element->FillsArea(true);
+    element->PictureAspect(4.0 / 3);
+    source = play({.videoFrames = 5});
+    ui_dispatcher::main().run_until([&] { return opened > 0 && !states.empty() && states.back() == MediaElementState::Paused; });
+    EXPECT_FALSE(element->FillsArea());
+    EXPECT_EQ(element->PictureAspect(), 0);
+    ASSERT_TRUE(eventually([&] { return !source->formats().empty(); }));
+    EXPECT_EQ(source->formats().front().videoWidth, 160);
+    EXPECT_EQ(source->formats().front().videoHeight, 80);
+}
+
 TEST_F(Playback, WithoutAnAreaPicturesKeepTheMediasOwnSize) {
     auto source = play({.videoFrames = 3});
     untilEndedOrFailed();
@@ -516,6 +551,41 @@ TEST_F(PlaybackOnATestClock, AtTwiceTheSpeedPicturesComeInHalfTheirTime) {
     EXPECT_EQ(formats.back().playbackRate, 2);
     element->PlaybackRate(7);  // held to what the player plays at
     EXPECT_EQ(element->PlaybackRate(), 2);
+}
+
+// The source is told whether to even out the loudness, from the start and when it changes; the sound
+// already decoded is decoded again from where playback is, so the change is heard at once. Media
+// without sound is not read again.
+TEST_F(PlaybackOnATestClock, EvenLoudnessReachesTheSourceAndTakesEffectWherePlaybackIs) {
+    struct Case {
+        char const* name;
+        FakeMedia media;
+        int seeks;  // made by each change
+    };
+    for (auto const& [name, media, seeks] : {Case{"sound and pictures", {.videoFrames = 50, .audioChunks = 100}, 1},
+                                            Case{"pictures alone", {.videoFrames = 50}, 0}}) {
+        SCOPED_TRACE(name);
+        element->EvensLoudness(true);
+        playOnClock(media);
+        auto formats = source->formats();
+        ASSERT_FALSE(formats.empty());
+        EXPECT_TRUE(formats.back().evenLoudness) << "the choice made before the media opened";
+        ASSERT_TRUE(advanceUntil([] { return headless::media().read().lastPictureTime >= 400'000; }));
+        for (bool on : {false, true}) {
+            int before = source->seeks.load();
+            std::int64_t at = element->Position();
+            element->EvensLoudness(on);
+            ASSERT_TRUE(advanceUntil([&] { return source->formats().back().evenLoudness == on; }));
+            std::int64_t shown = headless::media().read().lastPictureTime;
+            ASSERT_TRUE(advanceUntil([&] { return headless::media().read().lastPictureTime >= shown + 100'000; }));
+            EXPECT_EQ(source->seeks.load() - before, seeks) << on;
+            EXPECT_GE(element->Position(), at) << "playback went back";
+        }
+        EXPECT_TRUE(element->EvensLoudness());
+        element->SetMediaStreamSource(nullptr);
+        ui_dispatcher::main().run_pending();
+    }
+    element->EvensLoudness(false);
 }
 
 // The source is told whether to deinterlace, from the start and when it changes; the pictures

@@ -99,6 +99,7 @@ track_decoder::track_decoder(AVFormatContext* format, AVStream* stream, SampleKi
         if (!context_->sub_charenc) throw std::bad_alloc{};
         context_->sub_charenc_mode = FF_SUB_CHARENC_MODE_PRE_DECODER;
     }
+    low_latency_ = how.low_latency;
     if (how.low_latency && kind != SampleKind::Subtitle) {
         // Pictures as soon as they are decoded. A stream that reorders its pictures (B-frames) would
         // lose them without its reorder delay, so it keeps that delay.
@@ -135,6 +136,7 @@ void track_decoder::flush() noexcept {
     pictures_.flush();
     tempo_.reset();
     tempo_running_ = false;
+    loudness_.reset();
     next_time_ = 0;
 }
 
@@ -150,6 +152,52 @@ com_ptr<media_sample> track_decoder::at_speed(com_ptr<media_sample> sample, doub
     tempo_.push(reinterpret_cast<float const*>(sample->bytes()), info.frames, info.sampleRate, info.channels, speed,
                 tempo_out_);
     return drain_speed();
+}
+
+com_ptr<media_sample> track_decoder::evened(com_ptr<media_sample> sample, bool on) {
+    // Held back while the leveller looks ahead, the sound of a live source would come seconds late.
+    if (!on || low_latency_) {
+        if (loudness_.running()) loudness_.reset();  // turned off: the player reads again from where it is
+        return sample;
+    }
+    if (!sample) return sample;
+    SampleInfo const& info = sample->info();
+    // The output's format is the engine's and stays; should it change, what the filter holds of the
+    // old one is let go rather than told at the wrong rate.
+    if (loudness_.running() && (info.sampleRate != loudness_rate_ || info.channels != loudness_channels_))
+        loudness_.reset();
+    // The frames come out one for one, later: the first one in gives the time of the first one out.
+    if (!loudness_.running()) {
+        loudness_time_ = info.timeMicroseconds;
+        loudness_frames_ = 0;
+    }
+    loudness_rate_ = info.sampleRate;
+    loudness_channels_ = info.channels;
+    loudness_out_.clear();
+    loudness_.push(reinterpret_cast<float const*>(sample->bytes()), info.frames, info.sampleRate, info.channels,
+                   loudness_out_);
+    return drain_loudness();
+}
+
+// What the leveller gave, as a sample, at the media time of the frames it stands for.
+com_ptr<media_sample> track_decoder::drain_loudness() {
+    if (loudness_out_.empty() || loudness_rate_ <= 0 || loudness_channels_ <= 0) return nullptr;
+    SampleInfo info;
+    info.kind = SampleKind::Audio;
+    info.channels = loudness_channels_;
+    info.sampleRate = loudness_rate_;
+    info.frames = static_cast<std::int32_t>(loudness_out_.size() / static_cast<std::size_t>(loudness_channels_));
+    // Counted in frames from the start, so that rounding each sample's time does not add up.
+    auto at = [&](std::int64_t frames) { return loudness_time_ + frames * 1'000'000 / loudness_rate_; };
+    info.timeMicroseconds = at(loudness_frames_);
+    loudness_frames_ += info.frames;
+    info.durationMicroseconds = at(loudness_frames_) - info.timeMicroseconds;
+    std::size_t size =
+        static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(loudness_channels_) * sizeof(float);
+    auto level = make<media_sample>(info, size);
+    std::memcpy(level->bytes(), loudness_out_.data(), size);
+    loudness_out_.clear();
+    return level;
 }
 
 // What the filter gave, as a sample: the media time it stands for is its frames at the speed.
@@ -198,9 +246,17 @@ void track_decoder::decode(AVPacket const* packet, OutputFormat const& format, s
     // The last frame's fields, held back for a next frame that does not come.
     if (!packet && deinterlacer_.holds_graph() && !deinterlace(nullptr, 0, 0, format, drop_before, deliver)) return;
     if (!packet && kind_ == SampleKind::Audio) {
-        if (auto rest = at_speed(sound_.drain(), format.playbackRate)) {
+        if (auto rest = at_speed(evened(sound_.drain(), format.evenLoudness), format.playbackRate)) {
             ++delivered_;
             if (!deliver(std::move(rest))) return;
+        }
+        if (loudness_.running()) {
+            loudness_out_.clear();
+            loudness_.drain(loudness_out_);
+            if (auto rest = at_speed(drain_loudness(), format.playbackRate)) {
+                ++delivered_;
+                if (!deliver(std::move(rest))) return;
+            }
         }
         if (tempo_running_) {
             tempo_out_.clear();
@@ -330,7 +386,7 @@ com_ptr<media_sample> track_decoder::convert(AVFrame const& frame, OutputFormat 
     if (kind_ == SampleKind::Audio) {
         auto sample = sound_.convert(frame, format.audioSampleRate, format.audioChannels, time);
         if (sample) next_time_ = sample->info().timeMicroseconds + sample->info().durationMicroseconds;
-        return at_speed(std::move(sample), format.playbackRate > 0 ? format.playbackRate : 1);
+        return at_speed(evened(std::move(sample), format.evenLoudness), format.playbackRate > 0 ? format.playbackRate : 1);
     }
     AVRational aspect = av_guess_sample_aspect_ratio(format_, stream_, const_cast<AVFrame*>(&frame));
     auto sample = pictures_.convert(frame, aspect, format.videoWidth, format.videoHeight, time, duration);

@@ -10,6 +10,7 @@
 #include "components/quillmark/convert/video_converter.h"
 #include "components/quillmark/decode/deinterlacer.h"
 #include "components/quillmark/libav/libav.h"
+#include "components/quillmark/sound/loudness_filter.h"
 #include "components/quillmark/sound/tempo_filter.h"
 #include "components/quillmark/subtitles/subtitle_converter.h"
 
@@ -63,6 +64,9 @@ private:
     // The sound at the speed asked, its pitch kept; the sample itself at the usual speed.
     com_ptr<media_sample> at_speed(com_ptr<media_sample> sample, double speed);
     com_ptr<media_sample> drain_speed();
+    // The sound evened out when that is asked; the sample itself when not. Null while the filter holds it.
+    com_ptr<media_sample> evened(com_ptr<media_sample> sample, bool on);
+    com_ptr<media_sample> drain_loudness();
     void decode_subtitle(AVPacket const* packet, std::int64_t drop_before, sink const& deliver);
     bool receive_all(OutputFormat const& format, std::int64_t drop_before, sink const& deliver);
     // The frame's time and length, in microseconds from the start of the media.
@@ -96,6 +100,12 @@ private:
     std::int64_t tempo_time_ = 0;  // the media time where the filter's next sound starts
     std::int32_t tempo_rate_ = 0, tempo_channels_ = 0;
     std::vector<float> tempo_out_;
+    bool low_latency_ = false;
+    loudness_filter loudness_;
+    std::int64_t loudness_time_ = 0;    // the media time of the first frame the leveller took
+    std::int64_t loudness_frames_ = 0;  // the frames it gave since
+    std::int32_t loudness_rate_ = 0, loudness_channels_ = 0;
+    std::vector<float> loudness_out_;
     std::int64_t next_time_ = 0;  // where a frame without a timestamp goes
     std::int64_t frame_step_ = 1'000'000;  // a picture's time: one before a seek's position is kept whole
     std::uint64_t delivered_ = 0;

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/desktop/chrome/track_labels.h"
@@ -80,6 +81,42 @@ std::string toggle_deinterlacing(media::MediaElement& element) {
     if (!element.description().hasVideo) return {};
     element.IsDeinterlacing(!element.IsDeinterlacing());
     return deinterlacing_text(element.IsDeinterlacing(), element.description());
+}
+
+std::string toggle_loudness(media::MediaElement& element) {
+    element.EvensLoudness(!element.EvensLoudness());
+    return loudness_text(element.EvensLoudness());
+}
+
+std::string loudness_text(bool on) {
+    return on ? foundation::translated("Even out loudness: on") : foundation::translated("Even out loudness: off");
+}
+
+std::string toggle_fill(media::MediaElement& element) {
+    if (!element.description().hasVideo) return {};
+    element.FillsArea(!element.FillsArea());
+    return fill_text(element.FillsArea());
+}
+
+std::string fill_text(bool on) {
+    return on ? foundation::translated("Fill the window: on") : foundation::translated("Fill the window: off");
+}
+
+std::size_t aspect_index(double ratio) {
+    for (std::size_t i = 0; i < std::size(picture_aspects); ++i)
+        if (std::abs(picture_aspects[i].ratio - ratio) < 1e-6) return i;
+    return 0;
+}
+
+std::string next_aspect(media::MediaElement& element) {
+    if (!element.description().hasVideo) return {};
+    element.PictureAspect(picture_aspects[(aspect_index(element.PictureAspect()) + 1) % std::size(picture_aspects)].ratio);
+    return aspect_text(element.PictureAspect());
+}
+
+std::string aspect_text(double ratio) {
+    return foundation::translated_with("Aspect ratio: %s",
+                                       {foundation::translated(picture_aspects[aspect_index(ratio)].title)});
 }
 
 std::string deinterlacing_text(bool on, media::MediaDescription const& media) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/foundation/translation.h"
 #include "platform/media/media_element.h"
 
 // What the playback keys and the transport controls say of a media element, in one place so the two
@@ -26,6 +27,27 @@ std::string toggle_subtitles(media::MediaElement& element, int& last);
 // ("Deinterlacing: on"), with a word where the video says it is progressive. Without video nothing
 // is turned and nothing said.
 std::string toggle_deinterlacing(media::MediaElement& element);
+// Loudness evened out, or no longer; what it is now ("Even out loudness: on").
+std::string toggle_loudness(media::MediaElement& element);
+std::string loudness_text(bool on);
+// For media with video, the picture made to fill the area, or to fit in it again; and the next of
+// the aspect ratios it can be shown in, from the media's own. What it is now, for the screen; without
+// video nothing changes and nothing is said.
+std::string toggle_fill(media::MediaElement& element);
+std::string fill_text(bool on);
+std::string next_aspect(media::MediaElement& element);
+struct picture_aspect {
+    double ratio;       // width over height; 0 for the media's own
+    char const* title;  // translatable
+};
+inline constexpr picture_aspect picture_aspects[] = {
+    {0, foundation::translatable("Original")},
+    {16.0 / 9, foundation::translatable("16:9")},
+    {4.0 / 3, foundation::translatable("4:3")},
+    {2.35, foundation::translatable("2.35:1")}};
+// The entry of picture_aspects the element shows now.
+std::size_t aspect_index(double ratio);
+std::string aspect_text(double ratio);
 std::string deinterlacing_text(bool on, media::MediaDescription const& media);
 
 // A time as the player shows it: m:ss, and h:mm:ss from an hour on. Negative times show as 0:00.

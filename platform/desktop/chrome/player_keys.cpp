@@ -38,6 +38,14 @@ constexpr player_key keys[] = {
     {slower, "slower", translatable("Slower"), translatable("Tracks and speed"), "bracketleft", true},
     {faster, "faster", translatable("Faster"), translatable("Tracks and speed"), "bracketright", true},
     {deinterlace, "deinterlace", translatable("Deinterlacing off or on"), translatable("Tracks and speed"), "d", true},
+    // No key for these two: both stay as chosen, and are reached through the menus.
+    {even_loudness, "even-loudness", translatable("Even out loudness on or off"), translatable("Tracks and speed"),
+     "", true},
+    {fill_window, "fill-window", translatable("Fill the window on or off"), translatable("Tracks and speed"), "",
+     true},
+    // mpv's key for its aspect override.
+    {next_aspect, "next-aspect", translatable("Next aspect ratio"), translatable("Tracks and speed"), "<Shift>a",
+     true},
     // mpv's keys for its playlist and for looping the file.
     {next_entry, "next-entry", translatable("Next in the queue"), translatable("Queue"), "greater", true},
     {previous_entry, "previous-entry", translatable("Previous in the queue, or this one again"),

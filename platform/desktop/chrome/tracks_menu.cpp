@@ -15,7 +15,12 @@ namespace {
 
 constexpr char kind_key[] = "tavolinquester-choice-kind";
 constexpr char index_key[] = "tavolinquester-choice-index";
-enum class choice_kind { audio = 1, subtitle, speed, deinterlace, repeat };
+enum class choice_kind { audio = 1, subtitle, speed, deinterlace, repeat, loudness, fill };
+
+// A switch of its own, turned off by unchecking it; the others are one of a group.
+bool is_switch(choice_kind kind) {
+    return kind == choice_kind::deinterlace || kind == choice_kind::loudness || kind == choice_kind::fill;
+}
 
 constexpr repeat_mode repeat_modes[] = {repeat_mode::off, repeat_mode::this_entry, repeat_mode::all};
 
@@ -27,6 +32,7 @@ std::vector<std::string> labels_of(media::MediaElement const& element) {
     for (std::size_t i = 0; i < subtitles.size(); ++i)
         labels.push_back("s" + track_label(subtitles[i], static_cast<int>(i)));
     if (element.description().hasVideo) labels.push_back("video");
+    if (element.description().hasAudio) labels.push_back("audio");
     return labels;
 }
 
@@ -90,6 +96,9 @@ void tracks_menu::rebuild() {
     speeds_.clear();
     repeats_.clear();
     deinterlace_ = nullptr;
+    loudness_ = nullptr;
+    fill_ = nullptr;
+    aspect_ = nullptr;
     order_.clear();
     shown_ = labels_of(*element_);
     GtkWidget* sections = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
@@ -140,10 +149,27 @@ void tracks_menu::rebuild() {
         speeds_.push_back(button);
     }
     gtk_box_append(GTK_BOX(sections), box);
+    if (element_->description().hasAudio) {
+        GtkWidget* sound = section(foundation::translated("Sound"));
+        loudness_ = choice(sound, false, foundation::translated("Even out loudness"));
+        tag(loudness_, choice_kind::loudness, 0);
+        gtk_box_append(GTK_BOX(sections), sound);
+    }
     if (element_->description().hasVideo) {
         GtkWidget* picture = section(foundation::translated("Picture"));
         deinterlace_ = choice(picture, false, foundation::translated("Deinterlace"));
         tag(deinterlace_, choice_kind::deinterlace, 0);
+        fill_ = choice(picture, false, foundation::translated("Fill the window"));
+        tag(fill_, choice_kind::fill, 0);
+        // One button that steps through the aspect ratios as Shift+A does, naming the one shown; the
+        // menu stays open for the next step.
+        aspect_ = gtk_button_new_with_label("");
+        gtk_widget_add_css_class(aspect_, "flat");
+        gtk_widget_set_halign(aspect_, GTK_ALIGN_START);
+        gtk_widget_set_focus_on_click(aspect_, FALSE);
+        g_signal_connect(aspect_, "clicked", G_CALLBACK(&tracks_menu::on_next_aspect), this);
+        gtk_box_append(GTK_BOX(picture), aspect_);
+        order_.push_back(aspect_);
         gtk_box_append(GTK_BOX(sections), picture);
     }
     // What plays after this media: the queue's repeat mode, the same as L and the right-click menu;
@@ -180,6 +206,9 @@ void tracks_menu::show_choices() {
     auto repeat = std::find(std::begin(repeat_modes), std::end(repeat_modes), queue_playback::get().repeat());
     mark(repeats_, static_cast<std::size_t>(repeat - std::begin(repeat_modes)));
     if (deinterlace_) gtk_check_button_set_active(GTK_CHECK_BUTTON(deinterlace_), element_->IsDeinterlacing());
+    if (loudness_) gtk_check_button_set_active(GTK_CHECK_BUTTON(loudness_), element_->EvensLoudness());
+    if (fill_) gtk_check_button_set_active(GTK_CHECK_BUTTON(fill_), element_->FillsArea());
+    if (aspect_) gtk_button_set_label(GTK_BUTTON(aspect_), aspect_text(element_->PictureAspect()).c_str());
     updating_ = false;
     gtk_label_set_text(GTK_LABEL(label_), foundation::isolated(speed_text(rate)).c_str());
     gtk_widget_set_visible(label_, rate != 1);
@@ -197,7 +226,8 @@ void tracks_menu::changed(std::u16string_view property) {
     } else if (property == u"Queue" && repeats_.empty() != queue_playback::get().queue().empty()) {
         gtk_popover_popdown(GTK_POPOVER(popover_));
         rebuild();
-    } else if (property == u"PlaybackRate" || property == u"IsDeinterlacing" || property == u"Queue") {
+    } else if (property == u"PlaybackRate" || property == u"IsDeinterlacing" || property == u"Queue" ||
+               property == u"EvensLoudness" || property == u"FillsArea" || property == u"PictureAspect") {
         show_choices();
     }
 }
@@ -229,17 +259,22 @@ void tracks_menu::on_load_subtitles(GtkButton*, gpointer data) {
     gtk_widget_activate_action(self->button_, "win.load-subtitles", nullptr);
 }
 
+void tracks_menu::on_next_aspect(GtkButton*, gpointer data) {
+    auto* self = static_cast<tracks_menu*>(data);
+    next_aspect(*self->element_);
+}
+
 void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
     auto* self = static_cast<tracks_menu*>(data);
     auto kind = static_cast<choice_kind>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), kind_key)));
     if (self->updating_) return;
-    // Deinterlacing is turned off by unchecking it; the other choices by checking another (choosing
-    // the checked one again keeps it).
+    // A switch (deinterlacing, loudness, filling) is turned off by unchecking it; the other choices by
+    // checking another (choosing the checked one again keeps it).
     bool active = gtk_check_button_get_active(button);
     // A choice made, the menu closes, as menus do, and the keys act on playback again.
     gtk_popover_popdown(GTK_POPOVER(self->popover_));
     gtk_widget_grab_focus(self->afterChoice_);
-    if (!active && kind != choice_kind::deinterlace) {
+    if (!active && !is_switch(kind)) {
         self->show_choices();
         return;
     }
@@ -261,6 +296,8 @@ void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
             if (index >= 0) self->element_->PlaybackRate(playback_speeds[static_cast<std::size_t>(index)]);
             break;
         case choice_kind::deinterlace: self->element_->IsDeinterlacing(active); break;
+        case choice_kind::loudness: self->element_->EvensLoudness(active); break;
+        case choice_kind::fill: self->element_->FillsArea(active); break;
         case choice_kind::repeat:
             if (index >= 0) queue_playback::get().repeat(repeat_modes[static_cast<std::size_t>(index)]);
             break;

@@ -10,7 +10,7 @@
 namespace platform::desktop {
 
 // The transport bar's menu of the media's sound and subtitle tracks, of the playback speed and, for
-// video, of deinterlacing, and of the queue's repeat mode: a button that opens a popover with a choice in each section. The speed
+// video, of deinterlacing, filling the window and the aspect ratio, of evening out the loudness, and of the queue's repeat mode: a button that opens a popover with a choice in each section. The speed
 // shows on the button when it is not the usual one.
 class tracks_menu {
 public:
@@ -30,6 +30,7 @@ private:
     GtkWidget* choice(GtkWidget* box, bool one_of_a_group, std::string const& label);
     static void on_toggled(GtkCheckButton* button, gpointer self);
     static void on_load_subtitles(GtkButton* button, gpointer self);
+    static void on_next_aspect(GtkButton* button, gpointer self);
     static gboolean on_key(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer self);
 
     com_ptr<media::MediaElement> element_;
@@ -40,6 +41,9 @@ private:
     std::vector<GtkWidget*> audio_, subtitles_, speeds_;  // the choices, in their order; subtitles start with Off
     std::vector<GtkWidget*> repeats_;                     // off, this one, the whole queue
     GtkWidget* deinterlace_ = nullptr;                    // checked while on; none without video
+    GtkWidget* fill_ = nullptr;                           // checked while on; none without video
+    GtkWidget* aspect_ = nullptr;                         // names the aspect ratio, steps to the next; none without video
+    GtkWidget* loudness_ = nullptr;                       // checked while on; none without sound
     std::vector<GtkWidget*> order_;                       // every choice, top to bottom: what Up and Down go through
     std::vector<std::string> shown_;                      // the labels the choices were made for
     bool updating_ = false;                               // choices being set to what the element plays

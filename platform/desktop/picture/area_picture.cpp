@@ -59,17 +59,33 @@ void area_picture::show(screen_picture const& picture) {
     if (!put(picture, scale)) video_paintable_show(paintable_.get(), picture, scale, textures());
 }
 
+void area_picture::fill(bool on) {
+    fill_ = on;
+    video_paintable_fill(paintable_.get(), on);
+}
+
 bool area_picture::put(screen_picture const& picture, int scale) {
     GskRenderer* drawing = renderer();
     std::uint8_t const* data = picture.bytes();
     if (!data || !drawing || !GSK_IS_CAIRO_RENDERER(drawing)) return false;
     auto const& info = picture.info;
-    graphene_rect_t bounds =
-        picture_bounds(gtk_widget_get_width(widget_), gtk_widget_get_height(widget_), info.width, info.height, scale);
+    double width = gtk_widget_get_width(widget_), height = gtk_widget_get_height(widget_);
+    graphene_rect_t bounds = picture_bounds(width, height, info.width, info.height, scale, fill_);
     // Only a picture shown 1:1 can be put as it is.
     if (std::lround(bounds.size.width * scale) != info.width || std::lround(bounds.size.height * scale) != info.height)
         return false;
-    auto placement = place_picture(widget_, bounds, scale);
+    // Of a picture filling the area, the part inside it: its rows start further in, with the same
+    // stride, so the part goes out without a copy.
+    graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+    graphene_rect_t shown;
+    if (!graphene_rect_intersection(&bounds, &area, &shown)) return false;
+    int left = static_cast<int>(std::lround((shown.origin.x - bounds.origin.x) * scale));
+    int top = static_cast<int>(std::lround((shown.origin.y - bounds.origin.y) * scale));
+    int shownWidth = std::min(info.width - left, static_cast<int>(std::lround(shown.size.width * scale)));
+    int shownHeight = std::min(info.height - top, static_cast<int>(std::lround(shown.size.height * scale)));
+    if (left < 0 || top < 0 || shownWidth <= 0 || shownHeight <= 0) return false;
+    data += static_cast<std::size_t>(top) * static_cast<std::size_t>(info.stride) + static_cast<std::size_t>(left) * 4;
+    auto placement = place_picture(widget_, shown, scale);
     if (!placement) return false;
     if (!output_ || !output_->serves(widget_)) {
         GdkSurface* surface = gtk_native_get_surface(gtk_widget_get_native(widget_));
@@ -92,7 +108,7 @@ bool area_picture::put(screen_picture const& picture, int scale) {
             carried = carried && image;
         }
     if (!carried) overlays.clear();
-    if (!output_->put(data, info.width, info.height, info.stride, placement->x, placement->y,
+    if (!output_->put(data, shownWidth, shownHeight, info.stride, placement->x, placement->y,
                       carried ? placement->shown : placement->visible, overlays))
         return false;
     if (carried) placement->covered.clear();

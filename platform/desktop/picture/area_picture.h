@@ -22,6 +22,9 @@ public:
     // UI thread, inside the frame callback: asks for the picture's bytes, so a picture not yet in
     // BGRA is converted here, within the frame (screen_picture::bytes).
     void show(screen_picture const& picture);
+    // Whether pictures cover the whole area, their edges cut, rather than fit inside it.
+    void fill(bool on);
+    bool fills() const noexcept { return fill_; }
 
 private:
     GskRenderer* renderer() const;  // the one drawing the area's window, once it has one
@@ -33,6 +36,7 @@ private:
     std::unique_ptr<x11_picture_output> output_;  // to the area's window, once it was asked for
     gobject_ptr<GdkSurface> refused_;             // a window no output could be had for
     covering_images covering_;                    // what lies over the picture, as GTK last drew it
+    bool fill_ = false;
 };
 
 }  // namespace platform::desktop

@@ -56,6 +56,7 @@ struct VideoPaintable {
     live_picture const* keptLive;  // the one `kept` draws, which it holds
     std::uint64_t directPictures;
     std::int32_t widest;  // the widest picture shown, in device pixels
+    bool fill;            // the picture covers the area, its edges cut off
 };
 
 struct VideoPaintableClass {
@@ -115,10 +116,13 @@ GskRenderNode* live_node(live_picture* live, graphene_rect_t const& bounds, grap
     return node;
 }
 
-void append_cairo_picture(GtkSnapshot* snapshot, VideoPaintable* video, graphene_rect_t const& bounds) {
+// `shown` is the part of the picture at `bounds` that lies in the area: all of it, unless it fills
+// the area.
+void append_cairo_picture(GtkSnapshot* snapshot, VideoPaintable* video, graphene_rect_t const& bounds,
+                          graphene_rect_t const& shown) {
     if (!video->direct) {
         // Every picture a new node: GTK sees the change and draws the whole picture again.
-        GskRenderNode* node = live_node(video->live, bounds, bounds);
+        GskRenderNode* node = live_node(video->live, bounds, shown);
         gtk_snapshot_append_node(snapshot, node);
         gsk_render_node_unref(node);
         return;
@@ -127,14 +131,14 @@ void append_cairo_picture(GtkSnapshot* snapshot, VideoPaintable* video, graphene
     // draws the parts under other widgets, as new nodes over it, and whatever a window uncovers.
     if (!video->kept || video->keptLive != video->live || !graphene_rect_equal(&video->keptBounds, &bounds)) {
         if (video->kept) gsk_render_node_unref(video->kept);
-        video->kept = live_node(video->live, bounds, bounds);
+        video->kept = live_node(video->live, bounds, shown);
         video->keptBounds = bounds;
         video->keptLive = video->live;
     }
     gtk_snapshot_append_node(snapshot, video->kept);
     for (auto const& covered : *video->covered) {
         graphene_rect_t part;
-        if (!graphene_rect_intersection(&covered, &bounds, &part)) continue;
+        if (!graphene_rect_intersection(&covered, &shown, &part)) continue;
         GskRenderNode* node = live_node(video->live, bounds, part);
         gtk_snapshot_append_node(snapshot, node);
         gsk_render_node_unref(node);
@@ -150,12 +154,19 @@ void snapshot(GdkPaintable* paintable, GdkSnapshot* target, double width, double
         append_black_around(snapshot, area, nullptr);
         return;
     }
-    graphene_rect_t bounds = picture_bounds(width, height, picture.info.width, picture.info.height, video->scale);
-    append_black_around(snapshot, area, &bounds);
-    if (video->texture)
+    graphene_rect_t bounds =
+        picture_bounds(width, height, picture.info.width, picture.info.height, video->scale, video->fill);
+    graphene_rect_t shown;
+    if (!graphene_rect_intersection(&bounds, &area, &shown)) shown = GRAPHENE_RECT_INIT(0, 0, 0, 0);
+    append_black_around(snapshot, area, &shown);
+    if (video->texture) {
+        // A picture filling the area is larger than it: its edges are not drawn over the window.
+        gtk_snapshot_push_clip(snapshot, &shown);
         gtk_snapshot_append_texture(snapshot, video->texture, &bounds);
-    else
-        append_cairo_picture(snapshot, video, bounds);
+        gtk_snapshot_pop(snapshot);
+    } else {
+        append_cairo_picture(snapshot, video, bounds, shown);
+    }
 }
 
 // The picture as a memory texture over the sample's own bytes, which the texture holds.
@@ -244,10 +255,14 @@ GType video_paintable_get_type() {
 
 }  // namespace
 
-graphene_rect_t picture_bounds(double width, double height, int picture_width, int picture_height, int scale) {
+graphene_rect_t picture_bounds(double width, double height, int picture_width, int picture_height, int scale,
+                               bool fill) {
     // The area is in logical pixels and the picture in device pixels: drawn at 1/scale. A picture
-    // larger than the area (decoded before a resize reached the decoder) is shrunk to fit rather than cut.
-    double fit = std::min({1.0 / std::max(1, scale), width / picture_width, height / picture_height});
+    // larger than the area (decoded before a resize reached the decoder) is shrunk to fit rather than
+    // cut; one filling the area is shrunk until it just covers it, and cut.
+    double fit = fill ? std::min(1.0 / std::max(1, scale),
+                                 std::max(width / picture_width, height / picture_height))
+                      : std::min({1.0 / std::max(1, scale), width / picture_width, height / picture_height});
     double drawnWidth = picture_width * fit, drawnHeight = picture_height * fit;
     // On whole pixels, so that a picture drawn 1:1 is copied rather than resampled.
     return GRAPHENE_RECT_INIT(static_cast<float>(std::floor((width - drawnWidth) / 2)),
@@ -288,6 +303,14 @@ void video_paintable_show_put(GdkPaintable* paintable, screen_picture const& pic
     bool redraw = !placed || !covered.empty() || !video->covered->empty();
     *video->covered = std::move(covered);
     if (redraw) gdk_paintable_invalidate_contents(paintable);
+}
+
+void video_paintable_fill(GdkPaintable* paintable, bool fill) {
+    auto* video = as_video(paintable);
+    if (video->fill == fill) return;
+    video->fill = fill;
+    if (video->kept) gsk_render_node_unref(std::exchange(video->kept, nullptr));
+    gdk_paintable_invalidate_contents(paintable);
 }
 
 bool video_paintable_puts(GdkPaintable* paintable) { return as_video(paintable)->direct; }

@@ -25,6 +25,9 @@ void video_paintable_show(GdkPaintable* paintable, screen_picture const& picture
 // and whatever GTK draws again of the area on its own. Only for the cairo renderer.
 void video_paintable_show_put(GdkPaintable* paintable, screen_picture const& picture, int scale,
                               std::vector<graphene_rect_t> covered);
+// Whether pictures cover the whole area, centred, their edges cut off (a picture decoded to cover
+// it), rather than lie whole inside it.
+void video_paintable_fill(GdkPaintable* paintable, bool fill);
 // Whether the current picture was put on screen by the caller, and how many were.
 bool video_paintable_puts(GdkPaintable* paintable);
 std::uint64_t video_paintable_pictures_put(GdkPaintable* paintable);
@@ -32,7 +35,9 @@ std::uint64_t video_paintable_pictures_put(GdkPaintable* paintable);
 std::int32_t video_paintable_widest_picture(GdkPaintable* paintable);
 
 // Where a picture of picture_width×picture_height device pixels lies in an area of width×height
-// logical pixels with `scale` device pixels to one: centred, 1:1 on whole pixels, shrunk if larger.
-graphene_rect_t picture_bounds(double width, double height, int picture_width, int picture_height, int scale);
+// logical pixels with `scale` device pixels to one: centred, 1:1 on whole pixels, shrunk if larger;
+// when filling, shrunk only until it covers the area, and then larger than it where it is cut.
+graphene_rect_t picture_bounds(double width, double height, int picture_width, int picture_height, int scale,
+                               bool fill = false);
 
 }  // namespace platform::desktop

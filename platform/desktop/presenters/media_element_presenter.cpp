@@ -156,6 +156,7 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
     player_state const& kept = state_store::get().state();
     element->Volume(kept.volume);
     element->IsMuted(kept.muted);
+    element->EvensLoudness(kept.even_loudness);
     controls_.changed(u"Volume");  // the bar was made before
     controls_.changed(u"IsMuted");
     element->output(media_);
@@ -260,6 +261,12 @@ void media_element_presenter::toggle_subtitles() { tell(desktop::toggle_subtitle
 
 void media_element_presenter::toggle_deinterlacing() { tell(desktop::toggle_deinterlacing(*element_)); }
 
+void media_element_presenter::toggle_loudness() { tell(desktop::toggle_loudness(*element_)); }
+
+void media_element_presenter::toggle_fill() { tell(desktop::toggle_fill(*element_)); }
+
+void media_element_presenter::next_aspect() { tell(desktop::next_aspect(*element_)); }
+
 // What a key chose is said briefly at the top of the area.
 void media_element_presenter::tell(std::string const& what) {
     if (!what.empty() && element_->CurrentState() != media::MediaElementState::Closed) feedback_.notice(what, 2);
@@ -334,6 +341,11 @@ void media_element_presenter::changed(std::u16string_view property) {
     // Subtitles turned off by hand come back with the same track.
     if (property == u"Tracks" && element_->SubtitleTrackIndex() >= 0) lastSubtitles_ = element_->SubtitleTrackIndex();
     if (property == u"Tracks") choose_kept_tracks();
+    if (property == u"FillsArea") picture_.fill(element_->FillsArea());
+    if (property == u"EvensLoudness") {
+        state_store::get().state().even_loudness = element_->EvensLoudness();
+        state_store::get().changed();
+    }
     if (property == u"Volume" || property == u"IsMuted") {
         player_state& kept = state_store::get().state();
         kept.volume = element_->Volume();
@@ -483,9 +495,12 @@ void media_element_presenter::show_subtitles(std::int64_t frameTime) {
     double areaWidth = gtk_widget_get_width(area), areaHeight = gtk_widget_get_height(area);
     subtitle_view::geometry where{0, 0, areaWidth, areaHeight};
     if (shownWidth_ > 0 && shownHeight_ > 0 && areaWidth > 0 && areaHeight > 0) {
-        graphene_rect_t bounds =
-            picture_bounds(areaWidth, areaHeight, shownWidth_, shownHeight_, gtk_widget_get_scale_factor(area));
-        where = {bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
+        graphene_rect_t bounds = picture_bounds(areaWidth, areaHeight, shownWidth_, shownHeight_,
+                                                gtk_widget_get_scale_factor(area), picture_.fills());
+        // Over the part of the picture that is seen: one filling the area is cut at its edges.
+        graphene_rect_t whole = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(areaWidth), static_cast<float>(areaHeight));
+        if (graphene_rect_intersection(&bounds, &whole, &bounds))
+            where = {bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
     }
     GtkWidget* bar = controls_.widget();
     // The band the bar covers, its theme's margins and all: its widget's own height leaves them out,

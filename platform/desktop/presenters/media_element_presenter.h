@@ -51,6 +51,9 @@ public:
     void cycle_subtitles_back();
     void toggle_subtitles();
     void toggle_deinterlacing();
+    void toggle_loudness();
+    void toggle_fill();
+    void next_aspect();
     // Gives up the open in progress; false when none is.
     bool abandon_open();
     // Subtitle files for the video that plays: each is added and shown ("Subtitles: talk.srt"), or

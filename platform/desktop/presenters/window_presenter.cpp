@@ -241,6 +241,9 @@ bool window_presenter::run(player_command command) {
     case player_command::deinterlace: media->toggle_deinterlacing(); return true;
     case player_command::screenshot: media->save_screenshot(true); return true;
     case player_command::screenshot_without_subtitles: media->save_screenshot(false); return true;
+    case player_command::even_loudness: media->toggle_loudness(); return true;
+    case player_command::fill_window: media->toggle_fill(); return true;
+    case player_command::next_aspect: media->next_aspect(); return true;
     case player_command::leave: return media->abandon_open();
     default: return false;
     }

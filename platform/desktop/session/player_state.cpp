@@ -185,6 +185,10 @@ player_state player_state::read(std::filesystem::path const& file) {
             int muted = 0;
             if (!parse(rest, muted) || (muted != 0 && muted != 1)) return state;
             read.muted = muted == 1;
+        } else if (key == "even-loudness") {
+            int even = 0;
+            if (!parse(rest, even) || (even != 0 && even != 1)) return state;
+            read.even_loudness = even == 1;
         } else if (key == "window") {
             std::istringstream fields{rest};
             int maximized = 0;
@@ -227,6 +231,7 @@ bool player_state::write(std::filesystem::path const& file) const {
     out << header << '\n';
     out << "volume " << volume << '\n';
     out << "muted " << (muted ? 1 : 0) << '\n';
+    out << "even-loudness " << (even_loudness ? 1 : 0) << '\n';
     out << "window " << width << ' ' << height << ' ' << (maximized ? 1 : 0) << '\n';
     for (auto const& address : recent) out << "recent " << address << '\n';
     for (auto const& kept : positions) {

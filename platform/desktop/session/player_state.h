@@ -21,7 +21,7 @@ struct track_choice {
 };
 
 // What the player keeps from one run to the next, in a small text file of its own under
-// $XDG_STATE_HOME (~/.local/state by default): the volume and mute, the window's size and whether it
+// $XDG_STATE_HOME (~/.local/state by default): the volume and mute, whether loudness is evened out, the window's size and whether it
 // was maximized, the addresses last entered, and per media where it was left and the tracks chosen.
 // A file that cannot be read, or says something else, counts as none: the defaults stand. It is
 // written whole to a file beside it and renamed over it, so a run that ends halfway through leaves
@@ -33,6 +33,7 @@ struct player_state {
 
     double volume = 0.5;
     bool muted = false;
+    bool even_loudness = false;  // loud and quiet passages brought to one loudness
     int width = 1024;
     int height = 640;
     bool maximized = false;

@@ -299,6 +299,40 @@ TEST(DesktopDeinterlacing, IsToldForVideoOnly) {
         EXPECT_EQ(desktop::deinterlacing_text(on, described), text) << on << " " << static_cast<int>(described.video.scan);
 }
 
+// The aspect ratios go round from the media's own; each is named as it is chosen, and a ratio the
+// list does not have counts as the media's own.
+TEST(DesktopPictureAspect, GoesRoundTheListAndIsNamed) {
+    struct Case {
+        double ratio;
+        std::size_t index;
+        char const* text;
+    };
+    for (auto const& [ratio, index, text] : std::vector<Case>{{0, 0, "Aspect ratio: Original"},
+                                                              {16.0 / 9, 1, "Aspect ratio: 16:9"},
+                                                              {4.0 / 3, 2, "Aspect ratio: 4:3"},
+                                                              {2.35, 3, "Aspect ratio: 2.35:1"},
+                                                              {1.5, 0, "Aspect ratio: Original"}}) {
+        EXPECT_EQ(desktop::aspect_index(ratio), index) << ratio;
+        EXPECT_EQ(desktop::aspect_text(ratio), text) << ratio;
+    }
+    EXPECT_EQ(desktop::fill_text(true), "Fill the window: on");
+    EXPECT_EQ(desktop::fill_text(false), "Fill the window: off");
+    EXPECT_EQ(desktop::loudness_text(true), "Even out loudness: on");
+    EXPECT_EQ(desktop::loudness_text(false), "Even out loudness: off");
+}
+
+// Without video there is no picture to shape: nothing changes and nothing is said.
+TEST(DesktopPictureAspect, WithoutVideoNothingChanges) {
+    auto element = foundation::make<media::MediaElement>();
+    EXPECT_EQ(desktop::next_aspect(*element), "");
+    EXPECT_EQ(desktop::toggle_fill(*element), "");
+    EXPECT_EQ(element->PictureAspect(), 0);
+    EXPECT_FALSE(element->FillsArea());
+    // Sound can be evened out with no video.
+    EXPECT_EQ(desktop::toggle_loudness(*element), "Even out loudness: on");
+    EXPECT_TRUE(element->EvensLoudness());
+}
+
 TEST(DesktopClock, TimesShowAsMinutesAndSecondsAndHoursFromAnHourOn) {
     struct shown {
         std::int64_t microseconds;

@@ -264,6 +264,7 @@ TEST(DesktopPlayerState, WhatIsWrittenIsReadBack) {
     player_state state;
     state.volume = 0.25;
     state.muted = true;
+    state.even_loudness = true;
     state.width = 800;
     state.height = 500;
     state.maximized = true;
@@ -280,6 +281,7 @@ TEST(DesktopPlayerState, WhatIsWrittenIsReadBack) {
     player_state read = player_state::read(file);
     EXPECT_DOUBLE_EQ(read.volume, 0.25);
     EXPECT_TRUE(read.muted);
+    EXPECT_TRUE(read.even_loudness);
     EXPECT_EQ(read.width, 800);
     EXPECT_EQ(read.height, 500);
     EXPECT_TRUE(read.maximized);
@@ -302,7 +304,7 @@ TEST(DesktopPlayerState, ABrokenFileGivesTheDefaultsAndAFailedWriteKeepsTheLastS
     std::string const header =
         "# Tavolinquester's state: written by the player when it changes, read when it starts.\n";
     auto defaults = [](player_state const& s) {
-        return s.volume == 0.5 && !s.muted && s.width == 1024 && s.height == 640 && !s.maximized && s.recent.empty() &&
+        return s.volume == 0.5 && !s.muted && !s.even_loudness && s.width == 1024 && s.height == 640 && !s.maximized && s.recent.empty() &&
                s.positions.empty();
     };
     EXPECT_TRUE(defaults(player_state::read(folder.path / "absent")));
@@ -313,6 +315,7 @@ TEST(DesktopPlayerState, ABrokenFileGivesTheDefaultsAndAFailedWriteKeepsTheLastS
              header + "volume 3\n",
              header + "volume nan\n",
              header + "muted yes\n",
+             header + "even-loudness 2\n",
              header + "window 800\n",
              header + "window -5 400 0\n",
              header + "position soon /srv/a.mp4\n",
