@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/foundation/translation.h"
+#include "platform/media/sync_offsets.h"
 #include "platform/media/unplayed_web_page.h"
 #include "platform/xaml/markup_setters.h"
 
@@ -17,6 +18,7 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     source_ = com_ptr<IMediaSource>{source};
     description_ = {};
     forget_tracks();
+    SubtitleDelay(0);
     if (cover_) {
         cover_.reset();
         property_changed(u"Cover");
@@ -49,6 +51,17 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     engine_ = std::make_unique<playback_engine>(streams, output_, std::move(events), autoPlay_, gain());
     if (rate_ != 1) engine_->rate(rate_);
     if (!deinterlace_) engine_->deinterlace(false);
+    if (soundDelay_ != 0) engine_->sound_delay(soundDelay_);
+}
+
+void MediaElement::SoundDelay(std::int64_t value) {
+    set(soundDelay_, sync_offsets::bounded(value), u"SoundDelay");
+    if (engine_) engine_->sound_delay(soundDelay_);
+}
+
+void MediaElement::SubtitleDelay(std::int64_t value) {
+    set(subtitleDelay_, sync_offsets::bounded(value), u"SubtitleDelay");
+    if (output_) output_->subtitles()->shift(subtitleDelay_);
 }
 
 void MediaElement::IsDeinterlacing(bool value) {

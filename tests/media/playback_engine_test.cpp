@@ -495,6 +495,38 @@ TEST_F(PlaybackOnATestClock, PicturesASlowScreenSkippedCountAsDropped) {
     EXPECT_EQ(headless::media().read().pictures, counts.framesShown);
 }
 
+// A sound delay set while playing moves the pictures and the position against the sound, which
+// plays on without a gap and without a sample cut: later sound, pictures ahead of it; earlier
+// sound, pictures behind it.
+TEST_F(PlaybackOnATestClock, SoundDelayMovesThePicturesAgainstUnbrokenSound) {
+    constexpr int chunks = 400;  // 4 s of sound, 10 ms a chunk at 48 kHz
+    for (std::int64_t delay : {300'000, -200'000}) {
+        SCOPED_TRACE(delay);
+        headless::media().reset();
+        headless::media().time(time);
+        ended = 0;
+        states.clear();
+        element->SoundDelay(0);
+        playOnClock({.videoFrames = 100, .audioChunks = chunks});
+        auto heard = [] { return headless::media().read().audioFrames * 1'000'000 / 48'000; };
+        ASSERT_TRUE(advanceUntil([&] { return heard() >= 1'000'000; }));
+        EXPECT_NEAR(element->Position() - heard(), 0, step.count());
+        std::int64_t heardBefore = heard();
+        std::int64_t changedAt = now();
+        element->SoundDelay(delay);
+        ASSERT_TRUE(advanceUntil([&] { return now() - changedAt >= 1'000'000; }));
+        // The sound was heard all the time since: no gap.
+        EXPECT_GE(heard() - heardBefore, now() - changedAt - step.count());
+        EXPECT_NEAR(element->Position() - heard(), delay, step.count());
+        std::int64_t shown = headless::media().read().lastPictureTime;
+        EXPECT_LE(shown, element->Position());
+        EXPECT_GT(shown, element->Position() - 40'000 - step.count());
+        ASSERT_TRUE(advanceUntil([&] { return ended > 0; }));
+        EXPECT_EQ(headless::media().read().audioFrames, chunks * 480) << "sound was cut";
+    }
+    element->SoundDelay(0);
+}
+
 }  // namespace
 
 // At twice the speed the clock runs twice as fast: a second of pictures takes half a second, each
