@@ -35,6 +35,17 @@ constexpr player_key keys[] = {
     {slower, "slower", translatable("Slower"), translatable("Tracks and speed"), "bracketleft", true},
     {faster, "faster", translatable("Faster"), translatable("Tracks and speed"), "bracketright", true},
     {deinterlace, "deinterlace", translatable("Deinterlacing off or on"), translatable("Tracks and speed"), "d", true},
+    // mpv's keys for the sound delay (Ctrl+= is the plus key unshifted) and the subtitle delay.
+    {sound_later, "sound-later", translatable("Sound 0.1 s later"), translatable("Sync"),
+     "<Control>plus <Control>equal <Control>KP_Add", true},
+    {sound_earlier, "sound-earlier", translatable("Sound 0.1 s earlier"), translatable("Sync"),
+     "<Control>minus <Control>KP_Subtract", true},
+    {subtitles_earlier, "subtitles-earlier", translatable("Subtitles 0.1 s earlier"), translatable("Sync"), "z",
+     true},
+    {subtitles_later, "subtitles-later", translatable("Subtitles 0.1 s later"), translatable("Sync"), "x <Shift>z",
+     true},
+    {reset_sync, "reset-sync", translatable("Sound and subtitles in time again"), translatable("Sync"),
+     "<Control>0 <Control>KP_0", true},
     // mpv's keys for its playlist and for looping the file.
     {next_entry, "next-entry", translatable("Next in the queue"), translatable("Queue"), "greater", true},
     {previous_entry, "previous-entry", translatable("Previous in the queue, or this one again"),

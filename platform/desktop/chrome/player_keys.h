@@ -12,6 +12,7 @@ namespace platform::desktop {
 enum class player_command {
     play_pause, seek_back, seek_forward, volume_up, volume_down, mute,
     next_audio, next_subtitles, previous_subtitles, toggle_subtitles, load_subtitles, slower, faster, deinterlace,
+    sound_later, sound_earlier, subtitles_earlier, subtitles_later, reset_sync,
     next_entry, previous_entry, repeat_this,
     full_screen, leave,
     open_file, open_address, paste_address,

@@ -237,6 +237,11 @@ bool window_presenter::run(player_command command) {
     case player_command::slower: media->speed_by(-1); return true;
     case player_command::faster: media->speed_by(1); return true;
     case player_command::deinterlace: media->toggle_deinterlacing(); return true;
+    case player_command::sound_later: media->sound_delay_by(1); return true;
+    case player_command::sound_earlier: media->sound_delay_by(-1); return true;
+    case player_command::subtitles_earlier: media->subtitle_delay_by(-1); return true;
+    case player_command::subtitles_later: media->subtitle_delay_by(1); return true;
+    case player_command::reset_sync: media->reset_sync(); return true;
     case player_command::leave: return media->abandon_open();
     default: return false;
     }
