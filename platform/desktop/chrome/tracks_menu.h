@@ -10,7 +10,7 @@
 namespace platform::desktop {
 
 // The transport bar's menu of the media's sound and subtitle tracks, of the playback speed and, for
-// video, of deinterlacing, and of the queue's repeat mode: a button that opens a popover with a choice in each section. The speed
+// video, of deinterlacing, of the sound and subtitle delays, and of the queue's repeat mode: a button that opens a popover with a choice in each section. The speed
 // shows on the button when it is not the usual one.
 class tracks_menu {
 public:
@@ -28,6 +28,11 @@ private:
     void show_choices();
     GtkWidget* section(char const* heading);
     GtkWidget* choice(GtkWidget* box, bool one_of_a_group, std::string const& label);
+    // A delay as it stands, with a step earlier and a step later (the window's actions, as the keys);
+    // the menu stays open, so that the steps can be taken one after the other.
+    GtkWidget* delay_row(GtkWidget* box, char const* earlier_action, char const* earlier,
+                         char const* later_action, char const* later);
+    GtkWidget* action_button(char const* label, char const* action, char const* name);
     static void on_toggled(GtkCheckButton* button, gpointer self);
     static void on_load_subtitles(GtkButton* button, gpointer self);
     static gboolean on_key(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer self);
@@ -40,6 +45,8 @@ private:
     std::vector<GtkWidget*> audio_, subtitles_, speeds_;  // the choices, in their order; subtitles start with Off
     std::vector<GtkWidget*> repeats_;                     // off, this one, the whole queue
     GtkWidget* deinterlace_ = nullptr;                    // checked while on; none without video
+    GtkWidget* soundDelay_ = nullptr;                     // the sound delay in words; none without sound
+    GtkWidget* subtitleDelay_ = nullptr;                  // the subtitle delay; none without subtitles
     std::vector<GtkWidget*> order_;                       // every choice, top to bottom: what Up and Down go through
     std::vector<std::string> shown_;                      // the labels the choices were made for
     bool updating_ = false;                               // choices being set to what the element plays
