@@ -527,6 +527,35 @@ TEST_F(PlaybackOnATestClock, SoundDelayMovesThePicturesAgainstUnbrokenSound) {
     element->SoundDelay(0);
 }
 
+// A sound delay kept from before plays from the start: later sound starts after a silence of its
+// delay while the pictures run, earlier sound starts that far into the media.
+TEST_F(PlaybackOnATestClock, ASoundDelayFromBeforeTheStartHoldsFromTheFirstPicture) {
+    constexpr int chunks = 200;
+    for (std::int64_t delay : {300'000, -200'000}) {
+        SCOPED_TRACE(delay);
+        headless::media().reset();
+        headless::media().time(time);
+        ended = 0;
+        states.clear();
+        element->SoundDelay(delay);
+        playOnClock({.videoFrames = 50, .audioChunks = chunks});
+        std::int64_t start = now();
+        auto heard = [] { return headless::media().read().audioFrames * 1'000'000 / 48'000; };
+        ASSERT_TRUE(advanceUntil([&] { return now() - start >= 1'000'000; }));
+        // The sound heard is of the media that long before (after) the position. A later sound's
+        // silence is written as it comes near (the gap's last 30 ms), and counts as heard.
+        if (delay > 0) {
+            EXPECT_GE(element->Position() - heard(), delay - 30'000 - step.count());
+            EXPECT_LE(element->Position() - heard(), delay + step.count());
+        } else {
+            EXPECT_NEAR(element->Position() - (heard() - delay), delay, 2 * step.count());
+        }
+        EXPECT_GE(headless::media().read().pictures, 24u) << "the pictures waited for the sound";
+        ASSERT_TRUE(advanceUntil([&] { return ended > 0; }));
+    }
+    element->SoundDelay(0);
+}
+
 }  // namespace
 
 // At twice the speed the clock runs twice as fast: a second of pictures takes half a second, each
