@@ -350,10 +350,13 @@ protected:
         ASSERT_TRUE(eventually([&] { return window_id().has_value(); }, 30s)) << "no window appeared";
         ASSERT_TRUE(eventually([&] { return pane_showing(); }, 30s)) << "the window's accessible tree never showed the pane";
     }
+    void play_and_measure(std::filesystem::path const& heard_in, double expected_ms);
     std::filesystem::path played;
 };
 
-TEST_F(SoundAndPicture, EachFlashReachesTheScreenWithinFortyFiveMillisecondsOfItsBeep) {
+// Plays the clip with what the device plays going to `heard_in`, and judges each flash against its
+// beep: within ±45 ms of `expected_ms` (picture less sound: a sound delay D gives -D).
+void SoundAndPicture::play_and_measure(std::filesystem::path const& heard_in, double expected_ms) {
     ASSERT_FALSE(flash_clip().empty()) << "ffmpeg could not make the clip";
     screen_map screen{desktop->screen_file()};
     ASSERT_TRUE(screen.usable()) << "Xvfb's screen file " << desktop->screen_file() << " does not read as 32-bit XWD";
@@ -361,6 +364,7 @@ TEST_F(SoundAndPicture, EachFlashReachesTheScreenWithinFortyFiveMillisecondsOfIt
     desktop->run("xdotool mousemove " + std::to_string(screen.width() - 1) + " " + std::to_string(screen.height() - 1));
     type(flash_clip().string());
 
+    std::filesystem::path const& played = heard_in;
     std::optional<watcher> watched;
     watched.emplace(screen, played);
     key("Return");
@@ -410,23 +414,67 @@ TEST_F(SoundAndPicture, EachFlashReachesTheScreenWithinFortyFiveMillisecondsOfIt
             ADD_FAILURE() << "beep " << i + 1 << " had no flash within half a second";
             continue;
         }
-        // Every offset the two windows allow.
-        double least = shown->at - shown->window - heard[i].at;
-        double most = shown->at - (heard[i].at - heard[i].window);
+        // Every offset the two windows allow, against the one expected.
+        double least = shown->at - shown->window - heard[i].at - expected_ms;
+        double most = shown->at - (heard[i].at - heard[i].window) - expected_ms;
         double offset = (least + most) / 2;
         bool within = least >= -bound_ms && most <= bound_ms;
         bool beyond = most < -bound_ms || least > bound_ms;
-        std::printf("  pair %zu: picture - sound = %+6.1f ms (+-%.1f)%s\n", i + 1, offset, (most - least) / 2,
+        std::printf("  pair %zu: picture - sound = %+6.1f ms (+-%.1f)%s\n", i + 1, offset + expected_ms, (most - least) / 2,
                     within || beyond ? "" : ", undecided");
         char text[32];
         std::snprintf(text, sizeof text, "%s%+.1f", offsets.empty() ? "" : " ", offset);
         offsets += text;
         judged += within || beyond;
         EXPECT_FALSE(beyond) << "flash " << i + 1 << " was " << (offset > 0 ? "late" : "early") << " by "
-                             << std::abs(offset) << " ms against its beep";
+                             << std::abs(offset) << " ms against its beep, beyond the " << expected_ms
+                             << " ms expected";
     }
     RecordProperty("offsets_ms", offsets);
     EXPECT_GE(judged, flash_count - 1) << "too few pairs were measured closely enough to judge";
+}
+
+TEST_F(SoundAndPicture, EachFlashReachesTheScreenWithinFortyFiveMillisecondsOfItsBeep) {
+    play_and_measure(played, 0);
+}
+
+// The sound delay the keys set is said in words and kept for the device: started again, the player
+// plays each beep that much later (or earlier) against its flash, within the same ±45 ms.
+TEST_F(SoundAndPicture, ASoundDelayKeptForTheDeviceMovesEachBeepByIt) {
+    ASSERT_FALSE(flash_clip().empty()) << "ffmpeg could not make the clip";
+    struct delayed {
+        char const* keys;  // from in time (Ctrl+0 first)
+        int delay_ms;
+        char const* said;
+    };
+    int run = 0;
+    for (auto const& [keys, delay_ms, said] : std::vector<delayed>{
+             {"ctrl+plus ctrl+equal ctrl+KP_Add", 300, "Sound 0.3 s later than the picture"},
+             {"ctrl+minus ctrl+KP_Subtract", -200, "Sound 0.2 s earlier than the picture"},
+         }) {
+        SCOPED_TRACE(said);
+        // Set while a clip plays (keys act on media), on a device of its own file.
+        restart_hearing(desktop->folder() / ("setting-" + std::to_string(run) + ".raw"));
+        type(flash_clip().string());
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return time_played() >= 0; }, 30s)) << "the clip did not start";
+        key("ctrl+0");
+        ASSERT_TRUE(eventually([&] { return find_text("Sound in time with the picture").has_value(); }))
+            << "Ctrl+0 did not say the sound is in time";
+        key(keys);
+        ASSERT_TRUE(eventually([&] { return find_text(said).has_value(); })) << "the keys did not say it";
+        // Written for the device SDL's disk output names.
+        std::string kept = "sound-delay " + std::to_string(delay_ms * 1000) + " ";
+        auto state = desktop->folder() / "home" / ".local" / "state" / "tavolinquester" / "state";
+        ASSERT_TRUE(eventually([&] {
+            std::ifstream in{state};
+            std::string text{std::istreambuf_iterator<char>{in}, {}};
+            return text.find(kept) != std::string::npos;
+        })) << "the state file never kept the delay";
+        auto heard = desktop->folder() / ("heard-" + std::to_string(run++) + ".raw");
+        restart_hearing(heard);
+        play_and_measure(heard, -delay_ms);
+    }
 }
 
 }  // namespace
