@@ -248,6 +248,27 @@ TEST_F(Playback, ANewSourceEndsTheOldOnesPlaybackAtOnce) {
     EXPECT_EQ(shown.back().time, 40'000);
 }
 
+// The subtitle delay belongs to the media: the next source starts in time. The sound delay belongs
+// to the device and stays; both are held within the bound in whole steps.
+TEST_F(Playback, TheSubtitleDelayEndsWithItsMediaAndTheSoundDelayStays) {
+    auto output = headless::media().output();
+    element->output(output);
+    element->SetMediaStreamSource(make<FakeStreamSource>(FakeMedia{.videoFrames = 5, .audioChunks = 5}).get());
+    element->SubtitleDelay(-300'000);
+    element->SoundDelay(200'000);
+    EXPECT_EQ(output->subtitles()->shift(), -300'000) << "the board was not shifted";
+    element->SetMediaStreamSource(make<FakeStreamSource>(FakeMedia{.videoFrames = 5, .audioChunks = 5}).get());
+    EXPECT_EQ(element->SubtitleDelay(), 0);
+    EXPECT_EQ(output->subtitles()->shift(), 0);
+    EXPECT_EQ(element->SoundDelay(), 200'000);
+    element->SoundDelay(12'000'000);
+    EXPECT_EQ(element->SoundDelay(), 10'000'000);
+    element->SubtitleDelay(-249'000);
+    EXPECT_EQ(element->SubtitleDelay(), -200'000);
+    element->SoundDelay(0);
+    untilEndedOrFailed();
+}
+
 TEST_F(Playback, TheElementGoingAwayStopsItsPlayback) {
     auto source = play({.videoFrames = 1'000'000});
     ui_dispatcher::main().run_until([&] { return opened > 0; });
