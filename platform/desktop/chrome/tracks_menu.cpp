@@ -176,12 +176,12 @@ void tracks_menu::rebuild() {
     if (hasAudio || !subtitles.empty()) {
         GtkWidget* sync = section(foundation::translated("Sync"));
         if (hasAudio)
-            soundDelay_ = delay_row(sync, "win.sound-earlier", foundation::translated("Sound 0.1 s earlier"),
-                                    "win.sound-later", foundation::translated("Sound 0.1 s later"));
+            soundDelay_ = delay_row(sync, "win.sound-earlier", foundation::translated("Move the sound 0.1 s earlier"),
+                                    "win.sound-later", foundation::translated("Move the sound 0.1 s later"));
         if (!subtitles.empty())
             subtitleDelay_ =
-                delay_row(sync, "win.subtitles-earlier", foundation::translated("Subtitles 0.1 s earlier"),
-                          "win.subtitles-later", foundation::translated("Subtitles 0.1 s later"));
+                delay_row(sync, "win.subtitles-earlier", foundation::translated("Move the subtitles 0.1 s earlier"),
+                          "win.subtitles-later", foundation::translated("Move the subtitles 0.1 s later"));
         std::string again = foundation::translated("Sound and subtitles in time again");
         GtkWidget* reset = action_button(again.c_str(), "win.reset-sync", again.c_str());
         gtk_widget_set_halign(reset, GTK_ALIGN_START);
