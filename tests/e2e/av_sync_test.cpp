@@ -467,7 +467,8 @@ void SoundAndPicture::play_and_measure(std::filesystem::path const& heard_in, do
         double offset = (least + most) / 2;
         bool within = least >= -bound_ms && most <= bound_ms;
         bool beyond = most < -bound_ms || least > bound_ms;
-        std::printf("  pair %zu: picture - sound = %+6.1f ms (+-%.1f)%s\n", i + 1, offset + expected_ms, (most - least) / 2,
+        std::printf("  pair %zu: picture - sound = %+6.1f ms (+-%.1f)%s\n", i + 1, offset + expected_ms,
+                    (most - least) / 2,
                     within || beyond ? "" : ", undecided");
         char text[32];
         std::snprintf(text, sizeof text, "%s%+.1f", offsets.empty() ? "" : " ", offset);

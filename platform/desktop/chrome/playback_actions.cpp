@@ -96,7 +96,8 @@ namespace {
 // Tenths of a second, with the language's decimal sign (the locale's, as printf writes it).
 std::string seconds_text(std::int64_t microseconds) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(microseconds < 0 ? -microseconds : microseconds) / 1e6);
+    double seconds = static_cast<double>(microseconds < 0 ? -microseconds : microseconds) / 1e6;
+    std::snprintf(text, sizeof text, "%.1f", seconds);
     return text;
 }
 

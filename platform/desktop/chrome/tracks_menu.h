@@ -10,7 +10,8 @@
 namespace platform::desktop {
 
 // The transport bar's menu of the media's sound and subtitle tracks, of the playback speed and, for
-// video, of deinterlacing, of the sound and subtitle delays, and of the queue's repeat mode: a button that opens a popover with a choice in each section. The speed
+// video, of deinterlacing, of the sound and subtitle delays, and of the queue's repeat mode: a
+// button that opens a popover with a choice in each section. The speed
 // shows on the button when it is not the usual one.
 class tracks_menu {
 public:
