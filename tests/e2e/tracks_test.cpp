@@ -325,6 +325,26 @@ TEST_F(PlayerTracks, TheSyncEntriesShowTheDelaysAndStepThemFromTheKeyboard) {
     key("Escape");
 }
 
+// Paused, the subtitles follow their delay at once: moved 3 s later, the cue that stood is gone;
+// in time again, it is back.
+TEST_F(PlayerTracks, PausedTheSubtitlesFollowTheirDelayAtOnce) {
+    open(tracks_clip());
+    ASSERT_TRUE(eventually([&] { return find_text("Quillmark subtitle").has_value(); }, 20s))
+        << "the subtitle never showed";
+    key("space");
+    ASSERT_TRUE(eventually([&] {
+        auto nodes = tree();
+        return std::any_of(nodes.begin(), nodes.end(), [](auto const& node) { return node.name == "Play"; });
+    })) << "Space did not pause";
+    ASSERT_LT(time_played(), 3) << "paused too late for the cue, from 1 s, to move past the position";
+    key("x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x");
+    EXPECT_TRUE(eventually([&] { return find_text("Subtitles 3.0 s later").has_value(); })) << "x was not told";
+    EXPECT_TRUE(eventually([&] { return !find_text("Quillmark subtitle").has_value(); }))
+        << "the cue stayed though it now starts after the position";
+    key("ctrl+0");
+    EXPECT_TRUE(eventually([&] { return find_text("Quillmark subtitle").has_value(); })) << "the cue did not come back";
+}
+
 class HearingTracks : public PlayerTracks {
 protected:
     void SetUp() override {
