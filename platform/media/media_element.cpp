@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/foundation/translation.h"
+#include "platform/media/sync_offsets.h"
 #include "platform/media/unplayed_web_page.h"
 #include "platform/xaml/markup_setters.h"
 
@@ -19,6 +20,7 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     forget_tracks();
     FillsArea(false);
     PictureAspect(0);
+    SubtitleDelay(0);
     if (cover_) {
         cover_.reset();
         property_changed(u"Cover");
@@ -52,6 +54,7 @@ void MediaElement::SetMediaStreamSource(IMediaSource* source) {
     if (rate_ != 1) engine_->rate(rate_);
     if (!deinterlace_) engine_->deinterlace(false);
     if (evenLoudness_) engine_->even_loudness(true);
+    if (soundDelay_ != 0) engine_->sound_delay(soundDelay_);
 }
 
 void MediaElement::FillsArea(bool value) {
@@ -68,6 +71,16 @@ void MediaElement::PictureAspect(double value) {
 void MediaElement::EvensLoudness(bool value) {
     set(evenLoudness_, value, u"EvensLoudness");
     if (engine_) engine_->even_loudness(evenLoudness_);
+}
+
+void MediaElement::SoundDelay(std::int64_t value) {
+    set(soundDelay_, sync_offsets::bounded(value), u"SoundDelay");
+    if (engine_) engine_->sound_delay(soundDelay_);
+}
+
+void MediaElement::SubtitleDelay(std::int64_t value) {
+    set(subtitleDelay_, sync_offsets::bounded(value), u"SubtitleDelay");
+    if (output_) output_->subtitles()->shift(subtitleDelay_);
 }
 
 void MediaElement::IsDeinterlacing(bool value) {

@@ -29,7 +29,10 @@ public:
     void SetMediaStreamSource(IMediaSource* source);
     // Where the element plays: given by whoever shows it, for the sources set from then on. Without
     // one it plays unseen and unheard.
-    void output(std::shared_ptr<media_output> value) { output_ = std::move(value); }
+    void output(std::shared_ptr<media_output> value) {
+        output_ = std::move(value);
+        if (output_) output_->subtitles()->shift(subtitleDelay_);
+    }
     com_ptr<IMediaSource> const& source() const noexcept { return source_; }
 
     void Play();
@@ -77,6 +80,16 @@ public:
     void FillsArea(bool value);
     double PictureAspect() const noexcept { return shape_.aspect; }
     void PictureAspect(double value);
+
+    // How much later than the picture the sound is heard (negative: earlier), in microseconds, on a
+    // whole step within the bound (sync_offsets.h). Kept for the next source, as a sound device's lag
+    // stays with the device. A change is told as "SoundDelay".
+    std::int64_t SoundDelay() const noexcept { return soundDelay_; }
+    void SoundDelay(std::int64_t value);
+    // How much later than their own times subtitles show and hide (negative: earlier), bounded the
+    // same way. It belongs to the media that plays: a new source starts at 0. Told as "SubtitleDelay".
+    std::int64_t SubtitleDelay() const noexcept { return subtitleDelay_; }
+    void SubtitleDelay(std::int64_t value);
 
     // The audio and subtitle tracks of the media, once it opened (empty before and for a source
     // without tracks to choose), and the one playing of each (-1: none). A change is told as
@@ -138,6 +151,8 @@ private:
     bool deinterlace_ = true;
     bool evenLoudness_ = false;
     picture_shape shape_;
+    std::int64_t soundDelay_ = 0;
+    std::int64_t subtitleDelay_ = 0;
     std::vector<TrackInfo> audioTracks_, subtitleTracks_;
     std::int32_t audioTrack_ = -1, subtitleTrack_ = -1;
     event<RoutedEventHandler> mediaOpened_;

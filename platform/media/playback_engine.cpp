@@ -146,6 +146,10 @@ void playback_engine::shape(picture_shape value) {
     command([value](commands& c) { c.shape = value; });
 }
 
+void playback_engine::sound_delay(std::int64_t microseconds) {
+    command([microseconds](commands& c) { c.sound_delay = microseconds; });
+}
+
 void playback_engine::track_changed() {
     command([](commands& c) { c.track_change = true; });
 }
@@ -249,6 +253,8 @@ bool playback_engine::open(MediaDescription& description) {
         rate_ = commands_.rate;
         outputFormat_.deinterlace = commands_.deinterlace;
         outputFormat_.evenLoudness = commands_.even_loudness;
+        soundDelay_ = commands_.sound_delay;
+        soundShift_ = sound_shift(soundDelay_);
     }
     outputFormat_.playbackRate = rate_;
     streams_.sound.on = description.hasAudio;
@@ -308,6 +314,7 @@ void playback_engine::follow_commands(commands const& asked, std::int64_t now) {
         shape_ = asked.shape;
         areaWidth_ = areaHeight_ = -1;  // the pictures' size is worked out again
     }
+    if (asked.sound_delay != soundDelay_) follow_sound_delay(asked.sound_delay);
     std::optional<std::int64_t> seekTo = asked.seek;
     if (asked.track_change) {
         streams_.subtitles.on = subtitles_chosen();
@@ -449,6 +456,7 @@ void playback_engine::follow_rate(double speed, std::int64_t now) {
     }
     outputFormat_ = format;
     rate_ = speed;
+    soundShift_ = sound_shift(soundDelay_);  // what was decoded is read again from here, shifted anew
     reading_ = {here, now, reading_.running, rate_};
     pictures_->set_clock(reading_);
     if (description_.hasAudio && !at_rest(phase_)) begin_seek(here, now);
@@ -483,6 +491,21 @@ void playback_engine::follow_loudness(bool on, std::int64_t now) {
     }
     outputFormat_ = format;
     if (description_.hasAudio && !at_rest(phase_)) begin_seek(media_now(now), now);
+}
+
+// The sound goes on as it is heard, with no gap and nothing cut: what is written and what waits
+// moves on the clock, and as the clock is the sound heard, the pictures and the position move
+// against the sound at once (a later sound: the pictures run ahead of it). A jump of the picture
+// by a tenth of a second is less of a fault than a click or a gap in the sound, and keeps the
+// sound's own pacing as the clock.
+void playback_engine::follow_sound_delay(std::int64_t delay) {
+    std::int64_t shift = sound_shift(delay);
+    std::int64_t moved = shift - soundShift_;
+    soundDelay_ = delay;
+    soundShift_ = shift;
+    stream_state& sound = streams_.sound;
+    if (sound.passed_on) sound.end += moved;
+    if (sound.held) sound.held->info.timeMicroseconds += moved;
 }
 
 // A start or a seek plays once there is something to show and to hear.

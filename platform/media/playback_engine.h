@@ -68,6 +68,9 @@ public:
     void even_loudness(bool on);
     // The pictures' shape in the area; those decoded from now on have it.
     void shape(picture_shape value);
+    // How much later the sound is heard against the picture (negative: earlier), in microseconds of
+    // real time. The sound plays on unbroken: the pictures and the position move against it.
+    void sound_delay(std::int64_t microseconds);
     // The source plays another track from now on: what was read ahead is read again from where
     // playback is.
     void track_changed();
@@ -97,6 +100,7 @@ private:
         bool deinterlace = true;
         bool even_loudness = false;
         picture_shape shape;
+        std::int64_t sound_delay = 0;
         bool track_change = false;
     };
 
@@ -133,6 +137,7 @@ private:
     void follow_rate(double speed, std::int64_t now);
     void follow_deinterlace(bool on, std::int64_t now);
     void follow_loudness(bool on, std::int64_t now);
+    void follow_sound_delay(std::int64_t delay);
     // Whether the source plays a subtitle track now.
     bool subtitles_chosen();
 
@@ -162,6 +167,10 @@ private:
     }
     std::int64_t real_span(std::int64_t media) const noexcept {
         return static_cast<std::int64_t>(static_cast<double>(media) / rate_);
+    }
+    // A sound delay in media time; as fast as decoding goes there is no clock to place sound on.
+    std::int64_t sound_shift(std::int64_t delay) const noexcept {
+        return pacing_.follows_clock() ? media_span(delay) : 0;
     }
     void start_clock(std::int64_t now);
     void stop_clock(std::int64_t now);
@@ -210,6 +219,10 @@ private:
     bool prerollBuffering_ = false;  // and nothing else was told since
     std::optional<std::int64_t> starvingSince_;
     double rate_ = 1;  // the playback speed the source was last asked for
+    // The sound delay as last taken, in real time, and in media time at the playback speed: each
+    // sound sample is placed that much later on the clock than its own time says.
+    std::int64_t soundDelay_ = 0;
+    std::int64_t soundShift_ = 0;
     // Sound holds a sample after a gap until its time comes near; pictures and subtitles hold one
     // while the queue or the board is at its capacity.
     struct {

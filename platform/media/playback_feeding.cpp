@@ -67,6 +67,8 @@ bool playback_engine::read_next(stream_state& stream) {
         stream.to(stream_status::ended);
     } else {
         stream.held = timed(std::move(sample));
+        // Sound is placed on the clock as late as its delay says: the gap and cut below do the rest.
+        if (stream.held && stream.kind == SampleKind::Audio) stream.held->info.timeMicroseconds += soundShift_;
         stream.to(stream.held ? stream_status::held : stream_status::reading);
     }
     return true;

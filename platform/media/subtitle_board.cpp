@@ -35,6 +35,7 @@ std::optional<std::int64_t> subtitle_board::end_of(std::size_t i) const {
 
 void subtitle_board::drop_ended(std::int64_t media_time) {
     std::lock_guard lock{mutex_};
+    media_time -= shift_;
     std::vector<bool> ended(cues_.size());
     bool any = false;
     for (std::size_t i = 0; i < cues_.size(); ++i) {
@@ -55,6 +56,7 @@ void subtitle_board::clear() {
 
 std::vector<timed_sample> subtitle_board::at(std::int64_t media_time) const {
     std::lock_guard lock{mutex_};
+    media_time -= shift_;
     std::vector<timed_sample> standing;
     for (std::size_t i = 0; i < cues_.size(); ++i) {
         if (cues_[i].info.timeMicroseconds > media_time) continue;
@@ -63,6 +65,16 @@ std::vector<timed_sample> subtitle_board::at(std::int64_t media_time) const {
             standing.push_back(cues_[i]);
     }
     return standing;
+}
+
+void subtitle_board::shift(std::int64_t offset) {
+    std::lock_guard lock{mutex_};
+    shift_ = offset;
+}
+
+std::int64_t subtitle_board::shift() const {
+    std::lock_guard lock{mutex_};
+    return shift_;
 }
 
 }  // namespace platform::media

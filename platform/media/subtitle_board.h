@@ -31,11 +31,17 @@ public:
     // The shower's side: what stands at the media time, in the order it was put up.
     std::vector<timed_sample> at(std::int64_t media_time) const;
 
+    // Either side: every subtitle shows and hides this much later (negative: earlier) than its own
+    // times say, for a subtitle file that is off by a constant.
+    void shift(std::int64_t offset);
+    std::int64_t shift() const;
+
 private:
     std::optional<std::int64_t> end_of(std::size_t i) const;
 
     mutable std::mutex mutex_;
     std::deque<timed_sample> cues_;
+    std::int64_t shift_ = 0;
 };
 
 }  // namespace platform::media

@@ -83,6 +83,27 @@ std::filesystem::path const& flash_clip() {
     return made;
 }
 
+// A clip for the subtitle delay: black at 25 fps with a white full-frame flash at 3 s, and beside it
+// a subtitle file whose one cue, two lines of solid blocks, stands from 5 s to 7 s: on the screen
+// it comes 2 s after the flash, less or more the subtitle delay.
+std::filesystem::path const& subtitled_clip() {
+    static std::filesystem::path const made = [] {
+        auto path = clip_folder() / "subtitled flash.mp4";
+        std::string command =
+            "ffmpeg -nostdin -v error -y"
+            " -f lavfi -i \"color=c=black:s=320x240:r=25,drawbox=c=white:t=fill:enable='between(t,3,3.1)'\""
+            " -f lavfi -i anullsrc=r=48000:cl=stereo"
+            " -t 8 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -movflags +faststart '" +
+            path.string() + "'";
+        if (std::system(command.c_str()) != 0) return std::filesystem::path{};
+        std::string blocks = "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588";
+        std::ofstream{clip_folder() / "subtitled flash.srt", std::ios::binary}
+            << "1\n00:00:05,000 --> 00:00:07,000\n" << blocks << "\n" << blocks << "\n";
+        return path;
+    }();
+    return made;
+}
+
 double since(clock_type::time_point start, clock_type::time_point at) {
     return std::chrono::duration<double, std::milli>(at - start).count();
 }
@@ -311,6 +332,32 @@ std::vector<moment> flash_onsets(watcher const& watched, accessible const& area)
     return onsets;
 }
 
+// When a subtitle first showed after `since` (ms of the watch, the flash's onset): the first look,
+// once the band above the bar at the bottom of the media area was dark again, with at least three
+// white grid points in that band, where the picture is black.
+std::optional<moment> subtitle_onset(watcher const& watched, accessible const& area, double since) {
+    int columns = watched.columns();
+    if (watched.looks().empty()) return std::nullopt;
+    std::vector<std::size_t> points;
+    auto count = watched.looks().front().light.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        int x = static_cast<int>(i) % columns * grid_step + grid_step / 2;
+        int y = static_cast<int>(i) / columns * grid_step + grid_step / 2;
+        if (x >= area.x + area.width / 4 && x < area.x + area.width * 3 / 4 && y >= area.y + area.height * 3 / 5 &&
+            y < area.y + area.height - 90)
+            points.push_back(i);
+    }
+    bool dark = false;
+    for (auto const& taken : watched.looks()) {
+        if (taken.seen.at <= since) continue;
+        int white = 0;
+        for (auto i : points) white += taken.light[i] > 200;
+        if (white >= 3 && dark) return taken.seen;
+        dark |= white == 0;
+    }
+    return std::nullopt;
+}
+
 // When the device played each beep's first frame: when the file first held the whole period the frame
 // is in, plus the frame's place in that period.
 std::vector<moment> beep_onsets(watcher const& watched, std::vector<std::int64_t> const& frames,
@@ -350,10 +397,13 @@ protected:
         ASSERT_TRUE(eventually([&] { return window_id().has_value(); }, 30s)) << "no window appeared";
         ASSERT_TRUE(eventually([&] { return pane_showing(); }, 30s)) << "the window's accessible tree never showed the pane";
     }
+    void play_and_measure(std::filesystem::path const& heard_in, double expected_ms);
     std::filesystem::path played;
 };
 
-TEST_F(SoundAndPicture, EachFlashReachesTheScreenWithinFortyFiveMillisecondsOfItsBeep) {
+// Plays the clip with what the device plays going to `heard_in`, and judges each flash against its
+// beep: within ±45 ms of `expected_ms` (picture less sound: a sound delay D gives -D).
+void SoundAndPicture::play_and_measure(std::filesystem::path const& heard_in, double expected_ms) {
     ASSERT_FALSE(flash_clip().empty()) << "ffmpeg could not make the clip";
     screen_map screen{desktop->screen_file()};
     ASSERT_TRUE(screen.usable()) << "Xvfb's screen file " << desktop->screen_file() << " does not read as 32-bit XWD";
@@ -361,6 +411,7 @@ TEST_F(SoundAndPicture, EachFlashReachesTheScreenWithinFortyFiveMillisecondsOfIt
     desktop->run("xdotool mousemove " + std::to_string(screen.width() - 1) + " " + std::to_string(screen.height() - 1));
     type(flash_clip().string());
 
+    std::filesystem::path const& played = heard_in;
     std::optional<watcher> watched;
     watched.emplace(screen, played);
     key("Return");
@@ -410,23 +461,118 @@ TEST_F(SoundAndPicture, EachFlashReachesTheScreenWithinFortyFiveMillisecondsOfIt
             ADD_FAILURE() << "beep " << i + 1 << " had no flash within half a second";
             continue;
         }
-        // Every offset the two windows allow.
-        double least = shown->at - shown->window - heard[i].at;
-        double most = shown->at - (heard[i].at - heard[i].window);
+        // Every offset the two windows allow, against the one expected.
+        double least = shown->at - shown->window - heard[i].at - expected_ms;
+        double most = shown->at - (heard[i].at - heard[i].window) - expected_ms;
         double offset = (least + most) / 2;
         bool within = least >= -bound_ms && most <= bound_ms;
         bool beyond = most < -bound_ms || least > bound_ms;
-        std::printf("  pair %zu: picture - sound = %+6.1f ms (+-%.1f)%s\n", i + 1, offset, (most - least) / 2,
+        std::printf("  pair %zu: picture - sound = %+6.1f ms (+-%.1f)%s\n", i + 1, offset + expected_ms,
+                    (most - least) / 2,
                     within || beyond ? "" : ", undecided");
         char text[32];
         std::snprintf(text, sizeof text, "%s%+.1f", offsets.empty() ? "" : " ", offset);
         offsets += text;
         judged += within || beyond;
         EXPECT_FALSE(beyond) << "flash " << i + 1 << " was " << (offset > 0 ? "late" : "early") << " by "
-                             << std::abs(offset) << " ms against its beep";
+                             << std::abs(offset) << " ms against its beep, beyond the " << expected_ms
+                             << " ms expected";
     }
     RecordProperty("offsets_ms", offsets);
     EXPECT_GE(judged, flash_count - 1) << "too few pairs were measured closely enough to judge";
+}
+
+TEST_F(SoundAndPicture, EachFlashReachesTheScreenWithinFortyFiveMillisecondsOfItsBeep) {
+    play_and_measure(played, 0);
+}
+
+// The sound delay the keys set is said in words and kept for the device: started again, the player
+// plays each beep that much later (or earlier) against its flash, within the same ±45 ms.
+TEST_F(SoundAndPicture, ASoundDelayKeptForTheDeviceMovesEachBeepByIt) {
+    ASSERT_FALSE(flash_clip().empty()) << "ffmpeg could not make the clip";
+    struct delayed {
+        char const* keys;  // from in time (Ctrl+0 first)
+        int delay_ms;
+        char const* said;
+    };
+    int run = 0;
+    for (auto const& [keys, delay_ms, said] : std::vector<delayed>{
+             {"ctrl+plus ctrl+equal ctrl+KP_Add", 300, "Sound 0.3 s later than the picture"},
+             {"ctrl+minus ctrl+KP_Subtract", -200, "Sound 0.2 s earlier than the picture"},
+         }) {
+        SCOPED_TRACE(said);
+        // Set while a clip plays (keys act on media), on a device of its own file.
+        restart_hearing(desktop->folder() / ("setting-" + std::to_string(run) + ".raw"));
+        type(flash_clip().string());
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return time_played() >= 0; }, 30s)) << "the clip did not start";
+        key("ctrl+0");
+        ASSERT_TRUE(eventually([&] { return find_text("Sound in time with the picture").has_value(); }))
+            << "Ctrl+0 did not say the sound is in time";
+        key(keys);
+        ASSERT_TRUE(eventually([&] { return find_text(said).has_value(); })) << "the keys did not say it";
+        // Written for the device SDL's disk output names.
+        std::string kept = "sound-delay " + std::to_string(delay_ms * 1000) + " ";
+        auto state = desktop->folder() / "home" / ".local" / "state" / "tavolinquester" / "state";
+        ASSERT_TRUE(eventually([&] {
+            std::ifstream in{state};
+            std::string text{std::istreambuf_iterator<char>{in}, {}};
+            return text.find(kept) != std::string::npos;
+        })) << "the state file never kept the delay";
+        auto heard = desktop->folder() / ("heard-" + std::to_string(run++) + ".raw");
+        restart_hearing(heard);
+        play_and_measure(heard, -delay_ms);
+    }
+}
+
+// z and x move a subtitle file's cue earlier and later against the picture, as mpv's keys do, and
+// say so; the next media starts in time. On the screen, the cue shows 2 s after the flash less or
+// more the delay.
+TEST_F(SoundAndPicture, SubtitleDelayMovesWhenTheCueShowsAgainstThePicture) {
+    ASSERT_FALSE(subtitled_clip().empty()) << "ffmpeg could not make the clip";
+    screen_map screen{desktop->screen_file()};
+    ASSERT_TRUE(screen.usable()) << "Xvfb's screen file does not read as 32-bit XWD";
+    desktop->run("xdotool mousemove " + std::to_string(screen.width() - 1) + " " + std::to_string(screen.height() - 1));
+    ASSERT_TRUE(eventually([&] { return ready_for_keys(); }, 20s)) << "the address box never took the focus";
+    struct delayed {
+        char const* keys;  // pressed as the clip starts; none for a new media, which starts in time
+        int delay_ms;
+        char const* said;
+    };
+    for (auto const& [keys, delay_ms, said] : std::vector<delayed>{
+             {"x x x", 300, "Subtitles 0.3 s later"},
+             {"", 0, nullptr},
+             {"z z z z z", -500, "Subtitles 0.5 s earlier"},
+         }) {
+        SCOPED_TRACE(delay_ms);
+        std::optional<watcher> watched;
+        watched.emplace(screen, played);
+        type(subtitled_clip().string());
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return time_played() >= 0; }, 30s)) << "the clip did not start";
+        if (*keys) {
+            key(keys);
+            ASSERT_TRUE(eventually([&] { return find_text(said).has_value(); })) << "the keys did not say it";
+        }
+        // Until the clip has ended and the pane is back for the next.
+        ASSERT_TRUE(eventually([&] { return time_played() >= 7; }, 30s)) << "the clip did not play on";
+        watched->stop();
+        auto media = media_area();
+        ASSERT_TRUE(media);
+        auto flashes = flash_onsets(*watched, *media);
+        ASSERT_EQ(flashes.size(), 1u) << "the flash was not seen once";
+        auto shown = subtitle_onset(*watched, *media, flashes.front().at);
+        ASSERT_TRUE(shown) << "the cue never showed";
+        double after = shown->at - flashes.front().at;
+        std::printf("  subtitle delay %+d ms: the cue showed %.1f ms (+-%.1f) after the flash\n", delay_ms, after,
+                    (shown->window + flashes.front().window) / 2);
+        EXPECT_NEAR(after, 2000 + delay_ms, bound_ms + shown->window + flashes.front().window);
+        // The next clip is typed into the address box, over what it holds.
+        key("ctrl+l");
+        ASSERT_TRUE(eventually([&] { return find_role("text", "focused").has_value(); }, 20s))
+            << "the address box did not take the focus";
+        key("ctrl+a");
+    }
 }
 
 }  // namespace

@@ -65,7 +65,10 @@ TEST_F(PlayingClip, F1QuestionMarkAndCtrlQuestionMarkShowTheShortcuts) {
         SCOPED_TRACE(keys);
         key(keys);
         EXPECT_TRUE(eventually([&] {
-            return absent_from(tree(), {"Play or pause", "Previous subtitles", "Open a file", "Quit"}).empty();
+            return absent_from(tree(), {"Play or pause", "Previous subtitles", "Open a file", "Quit",
+                                        "Move the sound 0.1 s later", "Move the subtitles 0.1 s earlier",
+                                        "Sound and subtitles in time again"})
+                .empty();
         })) << "the shortcuts window did not show its list";
         key("Escape");
         ASSERT_TRUE(eventually([&] { return !find_text("Previous subtitles").has_value(); }))
@@ -81,7 +84,8 @@ TEST_F(PlayingClip, RightClickShowsTheMenuOfEveryCommand) {
     EXPECT_TRUE(eventually([&] {
         missing = absent_from(tree(), {"Play or pause", "Back 5 seconds", "Mute or unmute", "Next sound track", "Slower",
                                      "Deinterlacing off or on", "Full screen", "Open a file", "Type an address",
-                                     "Keyboard shortcuts", "Quit", "Ctrl+O"});
+                                     "Keyboard shortcuts", "Quit", "Ctrl+O", "Move the sound 0.1 s earlier",
+                                     "Move the subtitles 0.1 s later"});
         return missing.empty();
     })) << "the menu lacks " << (missing.empty() ? "" : missing.front());
     // Its first item, chosen with the keys a menu has, pauses.

@@ -278,6 +278,73 @@ TEST_F(PlayerTracks, DTurnsDeinterlacingOffAndOnAndTheMenuFollows) {
     EXPECT_GE(time_played(), 1) << "playback went back to the start";
 }
 
+// The menu's Sync entries say where the sound and the subtitles stand and follow the keys; the
+// keyboard alone works them: the arrows reach each step, Space takes it, and the menu stays open.
+TEST_F(PlayerTracks, TheSyncEntriesShowTheDelaysAndStepThemFromTheKeyboard) {
+    open(tracks_clip());
+    ASSERT_TRUE(eventually([&] { return time_played() >= 0; }, 20s)) << "the clip did not play";
+    auto shown = [&](std::string const& text) {
+        auto nodes = tree();
+        return std::count_if(nodes.begin(), nodes.end(), [&](auto const& node) {
+            return node.name.find(text) != std::string::npos || node.text.find(text) != std::string::npos;
+        });
+    };
+    key("ctrl+plus ctrl+plus x");
+    ASSERT_TRUE(eventually([&] { return shown("Subtitles 0.1 s later") > 0; })) << "x was not told";
+    // Once the message over the picture has gone, what the menu says is its own.
+    ASSERT_TRUE(eventually([&] { return shown("Subtitles 0.1 s later") == 0; }, 20s)) << "the message stayed";
+    auto menu = find_text("Tracks and speed");
+    ASSERT_TRUE(menu) << "the bar has no tracks menu";
+    click(*menu);
+    EXPECT_TRUE(eventually([&] {
+        return shown("Sound 0.2 s later than the picture") > 0 && shown("Subtitles 0.1 s later") > 0;
+    })) << "the menu does not show the delays the keys set";
+    // To a step with the arrows, as a keyboard user goes through the menu.
+    auto focus_on = [&](std::string const& name) {
+        for (int presses = 0; presses < 40; ++presses) {
+            auto nodes = tree();
+            if (std::any_of(nodes.begin(), nodes.end(),
+                            [&](auto const& node) { return node.has("focused") && node.name == name; }))
+                return true;
+            key("Down");
+        }
+        return false;
+    };
+    ASSERT_TRUE(focus_on("Move the sound 0.1 s earlier")) << "the arrows do not reach the sound's step";
+    key("space");
+    EXPECT_TRUE(eventually([&] {
+        return shown("Sound 0.1 s later than the picture") > 0 && shown("Sound 0.2 s later than the picture") == 0;
+    })) << "the step was not taken, or the menu did not follow";
+    EXPECT_TRUE(choice("Off").has_value()) << "the menu closed on a step";
+    ASSERT_TRUE(focus_on("Sound and subtitles in time again")) << "the arrows do not reach the way back";
+    key("space");
+    EXPECT_TRUE(eventually([&] {
+        return shown("Sound in time with the picture") > 0 && shown("Subtitles in time") > 0 &&
+               shown("Sound 0.1 s later than the picture") == 0 && shown("Subtitles 0.1 s later") == 0;
+    })) << "the delays were not put back in time";
+    key("Escape");
+}
+
+// Paused, the subtitles follow their delay at once: moved 3 s later, the cue that stood is gone;
+// in time again, it is back.
+TEST_F(PlayerTracks, PausedTheSubtitlesFollowTheirDelayAtOnce) {
+    open(tracks_clip());
+    ASSERT_TRUE(eventually([&] { return find_text("Quillmark subtitle").has_value(); }, 20s))
+        << "the subtitle never showed";
+    key("space");
+    ASSERT_TRUE(eventually([&] {
+        auto nodes = tree();
+        return std::any_of(nodes.begin(), nodes.end(), [](auto const& node) { return node.name == "Play"; });
+    })) << "Space did not pause";
+    ASSERT_LT(time_played(), 3) << "paused too late for the cue, from 1 s, to move past the position";
+    key("x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x");
+    EXPECT_TRUE(eventually([&] { return find_text("Subtitles 3.0 s later").has_value(); })) << "x was not told";
+    EXPECT_TRUE(eventually([&] { return !find_text("Quillmark subtitle").has_value(); }))
+        << "the cue stayed though it now starts after the position";
+    key("ctrl+0");
+    EXPECT_TRUE(eventually([&] { return find_text("Quillmark subtitle").has_value(); })) << "the cue did not come back";
+}
+
 class HearingTracks : public PlayerTracks {
 protected:
     void SetUp() override {

@@ -114,11 +114,21 @@ TEST_F(GermanPlayingWindow, PlayingWithItsMenusAndADialogOpenTheWindowShowsNoEng
     key("bracketright");
     ASSERT_TRUE(eventually([&] { return shows("Tempo: 1,25\u00D7"); })) << "the speed is not written the German way";
     gather();
+    // The sound and subtitle delays in German words and numbers.
+    key("ctrl+plus ctrl+plus ctrl+plus");
+    ASSERT_TRUE(eventually([&] { return shows("Ton 0,3 s später als das Bild"); })) << "the sound delay is not German";
+    gather();
+    key("z z");
+    ASSERT_TRUE(eventually([&] { return shows("Untertitel 0,2 s früher"); })) << "the subtitle delay is not German";
+    gather();
 
     auto menu = find_text("Spuren und Tempo");
     ASSERT_TRUE(menu) << "the bar has no German tracks menu";
     click(*menu);
-    ASSERT_TRUE(eventually([&] { return shows("Zeilensprung entfernen") && shows("Englisch") && shows("0,75\u00D7"); }))
+    ASSERT_TRUE(eventually([&] {
+        return shows("Zeilensprung entfernen") && shows("Englisch") && shows("0,75\u00D7") &&
+               shows("Ton 0,3 s später als das Bild") && shows("Ton 0,1 s früher abspielen");
+    }))
         << "the tracks menu did not open in German";
     gather();
     key("Escape");

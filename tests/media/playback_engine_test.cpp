@@ -283,6 +283,27 @@ TEST_F(Playback, ANewSourceEndsTheOldOnesPlaybackAtOnce) {
     EXPECT_EQ(shown.back().time, 40'000);
 }
 
+// The subtitle delay belongs to the media: the next source starts in time. The sound delay belongs
+// to the device and stays; both are held within the bound in whole steps.
+TEST_F(Playback, TheSubtitleDelayEndsWithItsMediaAndTheSoundDelayStays) {
+    auto output = headless::media().output();
+    element->output(output);
+    element->SetMediaStreamSource(make<FakeStreamSource>(FakeMedia{.videoFrames = 5, .audioChunks = 5}).get());
+    element->SubtitleDelay(-300'000);
+    element->SoundDelay(200'000);
+    EXPECT_EQ(output->subtitles()->shift(), -300'000) << "the board was not shifted";
+    element->SetMediaStreamSource(make<FakeStreamSource>(FakeMedia{.videoFrames = 5, .audioChunks = 5}).get());
+    EXPECT_EQ(element->SubtitleDelay(), 0);
+    EXPECT_EQ(output->subtitles()->shift(), 0);
+    EXPECT_EQ(element->SoundDelay(), 200'000);
+    element->SoundDelay(12'000'000);
+    EXPECT_EQ(element->SoundDelay(), 10'000'000);
+    element->SubtitleDelay(-249'000);
+    EXPECT_EQ(element->SubtitleDelay(), -200'000);
+    element->SoundDelay(0);
+    untilEndedOrFailed();
+}
+
 TEST_F(Playback, TheElementGoingAwayStopsItsPlayback) {
     auto source = play({.videoFrames = 1'000'000});
     ui_dispatcher::main().run_until([&] { return opened > 0; });
@@ -528,6 +549,67 @@ TEST_F(PlaybackOnATestClock, PicturesASlowScreenSkippedCountAsDropped) {
     EXPECT_GE(counts.framesDropped, 6u);  // those the screen and the engine let go: 400 ms of pictures
     EXPECT_EQ(counts.framesShown + counts.framesDropped, 20u);
     EXPECT_EQ(headless::media().read().pictures, counts.framesShown);
+}
+
+// A sound delay set while playing moves the pictures and the position against the sound, which
+// plays on without a gap and without a sample cut: later sound, pictures ahead of it; earlier
+// sound, pictures behind it.
+TEST_F(PlaybackOnATestClock, SoundDelayMovesThePicturesAgainstUnbrokenSound) {
+    constexpr int chunks = 400;  // 4 s of sound, 10 ms a chunk at 48 kHz
+    for (std::int64_t delay : {300'000, -200'000}) {
+        SCOPED_TRACE(delay);
+        headless::media().reset();
+        headless::media().time(time);
+        ended = 0;
+        states.clear();
+        element->SoundDelay(0);
+        playOnClock({.videoFrames = 100, .audioChunks = chunks});
+        auto heard = [] { return headless::media().read().audioFrames * 1'000'000 / 48'000; };
+        ASSERT_TRUE(advanceUntil([&] { return heard() >= 1'000'000; }));
+        EXPECT_NEAR(element->Position() - heard(), 0, step.count());
+        std::int64_t heardBefore = heard();
+        std::int64_t changedAt = now();
+        element->SoundDelay(delay);
+        ASSERT_TRUE(advanceUntil([&] { return now() - changedAt >= 1'000'000; }));
+        // The sound was heard all the time since: no gap.
+        EXPECT_GE(heard() - heardBefore, now() - changedAt - step.count());
+        EXPECT_NEAR(element->Position() - heard(), delay, step.count());
+        std::int64_t shown = headless::media().read().lastPictureTime;
+        EXPECT_LE(shown, element->Position());
+        EXPECT_GT(shown, element->Position() - 40'000 - step.count());
+        ASSERT_TRUE(advanceUntil([&] { return ended > 0; }));
+        EXPECT_EQ(headless::media().read().audioFrames, chunks * 480) << "sound was cut";
+    }
+    element->SoundDelay(0);
+}
+
+// A sound delay kept from before plays from the start: later sound starts after a silence of its
+// delay while the pictures run, earlier sound starts that far into the media.
+TEST_F(PlaybackOnATestClock, ASoundDelayFromBeforeTheStartHoldsFromTheFirstPicture) {
+    constexpr int chunks = 200;
+    for (std::int64_t delay : {300'000, -200'000}) {
+        SCOPED_TRACE(delay);
+        headless::media().reset();
+        headless::media().time(time);
+        ended = 0;
+        states.clear();
+        element->SoundDelay(delay);
+        playOnClock({.videoFrames = 50, .audioChunks = chunks});
+        std::int64_t start = now();
+        auto heard = [] { return headless::media().read().audioFrames * 1'000'000 / 48'000; };
+        ASSERT_TRUE(advanceUntil([&] { return now() - start >= 1'000'000; }));
+        // The sound heard is of the media that long before (after) the position. A later sound's
+        // silence is written as it comes near (the gap's last 30 ms), and counts as heard.
+        if (delay > 0) {
+            EXPECT_GE(element->Position() - heard(), delay - 30'000 - step.count());
+            EXPECT_LE(element->Position() - heard(), delay + step.count());
+        } else {
+            EXPECT_NEAR(element->Position() - (heard() - delay), delay, 2 * step.count());
+        }
+        EXPECT_GE(headless::media().read().pictures, 24u) << "the pictures waited for the sound";
+        ASSERT_TRUE(advanceUntil([&] { return ended > 0; }));
+    }
+    element->SoundDelay(0);
 }
 
 }  // namespace

@@ -64,6 +64,44 @@ TEST(SubtitleBoard, ShowsWhatStandsAtEachTime) {
     EXPECT_TRUE(board.at(9'000'000).empty());
 }
 
+// Shifted, a cue shows and hides that much later or earlier, a cue ended by the next one too, and
+// what is dropped as ended is what has ended at the shifted time.
+TEST(SubtitleBoard, ShiftMovesWhenEachCueShowsAndHides) {
+    struct shifted {
+        std::int64_t shift;
+        std::int64_t shows, hides;  // of "timed", 1 s to 2 s in its own times
+        std::int64_t nextShows;     // "until the next", 4 s, ended by the empty one at 6 s
+    };
+    for (auto const& [shift, shows, hides, nextShows] : std::vector<shifted>{
+             {0, 1'000'000, 2'000'000, 4'000'000},
+             {300'000, 1'300'000, 2'300'000, 4'300'000},
+             {-200'000, 800'000, 1'800'000, 3'800'000},
+         }) {
+        subtitle_board board;
+        board.put(cue(1'000'000, 1'000'000, "timed"));
+        board.put(cue(4'000'000, 0, "until the next"));
+        board.put(cue(6'000'000, 0, ""));
+        board.shift(shift);
+        EXPECT_EQ(board.shift(), shift);
+        EXPECT_EQ(texts(board, shows - 1), texts_t{}) << "shift " << shift;
+        EXPECT_EQ(texts(board, shows), texts_t{"timed"}) << "shift " << shift;
+        EXPECT_EQ(texts(board, hides - 1), texts_t{"timed"}) << "shift " << shift;
+        EXPECT_EQ(texts(board, hides), texts_t{}) << "shift " << shift;
+        EXPECT_EQ(texts(board, nextShows - 1), texts_t{}) << "shift " << shift;
+        EXPECT_EQ(texts(board, nextShows), texts_t{"until the next"}) << "shift " << shift;
+        EXPECT_EQ(texts(board, nextShows + 2'000'000 - 1), texts_t{"until the next"}) << "shift " << shift;
+        EXPECT_EQ(texts(board, nextShows + 2'000'000), texts_t{}) << "shift " << shift;
+        // Still standing just before it hides at the shifted time: not dropped yet.
+        board.drop_ended(hides - 1);
+        board.shift(0);
+        EXPECT_EQ(texts(board, 1'500'000), texts_t{"timed"}) << "dropped before it ended, shift " << shift;
+        board.shift(shift);
+        board.drop_ended(hides);
+        board.shift(0);
+        EXPECT_EQ(texts(board, 1'500'000), texts_t{}) << "kept after it ended, shift " << shift;
+    }
+}
+
 TEST(SubtitleBoard, HoldsAFewDozenCuesBelowItsCapacity) {
     subtitle_board board;
     for (std::size_t i = 0; i < subtitle_board::capacity; ++i) {

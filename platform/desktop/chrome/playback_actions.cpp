@@ -128,6 +128,32 @@ std::string deinterlacing_text(bool on, media::MediaDescription const& media) {
     return on ? foundation::translated("Deinterlacing: on") : foundation::translated("Deinterlacing: off");
 }
 
+namespace {
+
+// Tenths of a second, with the language's decimal sign (the locale's, as printf writes it).
+std::string seconds_text(std::int64_t microseconds) {
+    char text[32];
+    double seconds = static_cast<double>(microseconds < 0 ? -microseconds : microseconds) / 1e6;
+    std::snprintf(text, sizeof text, "%.1f", seconds);
+    return text;
+}
+
+}  // namespace
+
+std::string sound_delay_text(std::int64_t microseconds) {
+    if (microseconds > 0)
+        return foundation::translated_with("Sound %s s later than the picture", {seconds_text(microseconds)});
+    if (microseconds < 0)
+        return foundation::translated_with("Sound %s s earlier than the picture", {seconds_text(microseconds)});
+    return foundation::translated("Sound in time with the picture");
+}
+
+std::string subtitle_delay_text(std::int64_t microseconds) {
+    if (microseconds > 0) return foundation::translated_with("Subtitles %s s later", {seconds_text(microseconds)});
+    if (microseconds < 0) return foundation::translated_with("Subtitles %s s earlier", {seconds_text(microseconds)});
+    return foundation::translated("Subtitles in time");
+}
+
 std::string clock_text(std::int64_t microseconds) {
     long long seconds = std::max<std::int64_t>(microseconds, 0) / 1000000;
     char text[32];

@@ -50,6 +50,11 @@ std::size_t aspect_index(double ratio);
 std::string aspect_text(double ratio);
 std::string deinterlacing_text(bool on, media::MediaDescription const& media);
 
+// The sound and subtitle delays in words, for the screen: "Sound 0.3 s later than the picture",
+// "Subtitles 0.2 s earlier", "Subtitles in time", the number as the language writes it.
+std::string sound_delay_text(std::int64_t microseconds);
+std::string subtitle_delay_text(std::int64_t microseconds);
+
 // A time as the player shows it: m:ss, and h:mm:ss from an hour on. Negative times show as 0:00.
 std::string clock_text(std::int64_t microseconds);
 

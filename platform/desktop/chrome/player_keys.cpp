@@ -46,6 +46,17 @@ constexpr player_key keys[] = {
     // mpv's key for its aspect override.
     {next_aspect, "next-aspect", translatable("Next aspect ratio"), translatable("Tracks and speed"), "<Shift>a",
      true},
+    // mpv's keys for the sound delay (Ctrl+= is the plus key unshifted) and the subtitle delay.
+    {sound_later, "sound-later", translatable("Move the sound 0.1 s later"), translatable("Sync"),
+     "<Control>plus <Control>equal <Control>KP_Add", true},
+    {sound_earlier, "sound-earlier", translatable("Move the sound 0.1 s earlier"), translatable("Sync"),
+     "<Control>minus <Control>KP_Subtract", true},
+    {subtitles_earlier, "subtitles-earlier", translatable("Move the subtitles 0.1 s earlier"), translatable("Sync"),
+     "z", true},
+    {subtitles_later, "subtitles-later", translatable("Move the subtitles 0.1 s later"), translatable("Sync"),
+     "x <Shift>z", true},
+    {reset_sync, "reset-sync", translatable("Sound and subtitles in time again"), translatable("Sync"),
+     "<Control>0 <Control>KP_0", true},
     // mpv's keys for its playlist and for looping the file.
     {next_entry, "next-entry", translatable("Next in the queue"), translatable("Queue"), "greater", true},
     {previous_entry, "previous-entry", translatable("Previous in the queue, or this one again"),

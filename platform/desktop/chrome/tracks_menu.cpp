@@ -89,6 +89,30 @@ GtkWidget* tracks_menu::choice(GtkWidget* box, bool one_of_a_group, std::string 
     return button;
 }
 
+GtkWidget* tracks_menu::action_button(char const* label, char const* action, char const* name) {
+    GtkWidget* button = gtk_button_new_with_label(label);
+    gtk_widget_add_css_class(button, "flat");
+    gtk_widget_set_focus_on_click(button, FALSE);
+    gtk_actionable_set_action_name(GTK_ACTIONABLE(button), action);
+    gtk_widget_set_tooltip_text(button, name);
+    accessible_label(button, name);
+    order_.push_back(button);
+    return button;
+}
+
+GtkWidget* tracks_menu::delay_row(GtkWidget* box, char const* earlier_action, char const* earlier,
+                                  char const* later_action, char const* later) {
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    GtkWidget* text = gtk_label_new("");
+    gtk_widget_set_hexpand(text, TRUE);
+    gtk_widget_set_halign(text, GTK_ALIGN_START);
+    gtk_box_append(GTK_BOX(row), text);
+    gtk_box_append(GTK_BOX(row), action_button("\u2212", earlier_action, earlier));
+    gtk_box_append(GTK_BOX(row), action_button("+", later_action, later));
+    gtk_box_append(GTK_BOX(box), row);
+    return text;
+}
+
 // The popover is made again only when the media's tracks change; a choice only moves the marks.
 void tracks_menu::rebuild() {
     audio_.clear();
@@ -99,6 +123,7 @@ void tracks_menu::rebuild() {
     loudness_ = nullptr;
     fill_ = nullptr;
     aspect_ = nullptr;
+    deinterlace_ = soundDelay_ = subtitleDelay_ = nullptr;
     order_.clear();
     shown_ = labels_of(*element_);
     GtkWidget* sections = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
@@ -172,6 +197,23 @@ void tracks_menu::rebuild() {
         order_.push_back(aspect_);
         gtk_box_append(GTK_BOX(sections), picture);
     }
+    // How late the sound and the subtitles come against the picture, as the keys move them.
+    bool hasAudio = element_->description().hasAudio;
+    if (hasAudio || !subtitles.empty()) {
+        GtkWidget* sync = section(foundation::translated("Sync"));
+        if (hasAudio)
+            soundDelay_ = delay_row(sync, "win.sound-earlier", foundation::translated("Move the sound 0.1 s earlier"),
+                                    "win.sound-later", foundation::translated("Move the sound 0.1 s later"));
+        if (!subtitles.empty())
+            subtitleDelay_ =
+                delay_row(sync, "win.subtitles-earlier", foundation::translated("Move the subtitles 0.1 s earlier"),
+                          "win.subtitles-later", foundation::translated("Move the subtitles 0.1 s later"));
+        std::string again = foundation::translated("Sound and subtitles in time again");
+        GtkWidget* reset = action_button(again.c_str(), "win.reset-sync", again.c_str());
+        gtk_widget_set_halign(reset, GTK_ALIGN_START);
+        gtk_box_append(GTK_BOX(sync), reset);
+        gtk_box_append(GTK_BOX(sections), sync);
+    }
     // What plays after this media: the queue's repeat mode, the same as L and the right-click menu;
     // only while there is a queue, as media opened alone does not repeat.
     if (!queue_playback::get().queue().empty()) {
@@ -209,6 +251,9 @@ void tracks_menu::show_choices() {
     if (loudness_) gtk_check_button_set_active(GTK_CHECK_BUTTON(loudness_), element_->EvensLoudness());
     if (fill_) gtk_check_button_set_active(GTK_CHECK_BUTTON(fill_), element_->FillsArea());
     if (aspect_) gtk_button_set_label(GTK_BUTTON(aspect_), aspect_text(element_->PictureAspect()).c_str());
+    if (soundDelay_) gtk_label_set_text(GTK_LABEL(soundDelay_), sound_delay_text(element_->SoundDelay()).c_str());
+    if (subtitleDelay_)
+        gtk_label_set_text(GTK_LABEL(subtitleDelay_), subtitle_delay_text(element_->SubtitleDelay()).c_str());
     updating_ = false;
     gtk_label_set_text(GTK_LABEL(label_), foundation::isolated(speed_text(rate)).c_str());
     gtk_widget_set_visible(label_, rate != 1);
@@ -227,7 +272,8 @@ void tracks_menu::changed(std::u16string_view property) {
         gtk_popover_popdown(GTK_POPOVER(popover_));
         rebuild();
     } else if (property == u"PlaybackRate" || property == u"IsDeinterlacing" || property == u"Queue" ||
-               property == u"EvensLoudness" || property == u"FillsArea" || property == u"PictureAspect") {
+               property == u"EvensLoudness" || property == u"FillsArea" || property == u"PictureAspect" ||
+               property == u"SoundDelay" || property == u"SubtitleDelay") {
         show_choices();
     }
 }

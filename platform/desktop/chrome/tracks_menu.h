@@ -10,7 +10,9 @@
 namespace platform::desktop {
 
 // The transport bar's menu of the media's sound and subtitle tracks, of the playback speed and, for
-// video, of deinterlacing, filling the window and the aspect ratio, of evening out the loudness, and of the queue's repeat mode: a button that opens a popover with a choice in each section. The speed
+// video, of deinterlacing, filling the window and the aspect ratio, of evening out the loudness, of
+// the sound and subtitle delays, and of the queue's repeat mode: a button that opens a popover with
+// a choice in each section. The speed
 // shows on the button when it is not the usual one.
 class tracks_menu {
 public:
@@ -28,6 +30,11 @@ private:
     void show_choices();
     GtkWidget* section(char const* heading);
     GtkWidget* choice(GtkWidget* box, bool one_of_a_group, std::string const& label);
+    // A delay as it stands, with a step earlier and a step later (the window's actions, as the keys);
+    // the menu stays open, so that the steps can be taken one after the other.
+    GtkWidget* delay_row(GtkWidget* box, char const* earlier_action, char const* earlier,
+                         char const* later_action, char const* later);
+    GtkWidget* action_button(char const* label, char const* action, char const* name);
     static void on_toggled(GtkCheckButton* button, gpointer self);
     static void on_load_subtitles(GtkButton* button, gpointer self);
     static void on_next_aspect(GtkButton* button, gpointer self);
@@ -44,6 +51,8 @@ private:
     GtkWidget* fill_ = nullptr;                           // checked while on; none without video
     GtkWidget* aspect_ = nullptr;                         // names the aspect ratio, steps to the next; none without video
     GtkWidget* loudness_ = nullptr;                       // checked while on; none without sound
+    GtkWidget* soundDelay_ = nullptr;                     // the sound delay in words; none without sound
+    GtkWidget* subtitleDelay_ = nullptr;                  // the subtitle delay; none without subtitles
     std::vector<GtkWidget*> order_;                       // every choice, top to bottom: what Up and Down go through
     std::vector<std::string> shown_;                      // the labels the choices were made for
     bool updating_ = false;                               // choices being set to what the element plays

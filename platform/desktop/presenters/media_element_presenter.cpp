@@ -15,7 +15,9 @@
 #include "platform/desktop/session/state_store.h"
 #include "platform/desktop/session/track_memory.h"
 #include "platform/desktop/session/window_title.h"
+#include "platform/desktop/sound/sdl_audio_sink.h"
 #include "platform/foundation/translation.h"
+#include "platform/media/sync_offsets.h"
 #include "platform/storage/file_open_picker.h"
 
 namespace platform::desktop {
@@ -159,6 +161,7 @@ media_element_presenter::media_element_presenter(com_ptr<media::MediaElement> co
     element->EvensLoudness(kept.even_loudness);
     controls_.changed(u"Volume");  // the bar was made before
     controls_.changed(u"IsMuted");
+    follow_sound_device();
     element->output(media_);
     watch();
     queue_playback::get().follow(element);
@@ -267,6 +270,39 @@ void media_element_presenter::toggle_fill() { tell(desktop::toggle_fill(*element
 
 void media_element_presenter::next_aspect() { tell(desktop::next_aspect(*element_)); }
 
+void media_element_presenter::sound_delay_by(int steps) {
+    if (element_->CurrentState() == media::MediaElementState::Closed) return;
+    keep_sound_delay(media::sync_offsets::moved(element_->SoundDelay(), steps));
+    tell(sound_delay_text(element_->SoundDelay()));
+}
+
+void media_element_presenter::subtitle_delay_by(int steps) {
+    if (element_->CurrentState() == media::MediaElementState::Closed) return;
+    element_->SubtitleDelay(media::sync_offsets::moved(element_->SubtitleDelay(), steps));
+    tell(subtitle_delay_text(element_->SubtitleDelay()));
+}
+
+void media_element_presenter::reset_sync() {
+    if (element_->CurrentState() == media::MediaElementState::Closed) return;
+    keep_sound_delay(0);
+    element_->SubtitleDelay(0);
+    tell(sound_delay_text(0) + "\n" + subtitle_delay_text(0));
+}
+
+// The delay goes with the device: headphones lag, the speakers do not. A device that is not there
+// keeps nothing (the player plays silently then).
+void media_element_presenter::follow_sound_device() {
+    soundDevice_ = sdl_sound_device_name();
+    element_->SoundDelay(soundDevice_.empty() ? 0 : state_store::get().state().sound_delay_of(soundDevice_));
+}
+
+void media_element_presenter::keep_sound_delay(std::int64_t delay) {
+    element_->SoundDelay(delay);
+    if (soundDevice_.empty()) return;
+    state_store::get().state().sound_delay(soundDevice_, element_->SoundDelay());
+    state_store::get().changed();
+}
+
 // What a key chose is said briefly at the top of the area.
 void media_element_presenter::tell(std::string const& what) {
     if (!what.empty() && element_->CurrentState() != media::MediaElementState::Closed) feedback_.notice(what, 2);
@@ -354,6 +390,8 @@ void media_element_presenter::changed(std::u16string_view property) {
     }
     if (property != u"CurrentState") return;
     auto state = element_->CurrentState();
+    // Another device may play this media's sound (headphones plugged in since): its own delay.
+    if (state == media::MediaElementState::Opening) follow_sound_device();
     if (state == media::MediaElementState::Opening || state == media::MediaElementState::Closed) {
         remember_place();  // of the media before
         playing_.clear();

@@ -54,6 +54,11 @@ public:
     void toggle_loudness();
     void toggle_fill();
     void next_aspect();
+    // The sound a step later (`steps` > 0) or earlier against the picture, kept for the sound device;
+    // the subtitles likewise, for this media; both in time again. Each says where it stands now.
+    void sound_delay_by(int steps);
+    void subtitle_delay_by(int steps);
+    void reset_sync();
     // Gives up the open in progress; false when none is.
     bool abandon_open();
     // Subtitle files for the video that plays: each is added and shown ("Subtitles: talk.srt"), or
@@ -82,6 +87,9 @@ private:
     void resume_where_left();
     void remember_place();
     void choose_kept_tracks();
+    // The sound delay kept for the device sound plays to now.
+    void follow_sound_device();
+    void keep_sound_delay(std::int64_t delay);
     void keep_tracks();
     void offer_start_over(bool shown);
     void on_start_over();
@@ -119,6 +127,7 @@ private:
     // The tracks chosen are kept per media, and chosen again for it or the next of its languages.
     std::string tracksMedia_;  // the media whose choice is kept as it changes; empty: none
     std::string languages_;    // its tracks' languages
+    std::string soundDevice_;  // the device the sound delay is kept for; empty: none opens
     std::size_t queueWatch_ = 0;
     repeat_mode shownRepeat_ = repeat_mode::off;
     // Work posted from the playback thread checks it: the presenter may have gone by then.

@@ -244,6 +244,11 @@ bool window_presenter::run(player_command command) {
     case player_command::even_loudness: media->toggle_loudness(); return true;
     case player_command::fill_window: media->toggle_fill(); return true;
     case player_command::next_aspect: media->next_aspect(); return true;
+    case player_command::sound_later: media->sound_delay_by(1); return true;
+    case player_command::sound_earlier: media->sound_delay_by(-1); return true;
+    case player_command::subtitles_earlier: media->subtitle_delay_by(-1); return true;
+    case player_command::subtitles_later: media->subtitle_delay_by(1); return true;
+    case player_command::reset_sync: media->reset_sync(); return true;
     case player_command::leave: return media->abandon_open();
     default: return false;
     }

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/desktop/session/subtitle_file_name.h"
+#include "platform/media/sync_offsets.h"
 
 namespace platform::desktop {
 
@@ -40,6 +41,21 @@ void player_state::entered(std::string const& address) {
     recent.erase(std::remove(recent.begin(), recent.end(), address), recent.end());
     recent.insert(recent.begin(), address);
     if (recent.size() > most_recent) recent.resize(most_recent);
+}
+
+std::int64_t player_state::sound_delay_of(std::string const& device) const {
+    for (auto const& kept : soundDelays)
+        if (kept.device == device) return kept.delay;
+    return 0;
+}
+
+void player_state::sound_delay(std::string const& device, std::int64_t delay) {
+    if (!keepable(device)) return;
+    std::erase_if(soundDelays, [&](auto const& kept) { return kept.device == device; });
+    delay = media::sync_offsets::bounded(delay);
+    if (delay == 0) return;
+    soundDelays.insert(soundDelays.begin(), {device, delay});
+    if (soundDelays.size() > most_devices) soundDelays.resize(most_devices);
 }
 
 namespace {
@@ -203,6 +219,17 @@ player_state player_state::read(std::filesystem::path const& file) {
             std::int64_t position = 0;
             if (gap == std::string::npos || !parse(rest.substr(0, gap), position) || position < 0) return state;
             if (auto* record = read_record(read.positions, rest.substr(gap + 1))) record->position = position;
+        } else if (key == "sound-delay") {
+            // sound-delay MICROSECONDS DEVICE: a delay beyond the bound is held to it
+            auto gap = rest.find(' ');
+            std::int64_t delay = 0;
+            if (gap == std::string::npos || !parse(rest.substr(0, gap), delay) || !keepable(rest.substr(gap + 1)))
+                return state;
+            std::string device = rest.substr(gap + 1);
+            if (read.sound_delay_of(device) == 0 && read.soundDelays.size() < most_devices) {
+                read.soundDelays.push_back({device, media::sync_offsets::bounded(delay)});
+                if (read.soundDelays.back().delay == 0) read.soundDelays.pop_back();
+            }
         } else if (key == "tracks") {
             // tracks LANGUAGES AUDIO SUBTITLES MEDIA
             std::istringstream fields{rest};
@@ -234,6 +261,7 @@ bool player_state::write(std::filesystem::path const& file) const {
     out << "even-loudness " << (even_loudness ? 1 : 0) << '\n';
     out << "window " << width << ' ' << height << ' ' << (maximized ? 1 : 0) << '\n';
     for (auto const& address : recent) out << "recent " << address << '\n';
+    for (auto const& kept : soundDelays) out << "sound-delay " << kept.delay << ' ' << kept.device << '\n';
     for (auto const& kept : positions) {
         if (kept.position) out << "position " << *kept.position << ' ' << kept.media << '\n';
         if (!kept.languages.empty() && kept.audio)

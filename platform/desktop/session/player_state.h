@@ -21,8 +21,10 @@ struct track_choice {
 };
 
 // What the player keeps from one run to the next, in a small text file of its own under
-// $XDG_STATE_HOME (~/.local/state by default): the volume and mute, whether loudness is evened out, the window's size and whether it
-// was maximized, the addresses last entered, and per media where it was left and the tracks chosen.
+// $XDG_STATE_HOME (~/.local/state by default): the volume and mute, whether loudness is evened out,
+// the window's size and whether it was maximized, the addresses last entered, per media where it
+// was left and the tracks chosen, and per sound device how late its sound is played against the
+// picture.
 // A file that cannot be read, or says something else, counts as none: the defaults stand. It is
 // written whole to a file beside it and renamed over it, so a run that ends halfway through leaves
 // the last state intact. A key it does not know is skipped, so the version before reads what it
@@ -30,6 +32,7 @@ struct track_choice {
 struct player_state {
     static constexpr std::size_t most_recent = 10;  // addresses kept, newest first
     static constexpr std::size_t most_media = 200;  // media whose place or tracks are kept, latest first
+    static constexpr std::size_t most_devices = 16;  // sound devices whose delay is kept, latest first
 
     double volume = 0.5;
     bool muted = false;
@@ -46,6 +49,17 @@ struct player_state {
         std::optional<track_choice> audio, subtitles;
     };
     std::vector<place> positions;  // latest first, each media once
+
+    struct device_delay {
+        std::string device;  // the sound device's name, as SDL gives it
+        std::int64_t delay;  // microseconds the sound is played later (negative: earlier); never 0
+    };
+    std::vector<device_delay> soundDelays;  // latest first, each device once
+
+    // The sound delay kept for the device: 0 when none is.
+    std::int64_t sound_delay_of(std::string const& device) const;
+    // Keeps it within the bound; 0 forgets it.
+    void sound_delay(std::string const& device, std::int64_t delay);
 
     // An address entered: first in the list, once.
     void entered(std::string const& address);

@@ -226,4 +226,20 @@ std::unique_ptr<media::audio_sink> open_sdl_audio_sink(media::AudioStreamInfo co
     return sink;
 }
 
+std::string sdl_sound_device_name() {
+    if (!sdl_audio_system::get().usable()) return {};
+    char* name = nullptr;
+    SDL_AudioSpec spec{};
+    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name) {
+        std::string found = name;
+        SDL_free(name);
+        return found;
+    }
+    // Drivers that cannot say which is the default (ALSA, SDL's disk output) still list their devices.
+    if (SDL_GetNumAudioDevices(0) == 1)
+        if (char const* only = SDL_GetAudioDeviceName(0, 0)) return only;
+    char const* driver = SDL_GetCurrentAudioDriver();
+    return driver ? driver : "";
+}
+
 }  // namespace platform::desktop

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/media/media_output.h"
 
@@ -16,5 +17,10 @@ namespace platform::desktop {
 // driver asked for): the caller then plays without sound, at the pace of real time.
 std::unique_ptr<media::audio_sink> open_sdl_audio_sink(media::AudioStreamInfo const& format, double gain,
                                                        media::AudioStreamInfo& granted);
+
+// The name of the device sound plays to, to keep what belongs to it (how late it plays) by: SDL's
+// name of the default device, else of the only one there is, else its driver's name; empty when no
+// device opens. Any thread.
+std::string sdl_sound_device_name();
 
 }  // namespace platform::desktop

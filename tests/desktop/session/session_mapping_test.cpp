@@ -445,6 +445,60 @@ TEST(DesktopPlayerState, ADamagedLineOfTracksGivesTheDefaults) {
     }
 }
 
+// The sound delay is kept per device, the latest devices, held within ±10 s in whole steps; a line
+// that does not read gives the defaults, as every damaged line does.
+TEST(DesktopPlayerState, KeepsTheSoundDelayPerDeviceWithinItsBound) {
+    using platform::desktop::player_state;
+    state_folder folder;
+    player_state state;
+    state.sound_delay("Headphones (Bluetooth)", 300'000);
+    state.sound_delay("Built-in Audio Analog Stereo", -200'000);
+    state.sound_delay("Far away", 99'000'000);
+    state.sound_delay("Forgotten", 100'000);
+    state.sound_delay("Forgotten", 0);
+    state.sound_delay("", 100'000);  // no name: nothing to key it by
+    for (int i = 0; i < 20; ++i) state.sound_delay("Old " + std::to_string(i), 100'000);
+    state.sound_delay("Headphones (Bluetooth)", 300'000);  // used again: among the latest
+    auto file = folder.path / "state";
+    ASSERT_TRUE(state.write(file));
+    player_state read = player_state::read(file);
+    EXPECT_EQ(read.sound_delay_of("Headphones (Bluetooth)"), 300'000);
+    EXPECT_EQ(read.sound_delay_of("Forgotten"), 0);
+    EXPECT_EQ(read.sound_delay_of(""), 0);
+    EXPECT_EQ(read.sound_delay_of("Old 19"), 100'000);
+    EXPECT_EQ(read.sound_delay_of("Built-in Audio Analog Stereo"), 0) << "more devices kept than the latest";
+    EXPECT_EQ(read.soundDelays.size(), player_state::most_devices);
+
+    std::string const header =
+        "# Tavolinquester's state: written by the player when it changes, read when it starts.\n";
+    struct line {
+        std::string text;
+        std::optional<std::int64_t> read;  // for "Dev"; none: the defaults stand
+    };
+    for (auto const& [text, expected] : std::vector<line>{
+             {"sound-delay 300000 Dev\n", 300'000},
+             {"sound-delay -20000000 Dev\n", -10'000'000},
+             {"sound-delay 120000 Dev\n", 100'000},
+             {"sound-delay 0 Dev\n", 0},
+             {"sound-delay 300000 Dev\nsound-delay 500000 Dev\n", 300'000},
+             {"sound-delay\n", std::nullopt},
+             {"sound-delay 300000\n", std::nullopt},
+             {"sound-delay late Dev\n", std::nullopt},
+             {"sound-delay 1e5 Dev\n", std::nullopt},
+             {"sound-delay 99999999999999999999 Dev\n", std::nullopt},
+         }) {
+        std::ofstream{file, std::ios::binary | std::ios::trunc} << header << "volume 0.3\n" << text;
+        player_state kept = player_state::read(file);
+        if (!expected) {
+            EXPECT_DOUBLE_EQ(kept.volume, 0.5) << text;
+            EXPECT_TRUE(kept.soundDelays.empty()) << text;
+        } else {
+            EXPECT_DOUBLE_EQ(kept.volume, 0.3) << text;
+            EXPECT_EQ(kept.sound_delay_of("Dev"), *expected) << text;
+        }
+    }
+}
+
 // The tracks chosen are named by language and kind, so the next episode with its tracks in another
 // order plays the same; by their place only where they have no language.
 TEST(DesktopTrackMemory, ChoosesTheSameLanguageAndKindElseThePlace) {
