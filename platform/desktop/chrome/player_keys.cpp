@@ -20,6 +20,10 @@ constexpr player_key keys[] = {
     {play_pause, "play-pause", translatable("Play or pause"), translatable("Playback"), "space k", true},
     {seek_back, "seek-back", translatable("Back 5 seconds"), translatable("Playback"), "Left", true},
     {seek_forward, "seek-forward", translatable("Forward 5 seconds"), translatable("Playback"), "Right", true},
+    // mpv's chapter keys; without chapters they are the focused seek bar's (a minute), or nothing.
+    {next_chapter, "next-chapter", translatable("Next chapter"), translatable("Playback"), "Page_Down", true},
+    {previous_chapter, "previous-chapter", translatable("Previous chapter, or the start of this one"),
+     translatable("Playback"), "Page_Up", true},
     {volume_up, "volume-up", translatable("Volume up"), translatable("Playback"), "Up", true},
     {volume_down, "volume-down", translatable("Volume down"), translatable("Playback"), "Down", true},
     {mute, "mute", translatable("Mute or unmute"), translatable("Playback"), "m", true},
@@ -78,6 +82,8 @@ guint main_key(guint keyval) noexcept {
     case GDK_KEY_KP_Right: return GDK_KEY_Right;
     case GDK_KEY_KP_Up: return GDK_KEY_Up;
     case GDK_KEY_KP_Down: return GDK_KEY_Down;
+    case GDK_KEY_KP_Page_Up: return GDK_KEY_Page_Up;
+    case GDK_KEY_KP_Page_Down: return GDK_KEY_Page_Down;
     default: return gdk_keyval_to_lower(keyval);
     }
 }

@@ -10,7 +10,7 @@
 namespace platform::desktop {
 
 enum class player_command {
-    play_pause, seek_back, seek_forward, volume_up, volume_down, mute,
+    play_pause, seek_back, seek_forward, next_chapter, previous_chapter, volume_up, volume_down, mute,
     next_audio, next_subtitles, previous_subtitles, toggle_subtitles, load_subtitles, slower, faster, deinterlace,
     next_entry, previous_entry, repeat_this,
     full_screen, leave,

@@ -11,6 +11,7 @@
 #include "platform/desktop/session/track_memory.h"
 #include "platform/desktop/session/window_title.h"
 #include "platform/foundation/translation.h"
+#include "platform/media/chapter_steps.h"
 #include "platform/storage/file_open_picker.h"
 
 namespace platform::desktop {
@@ -113,6 +114,21 @@ media_element_presenter* media_element_presenter::of(GtkWidget* widget) noexcept
 void media_element_presenter::toggle_play() { desktop::toggle_play(*element_); }
 
 void media_element_presenter::seek_by(std::int64_t microseconds) { desktop::seek_by(*element_, microseconds); }
+
+bool media_element_presenter::step_chapter(bool forward) {
+    auto const& chapters = element_->Chapters();
+    auto state = element_->CurrentState();
+    if (chapters.empty() || state == media::MediaElementState::Closed || state == media::MediaElementState::Opening)
+        return false;
+    if (!element_->description().canSeek) return true;
+    std::int64_t position = element_->Position();
+    auto target = forward ? media::next_chapter_start(chapters, position) : media::previous_chapter_start(chapters, position);
+    if (!target) return true;  // on from the last chapter: it plays to its end
+    desktop::seek_to(*element_, *target);
+    if (int index = media::chapter_at(chapters, *target); index >= 0)
+        tell(chapter_label(chapters[static_cast<std::size_t>(index)], index));
+    return true;
+}
 
 void media_element_presenter::volume_by(double step) { desktop::volume_by(*element_, step); }
 

@@ -35,6 +35,9 @@ public:
     // What the playback keys do to the element.
     void toggle_play();
     void seek_by(std::int64_t microseconds);  // clamped to the clip
+    // To the next chapter's start, or back to this one's (or the one before's, early in it), saying
+    // which it is; false for media without chapters.
+    bool step_chapter(bool forward);
     void volume_by(double step);
     void toggle_mute();
     void speed_by(int steps);
