@@ -210,6 +210,7 @@ void transport_controls::show_position(bool always) {
         gtk_inscription_set_text(GTK_INSCRIPTION(elapsed_), text.c_str());
         elapsedShown_ = std::move(text);
     }
+    tracks_.follow(position);
     double seconds = static_cast<double>(position) / 1e6;
     // Moving the slider by less than it can show would only cost a redraw: a tenth of a second, or
     // a pixel's worth of the media, which for a film is many seconds.
