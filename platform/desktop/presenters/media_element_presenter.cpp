@@ -269,9 +269,18 @@ void media_element_presenter::changed(std::u16string_view property) {
             add_subtitle_files(std::exchange(pendingSubtitles_, {}));
         }
     }
-    // The window is named after what plays in it.
-    if (GtkRoot* root = gtk_widget_get_root(widget()); root && GTK_IS_WINDOW(root))
-        gtk_window_set_title(GTK_WINDOW(root), window_title(state, element_->description()).c_str());
+    show_title();
+}
+
+// The window is named after what plays in it, and the chapter playing; set only when that changes,
+// as each new title goes to the X server.
+void media_element_presenter::show_title() {
+    GtkRoot* root = gtk_widget_get_root(widget());
+    if (!root || !GTK_IS_WINDOW(root)) return;
+    std::string title = window_title(element_->CurrentState(), element_->description(), element_->Position());
+    if (title == titleShown_) return;
+    titleShown_ = title;
+    gtk_window_set_title(GTK_WINDOW(root), title.c_str());
 }
 
 // Frames are followed only while the element has a source: an idle player costs nothing a frame.
@@ -296,6 +305,7 @@ void media_element_presenter::keep_up(std::int64_t now) {
     report_area_size();
     controls_.tick(now);
     show_subtitles(now);
+    if (!element_->Chapters().empty()) show_title();
 }
 
 // What the frames keep up to date, brought up to date once when no frames are followed.

@@ -70,6 +70,7 @@ private:
     void report_area_size();
     void show(media::picture_queue::change const& change);
     void show_subtitles(std::int64_t frameTime);
+    void show_title();
     void tell(std::string const& what);
     void resume_where_left();
     void remember_place();
@@ -94,6 +95,7 @@ private:
     bool briefly_ = false;  // frames followed for a moment only, after a seek while paused
     std::int64_t briefUntil_ = 0;
     bool focusOnPlay_ = false;
+    std::string titleShown_;  // the window's title as set last
     // Where long media was left is kept with the player's state; playing it again starts there.
     GtkWidget* startOver_;  // "Start over", over the bar for a while after such a start
     glib_timeout startOverTimer_;
