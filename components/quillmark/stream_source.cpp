@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "components/quillmark/chapters/chapter_list.h"
 #include "components/quillmark/libav/av_error.h"
 #include "components/quillmark/open/open_options.h"
 #include "components/quillmark/open/web_page.h"
@@ -338,6 +339,7 @@ void stream_source::open(open_request request, bool audio_only) {
             if (page && description.durationMicroseconds == 0) description.durationMicroseconds = page->duration;
             cover = find_cover(opened.format(), local_file(request));
             description.name = name_of(request);
+            description.chapters = chapters_of(opened.format(), description.durationMicroseconds);
             for (auto const* decoder : pipeline->tracks(SampleKind::Audio))
                 audio_tracks.push_back(describe_track(*decoder, false));
             for (auto const* decoder : pipeline->tracks(SampleKind::Subtitle))

@@ -45,6 +45,8 @@ public:
     void Position(std::int64_t value);
     std::int64_t NaturalDuration() const noexcept { return description_.durationMicroseconds; }
     MediaDescription const& description() const noexcept { return description_; }
+    // The media's chapters in time order once it opened; empty before, and for media without any.
+    std::vector<ChapterInfo> const& Chapters() const noexcept { return description_.chapters; }
     // The media's cover once it opened; null before, and for media without one. A change is told
     // as "Cover".
     std::shared_ptr<media_cover const> const& cover() const noexcept { return cover_; }

@@ -32,6 +32,13 @@ struct VideoStreamInfo {
     VideoScan scan = VideoScan::Unknown;
 };
 
+// A named part of the media, as a film's scenes or a book's chapters are marked in it.
+struct ChapterInfo {
+    std::int64_t startMicroseconds = 0;
+    std::int64_t endMicroseconds = 0;  // where the next begins, or the media ends
+    hstring title;                     // from its tags; empty when it has none
+};
+
 struct MediaDescription {
     bool hasAudio = false;
     bool hasVideo = false;
@@ -43,6 +50,8 @@ struct MediaDescription {
     hstring artist;  // from the media's tags (the album's artist when no other is named); empty when none
     hstring album;   // from the media's tags; empty when it has none
     hstring name;   // the file's name or the address it was opened from; empty when unknown
+    // The media's chapters in time order, none starting where another does; empty when it has none.
+    std::vector<ChapterInfo> chapters;
 };
 
 // How the engine wants its samples: video as BGRA pixels (blue, green, red, alpha bytes; alpha 255)

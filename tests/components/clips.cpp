@@ -298,6 +298,25 @@ std::map<std::string, recipe> const recipes = {
        quiet + "-f lavfi -i color=c=gray:size=5000x4000 -frames:v 1 {dir}/no-cover/front.jpg"}}},
     // Ten seconds of a 440 Hz tone.
     {"tone10.flac", {{quiet + "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 10 -c:a flac {out}"}}},
+    // Three chapters over three seconds of sound (chapters.txt): "Opening" from 0, an untitled one
+    // from 1 s, "The Bridge — Über" from 2.5 s. MP4's muxer leaves the untitled one out.
+    {"chapters.mkv",
+     {{quiet + tone48k + "-i {dir}/chapters.txt -t 3 -map 0 -map_metadata 1 -map_chapters 1 -c:a aac {out}"},
+      {"chapters.txt"}}},
+    {"chapters.mp4",
+     {{quiet + tone48k + "-i {dir}/chapters.txt -t 3 -map 0 -map_metadata 1 -map_chapters 1 -c:a aac {out}"},
+      {"chapters.txt"}}},
+    // Ogg keeps them as CHAPTERxx comments (ffmpeg's Ogg muxer does not write an ffmetadata file's).
+    {"chapters.ogg",
+     {{quiet + tone48k +
+       "-t 3 -c:a libvorbis -metadata:s:a CHAPTER01=00:00:00.000 -metadata:s:a CHAPTER01NAME=Opening "
+       "-metadata:s:a CHAPTER02=00:00:01.000 -metadata:s:a CHAPTER03=00:00:02.500 "
+       "-metadata:s:a \"CHAPTER03NAME=The Bridge \u2014 \u00dcber\" {out}"}}},
+    // Ten seconds with a chapter every five milliseconds (many-chapters.txt).
+    {"many-chapters.mkv",
+     {{quiet + "-f lavfi -i sine=frequency=440:sample_rate=8000 -i {dir}/many-chapters.txt -t 10 -map 0 "
+               "-map_metadata 1 -map_chapters 1 -c:a pcm_s16le {out}"},
+      {"many-chapters.txt"}}},
     {"subtitles.mkv",
      {{"printf '1\\n00:00:00,000 --> 00:00:01,000\\nQuillmark\\n' > {dir}/subtitles.srt",
        quiet + "-i {dir}/subtitles.srt -c:s srt {out}"}}},
@@ -363,6 +382,18 @@ private:
             std::string noise(64 * 1024, '\0');
             for (char& c : noise) c = static_cast<char>(bytes() & 0xFF);
             return write_file(out, noise);
+        }
+        if (name == "chapters.txt")
+            return write_file(out, ";FFMETADATA1\n"
+                                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Opening\n"
+                                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2500\n"
+                                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2500\nEND=3000\ntitle=The Bridge \u2014 \u00dcber\n");
+        if (name == "many-chapters.txt") {
+            std::string text = ";FFMETADATA1\n";
+            for (int i = 0; i < 2000; ++i)
+                text += "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(i * 5) + "\nEND=" +
+                        std::to_string(i * 5 + 5) + "\ntitle=Part " + std::to_string(i) + "\n";
+            return write_file(out, text);
         }
         if (name == "truncated.mp4") {
             std::string whole = read_file(clip_unlocked(dir, "av.mp4"));

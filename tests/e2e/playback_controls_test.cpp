@@ -360,33 +360,6 @@ TEST_F(Controls, TheSeekBarAndTheArrowKeysMoveThePosition) {
     EXPECT_TRUE(eventually([&] { return (at = time_played()) == 12; })) << "Right past the end went to " << at << " s";
 }
 
-// What a screen reader finds in the seek bar's Value interface: its value, bounds and description,
-// after setting the value when `set_to` is given.
-struct seek_value {
-    double now = -1, minimum = -1, maximum = -1;
-    std::string description;
-};
-
-std::optional<seek_value> read_seek_value(desktop_session const& desktop, std::string const& set_to = "") {
-    auto output = desktop.run("/usr/bin/python3 '" + std::string{E2E_SOURCE_DIR} +
-                              "/accessible_tree.py' --value tavolinquester Seek " + set_to);
-    if (!output) return std::nullopt;
-    std::stringstream in{*output};
-    seek_value value;
-    std::string now, minimum, maximum;
-    if (!std::getline(in, now, '\t') || !std::getline(in, minimum, '\t') || !std::getline(in, maximum, '\t'))
-        return std::nullopt;
-    std::getline(in, value.description);
-    try {
-        value.now = std::stod(now);
-        value.minimum = std::stod(minimum);
-        value.maximum = std::stod(maximum);
-    } catch (std::exception const&) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // A screen reader reads the position from the seek bar, in seconds with its bounds and as words,
 // and sets it: setting it seeks.
 TEST_F(Controls, TheSeekBarTellsAndTakesThePositionThroughAtSpi) {

@@ -23,6 +23,10 @@ constexpr player_key keys[] = {
     // mpv's keys: a step on pauses, and both show exactly the picture next to the one shown.
     {next_frame, "next-frame", translatable("Next frame (pauses)"), translatable("Playback"), "period", true},
     {previous_frame, "previous-frame", translatable("Previous frame"), translatable("Playback"), "comma", true},
+    // mpv's chapter keys; without chapters they are the focused seek bar's (a minute), or nothing.
+    {next_chapter, "next-chapter", translatable("Next chapter"), translatable("Playback"), "Page_Down", true},
+    {previous_chapter, "previous-chapter", translatable("Previous chapter, or the start of this one"),
+     translatable("Playback"), "Page_Up", true},
     {volume_up, "volume-up", translatable("Volume up"), translatable("Playback"), "Up", true},
     {volume_down, "volume-down", translatable("Volume down"), translatable("Playback"), "Down", true},
     {mute, "mute", translatable("Mute or unmute"), translatable("Playback"), "m", true},
@@ -104,6 +108,8 @@ guint main_key(guint keyval) noexcept {
     case GDK_KEY_KP_Right: return GDK_KEY_Right;
     case GDK_KEY_KP_Up: return GDK_KEY_Up;
     case GDK_KEY_KP_Down: return GDK_KEY_Down;
+    case GDK_KEY_KP_Page_Up: return GDK_KEY_Page_Up;
+    case GDK_KEY_KP_Page_Down: return GDK_KEY_Page_Down;
     default: return gdk_keyval_to_lower(keyval);
     }
 }

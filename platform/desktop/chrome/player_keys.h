@@ -10,7 +10,8 @@
 namespace platform::desktop {
 
 enum class player_command {
-    play_pause, seek_back, seek_forward, next_frame, previous_frame, volume_up, volume_down, mute,
+    play_pause, seek_back, seek_forward, next_frame, previous_frame, next_chapter, previous_chapter, volume_up,
+    volume_down, mute,
     next_audio, next_subtitles, previous_subtitles, toggle_subtitles, load_subtitles, slower, faster, deinterlace,
     even_loudness, fill_window, next_aspect,
     sound_later, sound_earlier, subtitles_earlier, subtitles_later, reset_sync,

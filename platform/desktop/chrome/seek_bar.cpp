@@ -30,6 +30,7 @@ struct SeekBar {
     double dragFrom;            // where a drag began, in the bar's coordinates
     double pointerX, pointerY;  // the pointer over the bar, or -1
     std::string valueText;      // "1:02 of 20:00", as a screen reader says it
+    std::vector<seek_bar_chapter> chapters;  // in time order
 };
 struct SeekBarClass {
     GtkScaleClass parent;
@@ -106,6 +107,32 @@ void part_size_allocate(GtkWidget* part, int width, int height, int) {
     gtk_widget_size_allocate(bar->highlight, &highlight, -1);
 }
 
+// The chapter at a value: the last one that starts at or before it; null before the first.
+seek_bar_chapter const* chapter_at(SeekBar const* bar, double value) {
+    auto after = std::upper_bound(bar->chapters.begin(), bar->chapters.end(), value,
+                                  [](double at, seek_bar_chapter const& chapter) { return at < chapter.start; });
+    return after == bar->chapters.begin() ? nullptr : &*(after - 1);
+}
+
+// Each chapter's start is a tick across the trough, in the bar's text colour, where the slider's
+// centre stands at that value. Color nodes in the trough's own drawing: no widget for a tick, and
+// no layout when chapters come.
+void snapshot_chapter_ticks(SeekBar* bar, GtkWidget* part, GtkSnapshot* snapshot, float height) {
+    if (bar->chapters.empty() || bar->upper <= 0) return;
+    GdkRGBA colour;
+    gtk_style_context_get_color(gtk_widget_get_style_context(GTK_WIDGET(bar)), &colour);
+    double travel = std::max(0, gtk_widget_get_width(part) - slider_width(bar));
+    float half = static_cast<float>(slider_width(bar)) / 2;
+    constexpr float reach = 3;  // beyond the trough, above and below
+    for (auto const& chapter : bar->chapters) {
+        if (chapter.start <= 0 || chapter.start >= bar->upper) continue;  // the ends need no mark
+        double along = chapter.start / bar->upper;
+        float x = static_cast<float>(std::floor((right_to_left(bar) ? 1 - along : along) * travel)) + half;
+        graphene_rect_t tick = GRAPHENE_RECT_INIT(x - 1, -reach, 2, height + 2 * reach);
+        gtk_snapshot_append_color(snapshot, &colour, &tick);
+    }
+}
+
 void part_snapshot(GtkWidget* part, GtkSnapshot* snapshot) {
     SeekBar* bar = bar_of_trough(part);
     if (!bar) return;
@@ -124,6 +151,7 @@ void part_snapshot(GtkWidget* part, GtkSnapshot* snapshot) {
         gtk_widget_snapshot_child(part, bar->highlight, snapshot);
         gtk_snapshot_pop(snapshot);
     }
+    snapshot_chapter_ticks(bar, part, snapshot, height);
     gtk_snapshot_save(snapshot);
     graphene_point_t along = GRAPHENE_POINT_INIT(offset, 0);
     gtk_snapshot_translate(snapshot, &along);
@@ -168,11 +196,14 @@ void show_hover(SeekBar* bar) {
 
 GtkAdjustment* adjustment_of(SeekBar* bar) { return gtk_range_get_adjustment(GTK_RANGE(bar)); }
 
-// The position as a screen reader tells it, in whole seconds as the clocks beside the bar show it.
+// The position as a screen reader tells it, in whole seconds as the clocks beside the bar show it,
+// with the chapter there.
 void describe(SeekBar* bar) {
-    std::string text =
-        foundation::translated_with("%s of %s", {clock_text(static_cast<std::int64_t>(bar->value * 1e6)),
-                                                 clock_text(static_cast<std::int64_t>(bar->upper * 1e6))});
+    std::string played = clock_text(static_cast<std::int64_t>(bar->value * 1e6)),
+                length = clock_text(static_cast<std::int64_t>(bar->upper * 1e6));
+    seek_bar_chapter const* chapter = chapter_at(bar, bar->value);
+    std::string text = chapter ? foundation::translated_with("%s of %s, %s", {played, length, chapter->label})
+                               : foundation::translated_with("%s of %s", {played, length});
     if (text == bar->valueText) return;
     bar->valueText = text;
     // GTK 4.8 sends the value text to no one; the description reaches AT-SPI (and an event with it).
@@ -270,6 +301,18 @@ void on_motion(GtkEventControllerMotion*, double x, double y, gpointer data) {
     show_hover(bar);
 }
 
+// Over the bar its tooltip tells the time under the pointer (from the keyboard, the value) and the
+// chapter there; before media has a length, its name.
+gboolean on_query_tooltip(GtkWidget* widget, int x, int, gboolean keyboard, GtkTooltip* tooltip, gpointer) {
+    SeekBar* bar = as_bar(widget);
+    if (bar->upper <= 0) return FALSE;
+    double value = keyboard ? bar->value : value_at(bar, x);
+    std::string text = foundation::isolated(clock_text(static_cast<std::int64_t>(value * 1e6)));
+    if (seek_bar_chapter const* chapter = chapter_at(bar, value)) text += " \u2014 " + chapter->label;
+    gtk_tooltip_set_text(tooltip, text.c_str());
+    return TRUE;
+}
+
 void on_leave(GtkEventControllerMotion*, gpointer data) {
     auto* bar = static_cast<SeekBar*>(data);
     bar->pointerX = bar->pointerY = -1;
@@ -285,7 +328,9 @@ void bar_dispose(GObject* object) {
 
 void bar_finalize(GObject* object) {
     using std::string;
+    using chapter_list = std::vector<seek_bar_chapter>;
     reinterpret_cast<SeekBar*>(object)->valueText.~string();
+    reinterpret_cast<SeekBar*>(object)->chapters.~chapter_list();
     G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
 }
 
@@ -343,6 +388,7 @@ void bar_instance_init(GTypeInstance* instance, gpointer) {
     bar->dragFrom = 0;
     bar->pointerX = bar->pointerY = -1;
     new (&bar->valueText) std::string{};
+    new (&bar->chapters) std::vector<seek_bar_chapter>{};
     keep_only_the_range_keys(widget);
     gtk_range_set_adjustment(GTK_RANGE(widget), gtk_adjustment_new(0, 0, 0, step_seconds, page_seconds, 0));
     g_signal_connect(widget, "value-changed", G_CALLBACK(&on_range_value_changed), nullptr);
@@ -366,6 +412,7 @@ void bar_instance_init(GTypeInstance* instance, gpointer) {
     g_signal_connect(motion, "motion", G_CALLBACK(&on_motion), bar);
     g_signal_connect(motion, "leave", G_CALLBACK(&on_leave), bar);
     gtk_widget_add_controller(widget, motion);
+    g_signal_connect(widget, "query-tooltip", G_CALLBACK(&on_query_tooltip), nullptr);
 
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_VALUE_MIN, 0.0,
                                    GTK_ACCESSIBLE_PROPERTY_VALUE_MAX, 0.0, GTK_ACCESSIBLE_PROPERTY_VALUE_NOW, 0.0, -1);
@@ -414,5 +461,13 @@ double seek_bar_get_upper(GtkWidget* widget) { return as_bar(widget)->upper; }
 void seek_bar_set_value(GtkWidget* widget, double value) { set_value(as_bar(widget), value); }
 
 double seek_bar_get_value(GtkWidget* widget) { return as_bar(widget)->value; }
+
+void seek_bar_set_chapters(GtkWidget* widget, std::vector<seek_bar_chapter> chapters) {
+    SeekBar* bar = as_bar(widget);
+    if (chapters == bar->chapters) return;
+    bar->chapters = std::move(chapters);
+    describe(bar);
+    gtk_widget_queue_draw(bar->trough);
+}
 
 }  // namespace platform::desktop

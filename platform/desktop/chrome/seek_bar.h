@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+#include <vector>
+
 namespace platform::desktop {
 
 // A horizontal slider over the media's length, drawn with the theme's nodes for a scale (a trough
@@ -19,6 +22,10 @@ namespace platform::desktop {
 // it as a drag does. With the focus on it, GtkRange's keys move it: Left and Right by 5 s, Page Up and
 // Page Down by a minute, Home and End to the ends.
 //
+// With chapters, a small tick across the trough marks each one's start, the chapter at the value is
+// named after the position for a screen reader ("1:02 of 20:00, Chapter 2: The Bridge"), and the
+// tooltip says the time under the pointer and the chapter there.
+//
 // A click or a drag on it, or the wheel over it, emits "change-value" (GtkScrollType, double) →
 // gboolean with the value asked for, as a GtkRange does; a handler that returns FALSE lets the bar
 // take that value. Setting the value emits nothing.
@@ -28,5 +35,15 @@ void seek_bar_set_upper(GtkWidget* bar, double upper);  // the range is [0, uppe
 double seek_bar_get_upper(GtkWidget* bar);
 void seek_bar_set_value(GtkWidget* bar, double value);  // clamped to the range
 double seek_bar_get_value(GtkWidget* bar);
+
+// A chapter as the bar marks it: where it starts, in seconds, and what it is called.
+struct seek_bar_chapter {
+    double start = 0;
+    std::string label;
+
+    bool operator==(seek_bar_chapter const&) const = default;
+};
+// The media's chapters, in time order; none for media without any.
+void seek_bar_set_chapters(GtkWidget* bar, std::vector<seek_bar_chapter> chapters);
 
 }  // namespace platform::desktop

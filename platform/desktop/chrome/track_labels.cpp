@@ -68,6 +68,12 @@ std::string track_label(media::TrackInfo const& track, int index) {
     return details.empty() ? label : label + " (" + details + ")";
 }
 
+std::string chapter_label(media::ChapterInfo const& chapter, int index) {
+    std::string number = std::to_string(index + 1);
+    if (chapter.title.empty()) return foundation::translated_with("Chapter %s", {number});
+    return foundation::translated_with("Chapter %s: %s", {number, chapter.title.to_utf8()});
+}
+
 std::string speed_text(double speed) {
     char text[16];
     std::snprintf(text, sizeof text, "%g\u00D7", speed);

@@ -14,6 +14,9 @@ std::string track_label(media::TrackInfo const& track, int index);
 // A language's English name from its tag ("eng", "en", "ger"), or the tag itself when unknown.
 std::string language_name(std::string const& tag);
 
+// A chapter as the player names it: "Chapter 2: The Bridge", or "Chapter 2" without a title.
+std::string chapter_label(media::ChapterInfo const& chapter, int index);
+
 // A speed as the player shows it: "1×", "0.75×", "1.5×".
 std::string speed_text(double speed);
 

@@ -8,6 +8,7 @@
 #include "platform/desktop/media_actions.h"
 #include "platform/desktop/queue_playback.h"
 #include "platform/foundation/translation.h"
+#include "platform/media/chapter_steps.h"
 
 namespace platform::desktop {
 
@@ -15,17 +16,23 @@ namespace {
 
 constexpr char kind_key[] = "tavolinquester-choice-kind";
 constexpr char index_key[] = "tavolinquester-choice-index";
-enum class choice_kind { audio = 1, subtitle, speed, deinterlace, repeat, loudness, fill };
+enum class choice_kind { audio = 1, subtitle, speed, deinterlace, repeat, loudness, fill, chapter };
 
 // A switch of its own, turned off by unchecking it; the others are one of a group.
 bool is_switch(choice_kind kind) {
     return kind == choice_kind::deinterlace || kind == choice_kind::loudness || kind == choice_kind::fill;
 }
 
+// A long list of chapters scrolls within this height, so that the menu still fits the window.
+constexpr int tallest_chapter_list = 240;
+
 constexpr repeat_mode repeat_modes[] = {repeat_mode::off, repeat_mode::this_entry, repeat_mode::all};
 
 std::vector<std::string> labels_of(media::MediaElement const& element) {
     std::vector<std::string> labels;
+    auto const& chapters = element.Chapters();
+    for (std::size_t i = 0; i < chapters.size(); ++i)
+        labels.push_back("c" + chapter_label(chapters[i], static_cast<int>(i)));
     auto const& audio = element.AudioTracks();
     for (std::size_t i = 0; i < audio.size(); ++i) labels.push_back("a" + track_label(audio[i], static_cast<int>(i)));
     auto const& subtitles = element.SubtitleTracks();
@@ -115,6 +122,8 @@ GtkWidget* tracks_menu::delay_row(GtkWidget* box, char const* earlier_action, ch
 
 // The popover is made again only when the media's tracks change; a choice only moves the marks.
 void tracks_menu::rebuild() {
+    chapters_.clear();
+    chapterShown_ = -1;
     audio_.clear();
     subtitles_.clear();
     speeds_.clear();
@@ -131,6 +140,24 @@ void tracks_menu::rebuild() {
         g_object_set_data(G_OBJECT(button), kind_key, GINT_TO_POINTER(static_cast<int>(kind)));
         g_object_set_data(G_OBJECT(button), index_key, GINT_TO_POINTER(index + 1));
     };
+    // First, as the media's own outline: a choice plays from that chapter's start.
+    auto const& chapters = element_->Chapters();
+    if (!chapters.empty() && element_->description().canSeek) {
+        GtkWidget* box = section(foundation::translated("Chapters"));
+        GtkWidget* list = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+        for (std::size_t i = 0; i < chapters.size(); ++i) {
+            GtkWidget* button = choice(list, true, chapter_label(chapters[i], static_cast<int>(i)));
+            tag(button, choice_kind::chapter, static_cast<int>(i));
+            chapters_.push_back(button);
+        }
+        GtkWidget* scrolled = gtk_scrolled_window_new();
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+        gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+        gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), tallest_chapter_list);
+        gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), list);
+        gtk_box_append(GTK_BOX(box), scrolled);
+        gtk_box_append(GTK_BOX(sections), box);
+    }
     auto const& audio = element_->AudioTracks();
     if (audio.size() > 1) {
         GtkWidget* box = section(foundation::translated("Audio"));
@@ -238,6 +265,8 @@ void tracks_menu::show_choices() {
         for (std::size_t i = 0; i < buttons.size(); ++i)
             gtk_check_button_set_active(GTK_CHECK_BUTTON(buttons[i]), i == chosen);
     };
+    chapterShown_ = media::chapter_at(element_->Chapters(), element_->Position());
+    mark(chapters_, static_cast<std::size_t>(chapterShown_));
     mark(audio_, static_cast<std::size_t>(element_->AudioTrackIndex()));
     mark(subtitles_, static_cast<std::size_t>(element_->SubtitleTrackIndex() + 1));
     double rate = element_->PlaybackRate();
@@ -276,6 +305,17 @@ void tracks_menu::changed(std::u16string_view property) {
                property == u"SoundDelay" || property == u"SubtitleDelay") {
         show_choices();
     }
+}
+
+void tracks_menu::follow(std::int64_t position) {
+    if (chapters_.empty()) return;
+    int playing = media::chapter_at(element_->Chapters(), position);
+    if (playing == chapterShown_) return;
+    chapterShown_ = playing;
+    updating_ = true;
+    for (std::size_t i = 0; i < chapters_.size(); ++i)
+        gtk_check_button_set_active(GTK_CHECK_BUTTON(chapters_[i]), static_cast<int>(i) == playing);
+    updating_ = false;
 }
 
 // The arrows look through the choices, from one section into the next, without choosing; Space
@@ -320,6 +360,17 @@ void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
     // A choice made, the menu closes, as menus do, and the keys act on playback again.
     gtk_popover_popdown(GTK_POPOVER(self->popover_));
     gtk_widget_grab_focus(self->afterChoice_);
+    int index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), index_key)) - 1;
+    // A chapter chosen plays from its start, the one playing too.
+    if (kind == choice_kind::chapter) {
+        auto const& chapters = self->element_->Chapters();
+        if (index >= 0 && static_cast<std::size_t>(index) < chapters.size()) {
+            seek_to(*self->element_, chapters[static_cast<std::size_t>(index)].startMicroseconds);
+            self->follow(chapters[static_cast<std::size_t>(index)].startMicroseconds);
+        }
+        self->show_choices();
+        return;
+    }
     if (!active && !is_switch(kind)) {
         self->show_choices();
         return;
@@ -334,7 +385,6 @@ void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
         for (GtkWidget* other : *group)
             if (other != GTK_WIDGET(button)) gtk_check_button_set_active(GTK_CHECK_BUTTON(other), FALSE);
     self->updating_ = false;
-    int index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), index_key)) - 1;
     switch (kind) {
         case choice_kind::audio: choose_audio(*self->element_, index); break;
         case choice_kind::subtitle: choose_subtitles(*self->element_, index); break;
@@ -347,6 +397,7 @@ void tracks_menu::on_toggled(GtkCheckButton* button, gpointer data) {
         case choice_kind::repeat:
             if (index >= 0) queue_playback::get().repeat(repeat_modes[static_cast<std::size_t>(index)]);
             break;
+        case choice_kind::chapter: break;
     }
 }
 

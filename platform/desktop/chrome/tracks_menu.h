@@ -9,10 +9,10 @@
 
 namespace platform::desktop {
 
-// The transport bar's menu of the media's sound and subtitle tracks, of the playback speed and, for
-// video, of deinterlacing, filling the window and the aspect ratio, of evening out the loudness, of
-// the sound and subtitle delays, and of the queue's repeat mode: a button that opens a popover with
-// a choice in each section. The speed
+// The transport bar's menu of the media's chapters (the one playing checked), of its sound and
+// subtitle tracks, of the playback speed and, for video, of deinterlacing, filling the window and the
+// aspect ratio, of evening out the loudness, of the sound and subtitle delays, and of the queue's
+// repeat mode: a button that opens a popover with a choice in each section. The speed
 // shows on the button when it is not the usual one.
 class tracks_menu {
 public:
@@ -24,6 +24,8 @@ public:
     GtkWidget* widget() const noexcept { return button_; }
     // A property of the element changed.
     void changed(std::u16string_view property);
+    // Playback got here: the chapter playing is the one checked.
+    void follow(std::int64_t position);
 
 private:
     void rebuild();
@@ -45,6 +47,8 @@ private:
     GtkWidget* button_;
     GtkWidget* popover_;
     GtkWidget* label_;                                    // the speed on the button
+    std::vector<GtkWidget*> chapters_;                    // in time order
+    int chapterShown_ = -1;                               // the one checked
     std::vector<GtkWidget*> audio_, subtitles_, speeds_;  // the choices, in their order; subtitles start with Off
     std::vector<GtkWidget*> repeats_;                     // off, this one, the whole queue
     GtkWidget* deinterlace_ = nullptr;                    // checked while on; none without video

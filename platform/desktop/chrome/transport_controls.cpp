@@ -6,6 +6,7 @@
 #include "platform/desktop/accessible_label.h"
 #include "platform/desktop/chrome/playback_actions.h"
 #include "platform/desktop/chrome/seek_bar.h"
+#include "platform/desktop/chrome/track_labels.h"
 #include "platform/desktop/media_actions.h"
 #include "platform/desktop/queue_playback.h"
 #include "platform/desktop/window_lookups.h"
@@ -167,6 +168,12 @@ void transport_controls::show_state() {
     std::int64_t length = has_media(state) ? description.durationMicroseconds : 0;
     bool seekable = length > 0 && description.canSeek;
     seek_bar_set_upper(seek_, seekable ? static_cast<double>(length) / 1e6 : 0);
+    std::vector<seek_bar_chapter> chapters;
+    if (seekable)
+        for (auto const& chapter : element_->Chapters())
+            chapters.push_back({static_cast<double>(chapter.startMicroseconds) / 1e6,
+                                chapter_label(chapter, static_cast<int>(chapters.size()))});
+    seek_bar_set_chapters(seek_, std::move(chapters));
     gtk_widget_set_sensitive(seek_, seekable);
     // A live stream has no length to show.
     std::string lengthText = length > 0 ? clock_text(length) : "";
@@ -203,6 +210,7 @@ void transport_controls::show_position(bool always) {
         gtk_inscription_set_text(GTK_INSCRIPTION(elapsed_), text.c_str());
         elapsedShown_ = std::move(text);
     }
+    tracks_.follow(position);
     double seconds = static_cast<double>(position) / 1e6;
     // Moving the slider by less than it can show would only cost a redraw: a tenth of a second, or
     // a pixel's worth of the media, which for a film is many seconds.

@@ -18,6 +18,7 @@
 #include "platform/desktop/sound/sdl_audio_sink.h"
 #include "platform/foundation/translation.h"
 #include "platform/media/sync_offsets.h"
+#include "platform/media/chapter_steps.h"
 #include "platform/storage/file_open_picker.h"
 
 namespace platform::desktop {
@@ -245,6 +246,21 @@ void media_element_presenter::save_screenshot(bool with_subtitles) {
     g_object_unref(task);
 }
 
+bool media_element_presenter::step_chapter(bool forward) {
+    auto const& chapters = element_->Chapters();
+    auto state = element_->CurrentState();
+    if (chapters.empty() || state == media::MediaElementState::Closed || state == media::MediaElementState::Opening)
+        return false;
+    if (!element_->description().canSeek) return true;
+    std::int64_t position = element_->Position();
+    auto target = forward ? media::next_chapter_start(chapters, position) : media::previous_chapter_start(chapters, position);
+    if (!target) return true;  // on from the last chapter: it plays to its end
+    desktop::seek_to(*element_, *target);
+    if (int index = media::chapter_at(chapters, *target); index >= 0)
+        tell(chapter_label(chapters[static_cast<std::size_t>(index)], index));
+    return true;
+}
+
 void media_element_presenter::volume_by(double step) { desktop::volume_by(*element_, step); }
 
 void media_element_presenter::toggle_mute() { desktop::toggle_mute(*element_); }
@@ -430,9 +446,18 @@ void media_element_presenter::changed(std::u16string_view property) {
             add_subtitle_files(std::exchange(pendingSubtitles_, {}));
         }
     }
-    // The window is named after what plays in it.
-    if (GtkRoot* root = gtk_widget_get_root(widget()); root && GTK_IS_WINDOW(root))
-        gtk_window_set_title(GTK_WINDOW(root), window_title(state, element_->description()).c_str());
+    show_title();
+}
+
+// The window is named after what plays in it, and the chapter playing; set only when that changes,
+// as each new title goes to the X server.
+void media_element_presenter::show_title() {
+    GtkRoot* root = gtk_widget_get_root(widget());
+    if (!root || !GTK_IS_WINDOW(root)) return;
+    std::string title = window_title(element_->CurrentState(), element_->description(), element_->Position());
+    if (title == titleShown_) return;
+    titleShown_ = title;
+    gtk_window_set_title(GTK_WINDOW(root), title.c_str());
 }
 
 // Frames are followed only while the element has a source: an idle player costs nothing a frame.
@@ -457,6 +482,7 @@ void media_element_presenter::keep_up(std::int64_t now) {
     report_area_size();
     controls_.tick(now);
     show_subtitles(now);
+    if (!element_->Chapters().empty()) show_title();
 }
 
 // What the frames keep up to date, brought up to date once when no frames are followed.

@@ -43,6 +43,9 @@ public:
     // a PNG among the desktop's pictures (written off the UI thread); where it went, or why it did
     // not, is said over the picture.
     void save_screenshot(bool with_subtitles);
+    // To the next chapter's start, or back to this one's (or the one before's, early in it), saying
+    // which it is; false for media without chapters.
+    bool step_chapter(bool forward);
     void volume_by(double step);
     void toggle_mute();
     void speed_by(int steps);
@@ -83,6 +86,7 @@ private:
     void report_area_size();
     void show(media::picture_queue::change const& change);
     void show_subtitles(std::int64_t frameTime);
+    void show_title();
     void tell(std::string const& what);
     void resume_where_left();
     void remember_place();
@@ -114,6 +118,7 @@ private:
     bool briefly_ = false;  // frames followed for a moment only, after a seek while paused
     std::int64_t briefUntil_ = 0;
     bool focusOnPlay_ = false;
+    std::string titleShown_;  // the window's title as set last
     // Where long media was left is kept with the player's state; playing it again starts there.
     GtkWidget* startOver_;  // "Start over", over the bar for a while after such a start
     glib_timeout startOverTimer_;

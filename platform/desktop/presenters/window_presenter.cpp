@@ -228,6 +228,9 @@ bool window_presenter::run(player_command command) {
     case player_command::seek_forward: media->seek_by(seek_step); return true;
     case player_command::next_frame: media->step_frame(1); return true;
     case player_command::previous_frame: media->step_frame(-1); return true;
+    // Without chapters the key goes on: the focused seek bar pages by it.
+    case player_command::next_chapter: return media->step_chapter(true);
+    case player_command::previous_chapter: return media->step_chapter(false);
     case player_command::volume_up: media->volume_by(volume_step); return true;
     case player_command::volume_down: media->volume_by(-volume_step); return true;
     case player_command::mute: media->toggle_mute(); return true;

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "platform/media/chapter_steps.h"
+
 namespace platform::desktop {
 
 namespace {
@@ -63,13 +65,18 @@ std::string media_title(media::MediaDescription const& description) {
     return description.title.empty() ? short_name(description.name.to_utf8()) : description.title.to_utf8();
 }
 
-std::string window_title(media::MediaElementState state, media::MediaDescription const& description) {
+std::string window_title(media::MediaElementState state, media::MediaDescription const& description,
+                         std::int64_t position) {
     using media::MediaElementState;
     bool open = state == MediaElementState::Playing || state == MediaElementState::Paused ||
                 state == MediaElementState::Buffering || state == MediaElementState::Stopped;
     std::string media = media_title(description);
     if (!open || media.empty()) return player_name;
-    return media + " \u2014 " + player_name;
+    std::string title = media + " \u2014 " + player_name;
+    if (int chapter = media::chapter_at(description.chapters, position); chapter >= 0)
+        if (auto const& named = description.chapters[static_cast<std::size_t>(chapter)].title; !named.empty())
+            title = named.to_utf8() + " \u2014 " + title;
+    return title;
 }
 
 }  // namespace platform::desktop

@@ -14,7 +14,9 @@ inline constexpr char player_name[] = "Tavolinquester";
 std::string media_title(media::MediaDescription const& description);
 
 // What the window's title says: "<media> — Tavolinquester" while media is open, the media named as
-// media_title does; the player's name alone otherwise.
-std::string window_title(media::MediaElementState state, media::MediaDescription const& description);
+// media_title does, and "<chapter> — <media> — Tavolinquester" at a position in a chapter with a
+// title; the player's name alone otherwise.
+std::string window_title(media::MediaElementState state, media::MediaDescription const& description,
+                         std::int64_t position = 0);
 
 }  // namespace platform::desktop

@@ -82,6 +82,9 @@ TEST(DesktopPlayerKeys, PressesMapToTheirCommands) {
         {GDK_KEY_k, none, player_command::play_pause},
         {GDK_KEY_KP_Left, none, player_command::seek_back},
         {GDK_KEY_Right, none, player_command::seek_forward},
+        {GDK_KEY_Page_Down, none, player_command::next_chapter},
+        {GDK_KEY_KP_Page_Up, none, player_command::previous_chapter},
+        {GDK_KEY_Page_Up, GDK_CONTROL_MASK, std::nullopt},
         {GDK_KEY_q, none, player_command::quit},
         {GDK_KEY_q, GDK_CONTROL_MASK, player_command::quit},
         {GDK_KEY_w, GDK_CONTROL_MASK, player_command::close_window},
@@ -391,4 +394,12 @@ TEST(DesktopTrackLabels, NameTheTrackByItsTagsAndItsPlace) {
         EXPECT_EQ(platform::desktop::track_label(info, index), label);
     EXPECT_EQ(platform::desktop::speed_text(1), "1\u00D7");
     EXPECT_EQ(platform::desktop::speed_text(0.75), "0.75\u00D7");
+}
+
+// A chapter is numbered from one, and named by its title where it has one.
+TEST(DesktopChapterLabels, NumberTheChapterAndNameItByItsTitle) {
+    using platform::foundation::hstring;
+    using platform::media::ChapterInfo;
+    EXPECT_EQ(platform::desktop::chapter_label(ChapterInfo{0, 1, hstring{u"The Bridge"}}, 1), "Chapter 2: The Bridge");
+    EXPECT_EQ(platform::desktop::chapter_label(ChapterInfo{0, 1, hstring{}}, 0), "Chapter 1");
 }

@@ -206,6 +206,31 @@ TEST(DesktopWindowTitle, NamesWhatPlays) {
         EXPECT_EQ(platform::desktop::window_title(state, description), title);
 }
 
+// Within a chapter with a title, the title names it first; an untitled chapter, or a position
+// before the first chapter, leaves the media's name alone.
+TEST(DesktopWindowTitle, NamesTheChapterPlaying) {
+    using platform::foundation::hstring;
+    using platform::media::MediaElementState;
+    platform::media::MediaDescription description;
+    description.title = hstring{u"Film"};
+    description.chapters = {{1'000'000, 5'000'000, hstring{u"Opening"}},
+                            {5'000'000, 9'000'000, hstring{}},
+                            {9'000'000, 12'000'000, hstring{u"The Bridge"}}};
+    struct Case {
+        MediaElementState state;
+        std::int64_t position;
+        std::string title;
+    };
+    for (auto const& [state, position, title] : std::vector<Case>{
+             {MediaElementState::Playing, 0, "Film \u2014 Tavolinquester"},
+             {MediaElementState::Playing, 1'000'000, "Opening \u2014 Film \u2014 Tavolinquester"},
+             {MediaElementState::Paused, 6'000'000, "Film \u2014 Tavolinquester"},
+             {MediaElementState::Playing, 11'000'000, "The Bridge \u2014 Film \u2014 Tavolinquester"},
+             {MediaElementState::Closed, 11'000'000, "Tavolinquester"},
+         })
+        EXPECT_EQ(platform::desktop::window_title(state, description, position), title) << position;
+}
+
 // Network media is named by its title tag, else by the last part of its address's path as a
 // person reads it, else by its server; what would decode to something unreadable stays as written.
 TEST(DesktopMediaTitle, NamesNetworkMediaByItsPathElseItsServer) {
