@@ -31,6 +31,10 @@ struct SeekBar {
     double pointerX, pointerY;  // the pointer over the bar, or -1
     std::string valueText;      // "1:02 of 20:00", as a screen reader says it
     std::vector<seek_bar_chapter> chapters;  // in time order
+    seek_bar_preview preview;                // the pictures the tooltip shows, when there are
+    GtkWidget* tip;                          // the tooltip with a picture: a box of it and the text (held)
+    GtkWidget* tipPicture;
+    GtkWidget* tipText;
 };
 struct SeekBarClass {
     GtkScaleClass parent;
@@ -309,7 +313,27 @@ gboolean on_query_tooltip(GtkWidget* widget, int x, int, gboolean keyboard, GtkT
     double value = keyboard ? bar->value : value_at(bar, x);
     std::string text = foundation::isolated(clock_text(static_cast<std::int64_t>(value * 1e6)));
     if (seek_bar_chapter const* chapter = chapter_at(bar, value)) text += " \u2014 " + chapter->label;
-    gtk_tooltip_set_text(tooltip, text.c_str());
+    int scale = gtk_widget_get_scale_factor(widget);
+    GdkPaintable* picture = bar->preview ? bar->preview(value, scale) : nullptr;
+    if (!picture) {
+        gtk_tooltip_set_text(tooltip, text.c_str());
+        return TRUE;
+    }
+    // The picture above its time, at its own size in the screen's pixels.
+    if (!bar->tip) {
+        bar->tip = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+        g_object_ref_sink(bar->tip);
+        bar->tipPicture = gtk_picture_new();
+        gtk_picture_set_can_shrink(GTK_PICTURE(bar->tipPicture), FALSE);
+        gtk_box_append(GTK_BOX(bar->tip), bar->tipPicture);
+        bar->tipText = gtk_label_new("");
+        gtk_box_append(GTK_BOX(bar->tip), bar->tipText);
+    }
+    gtk_picture_set_paintable(GTK_PICTURE(bar->tipPicture), picture);
+    gtk_widget_set_size_request(bar->tipPicture, gdk_paintable_get_intrinsic_width(picture) / scale,
+                                gdk_paintable_get_intrinsic_height(picture) / scale);
+    gtk_label_set_text(GTK_LABEL(bar->tipText), text.c_str());
+    gtk_tooltip_set_custom(tooltip, bar->tip);
     return TRUE;
 }
 
@@ -323,6 +347,8 @@ void bar_dispose(GObject* object) {
     auto* bar = reinterpret_cast<SeekBar*>(object);
     if (bar->trough) gtk_widget_unparent(bar->trough);
     bar->trough = bar->highlight = bar->slider = nullptr;
+    if (bar->tip) g_object_unref(bar->tip);
+    bar->tip = bar->tipPicture = bar->tipText = nullptr;
     G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->dispose(object);
 }
 
@@ -331,6 +357,7 @@ void bar_finalize(GObject* object) {
     using chapter_list = std::vector<seek_bar_chapter>;
     reinterpret_cast<SeekBar*>(object)->valueText.~string();
     reinterpret_cast<SeekBar*>(object)->chapters.~chapter_list();
+    reinterpret_cast<SeekBar*>(object)->preview.~seek_bar_preview();
     G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
 }
 
@@ -389,6 +416,8 @@ void bar_instance_init(GTypeInstance* instance, gpointer) {
     bar->pointerX = bar->pointerY = -1;
     new (&bar->valueText) std::string{};
     new (&bar->chapters) std::vector<seek_bar_chapter>{};
+    new (&bar->preview) seek_bar_preview{};
+    bar->tip = bar->tipPicture = bar->tipText = nullptr;
     keep_only_the_range_keys(widget);
     gtk_range_set_adjustment(GTK_RANGE(widget), gtk_adjustment_new(0, 0, 0, step_seconds, page_seconds, 0));
     g_signal_connect(widget, "value-changed", G_CALLBACK(&on_range_value_changed), nullptr);
@@ -469,5 +498,9 @@ void seek_bar_set_chapters(GtkWidget* widget, std::vector<seek_bar_chapter> chap
     describe(bar);
     gtk_widget_queue_draw(bar->trough);
 }
+
+void seek_bar_set_preview(GtkWidget* widget, seek_bar_preview preview) { as_bar(widget)->preview = std::move(preview); }
+
+void seek_bar_preview_ready(GtkWidget* widget) { gtk_widget_trigger_tooltip_query(widget); }
 
 }  // namespace platform::desktop

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -45,5 +47,12 @@ struct seek_bar_chapter {
 };
 // The media's chapters, in time order; none for media without any.
 void seek_bar_set_chapters(GtkWidget* bar, std::vector<seek_bar_chapter> chapters);
+
+// A picture of the moment under the pointer, for the tooltip over the time: answered for a time in
+// seconds and the screen's scale, or null while there is none (the tooltip shows the text alone).
+// seek_bar_preview_ready asks the tooltip again once a picture asked for was made.
+using seek_bar_preview = std::function<GdkPaintable*(double seconds, int scale)>;
+void seek_bar_set_preview(GtkWidget* bar, seek_bar_preview preview);
+void seek_bar_preview_ready(GtkWidget* bar);
 
 }  // namespace platform::desktop

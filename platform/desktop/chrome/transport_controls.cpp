@@ -83,6 +83,7 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
       seek_{seek_bar_new()},
       length_{time_label()},
       tracks_{element_, picture},
+      previews_{[this] { seek_bar_preview_ready(seek_); }},
       mute_{bar_button("audio-volume-medium-symbolic")},
       volume_{bar_scale(100, 5)},  // in percent, as a screen reader says it
       fullscreen_{bar_button("view-fullscreen-symbolic")},
@@ -109,6 +110,9 @@ transport_controls::transport_controls(com_ptr<media::MediaElement> element, Gtk
     previousClicked_ = connect<&transport_controls::on_previous_clicked>(previous_, "clicked", this);
     nextClicked_ = connect<&transport_controls::on_next_clicked>(next_, "clicked", this);
     seekChanged_ = connect<&transport_controls::on_seek>(seek_, "change-value", this);
+    seek_bar_set_preview(seek_, [this](double seconds, int scale) -> GdkPaintable* {
+        return GDK_PAINTABLE(previews_.at(static_cast<std::int64_t>(seconds * 1e6), scale));
+    });
     muteClicked_ = connect<&transport_controls::on_mute_clicked>(mute_, "clicked", this);
     volumeChanged_ = connect<&transport_controls::on_volume>(volume_, "change-value", this);
     fullscreenClicked_ = connect<&transport_controls::on_fullscreen_clicked>(fullscreen_, "clicked", this);
@@ -141,6 +145,7 @@ transport_controls::~transport_controls() {
 void transport_controls::changed(std::u16string_view property) {
     tracks_.changed(property);
     if (property == u"CurrentState") {
+        previews_.follow(element_->source());
         show_state();
         // Closed, the frames are no longer followed: nothing would bring a hidden pointer back.
         // Paused, the controls stay up, as they do in a web page's player.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/desktop/chrome/seek_previews.h"
 #include "platform/desktop/chrome/tracks_menu.h"
 #include "platform/desktop/gtk_ptr.h"
 #include "platform/media/media_element.h"
@@ -70,6 +71,7 @@ private:
     GtkWidget* seek_;
     GtkWidget* length_;
     tracks_menu tracks_;
+    seek_previews previews_;  // for the seek bar's tooltip
     GtkWidget* mute_;
     GtkWidget* volume_;
     GtkWidget* fullscreen_;
