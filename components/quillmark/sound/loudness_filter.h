@@ -1,10 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
-struct AVFilterContext;
-struct AVFilterGraph;
+#include "components/quillmark/sound/audio_filter_graph.h"
 
 namespace quillmark {
 
@@ -18,30 +16,19 @@ public:
     static constexpr double target_loudness = -16;
     static constexpr double true_peak_ceiling = -1.5;
 
-    loudness_filter() = default;
-    ~loudness_filter();
-    loudness_filter(loudness_filter const&) = delete;
-    loudness_filter& operator=(loudness_filter const&) = delete;
+    loudness_filter();
 
     // Takes `frames` interleaved float frames at `rate` Hz and `channels` channels and appends to
     // `out` what the filter gives now. A new rate or channel count first drains what it holds into `out`.
     void push(float const* samples, int frames, int rate, int channels, std::vector<float>& out);
     // At the end of the stream: appends what the filter still holds, and forgets the graph.
-    void drain(std::vector<float>& out);
+    void drain(std::vector<float>& out) { graph_.drain(out); }
     // Forgets what the filter holds (a seek, the switch turned off): the next push starts afresh.
-    void reset() noexcept;
-    bool running() const noexcept { return graph_ != nullptr; }
+    void reset() noexcept { graph_.reset(); }
+    bool running() const noexcept { return graph_.built(); }
 
 private:
-    void build(int rate, int channels);
-    void take(std::vector<float>& out);
-
-    AVFilterGraph* graph_ = nullptr;
-    AVFilterContext* source_ = nullptr;  // owned by the graph
-    AVFilterContext* sink_ = nullptr;    // owned by the graph
-    int rate_ = 0;
-    int channels_ = 0;
-    std::int64_t next_pts_ = 0;  // in 1/rate_
+    audio_filter_graph graph_;
 };
 
 }  // namespace quillmark
