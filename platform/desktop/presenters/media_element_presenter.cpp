@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <thread>
 
 #include "platform/desktop/chrome/playback_actions.h"
 #include "platform/desktop/chrome/track_labels.h"
@@ -44,9 +45,8 @@ std::string named_for_file(media::MediaDescription const& description) {
     return name;
 }
 
-// On the worker thread: the picture made again at its own size, drawn on and written.
-void save_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
-    auto* job = static_cast<screenshot_job*>(data);
+// On a thread of its own: the picture made again at its own size, drawn on and written.
+void save_on_worker(screenshot_job* job) {
     auto fail = [&](std::string const& why) {
         job->said = foundation::translated_with("The screenshot could not be saved: %s", {why});
     };
@@ -93,9 +93,7 @@ void save_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
                                                     {error.path.string(), g_strerror(error.code().value())});
         }
     }
-    g_task_return_boolean(task, TRUE);
 }
-
 
 constexpr char presenter_key[] = "tavolinquester-media-element-presenter";
 
@@ -235,15 +233,14 @@ void media_element_presenter::save_screenshot(bool with_subtitles) {
                 .size.height;
     job->media = named_for_file(element_->description());
     job->alive = alive_;
-    GTask* task = g_task_new(nullptr, nullptr,
-                             [](GObject*, GAsyncResult* result, gpointer) {
-                                 auto* done = static_cast<screenshot_job*>(g_task_get_task_data(G_TASK(result)));
-                                 if (auto self = done->alive.lock()) (*self)->feedback_.notice(done->said);
-                             },
-                             nullptr);
-    g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<screenshot_job*>(data); });
-    g_task_run_in_thread(task, save_on_worker);
-    g_object_unref(task);
+    // A thread of its own, and the answer through the UI queue: hand-overs the sanitizers see, as
+    // GLib's thread pool's are not. A screenshot is written in a moment; nothing waits for it.
+    std::thread{[job = std::unique_ptr<screenshot_job>{job}] {
+        save_on_worker(job.get());
+        ui_dispatcher::main().post([alive = job->alive, said = job->said] {
+            if (auto self = alive.lock()) (*self)->feedback_.notice(said);
+        });
+    }}.detach();
 }
 
 bool media_element_presenter::step_chapter(bool forward) {
