@@ -69,7 +69,7 @@ TEST(QuillmarkChapterBound, ThousandsOfChaptersAreCutToTheFirstFewHundred) {
     for (std::size_t i = 0; i < chapters.size(); ++i) {
         ASSERT_EQ(chapters[i].startMicroseconds, static_cast<std::int64_t>(i) * 5'000) << i;
         ASSERT_EQ(chapters[i].endMicroseconds, static_cast<std::int64_t>(i + 1) * 5'000) << i;
-        ASSERT_EQ(chapters[i].title.to_utf8(), "Part " + std::to_string(i));
+        ASSERT_EQ(chapters[i].title.to_utf8(), "Section " + std::to_string(i));
     }
     stream_tally sound = read_stream(media.source.get(), SampleKind::Audio);
     EXPECT_TRUE(sound.ended);

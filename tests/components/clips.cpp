@@ -392,7 +392,7 @@ private:
             std::string text = ";FFMETADATA1\n";
             for (int i = 0; i < 2000; ++i)
                 text += "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(i * 5) + "\nEND=" +
-                        std::to_string(i * 5 + 5) + "\ntitle=Part " + std::to_string(i) + "\n";
+                        std::to_string(i * 5 + 5) + "\ntitle=Section " + std::to_string(i) + "\n";
             return write_file(out, text);
         }
         if (name == "truncated.mp4") {

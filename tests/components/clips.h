@@ -36,7 +36,7 @@ std::filesystem::path folder();
 //   no-cover/plain.flac FLAC beside a pipe named cover.jpg, a folder.png of text and a 20 MP front.jpg
 //   chapters.mkv, chapters.mp4, chapters.ogg  AAC (Vorbis in Ogg), 3 s, chapters "Opening" at 0, an
 //                 untitled one at 1 s (not in the MP4) and "The Bridge — Über" at 2.5 s
-//   many-chapters.mkv  PCM, 10 s, 2000 chapters "Part 0" ... 5 ms apart
+//   many-chapters.mkv  PCM, 10 s, 2000 chapters "Section 0" ... 5 ms apart
 //   subtitles.mkv a subtitle stream only
 //   flat.mkv      one flat colour, 1280x720
 //   colour-*.mkv  four stripes of known colours in one matrix and range each (see clips.cpp), at 8 or
