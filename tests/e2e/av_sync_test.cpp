@@ -67,6 +67,16 @@ constexpr bool sanitized = false;
 constexpr bool sanitized = false;
 #endif
 
+// Under ThreadSanitizer the player draws several times slower, and a cue's first look on the screen
+// is the sanitizer's time more than the subtitles': runs met a cue 46 and 51 ms late at +300 ms and,
+// at 0, took the flash's own white for the cue. The driver is built without the sanitizer; the build
+// gives it the options for the player it drives.
+#if defined(E2E_TSAN_OPTIONS)
+constexpr bool thread_sanitized = true;
+#else
+constexpr bool thread_sanitized = false;
+#endif
+
 std::filesystem::path const& flash_clip() {
     static std::filesystem::path const made = [] {
         auto path = clip_folder() / "flashes.mp4";
@@ -529,6 +539,7 @@ TEST_F(SoundAndPicture, ASoundDelayKeptForTheDeviceMovesEachBeepByIt) {
 // say so; the next media starts in time. On the screen, the cue shows 2 s after the flash less or
 // more the delay.
 TEST_F(SoundAndPicture, SubtitleDelayMovesWhenTheCueShowsAgainstThePicture) {
+    if (thread_sanitized) GTEST_SKIP() << "a ThreadSanitizer build draws at the sanitizer's pace";
     ASSERT_FALSE(subtitled_clip().empty()) << "ffmpeg could not make the clip";
     screen_map screen{desktop->screen_file()};
     ASSERT_TRUE(screen.usable()) << "Xvfb's screen file does not read as 32-bit XWD";
