@@ -443,18 +443,25 @@ void playback_engine::stop_clock(std::int64_t now) {
     pictures_->set_clock(reading_);
 }
 
+// The source is asked for the format; one that cannot goes on as it was, and `undo` puts the command
+// back to what plays. True when the format is the one playing now.
+bool playback_engine::take_output_format(OutputFormat const& format, std::function<void(commands&)> const& undo) {
+    if (failed(source_->SetOutputFormat(format))) {
+        (void)GetRestrictedErrorInfo();
+        std::lock_guard lock{signal_->mutex};
+        undo(commands_);
+        return false;
+    }
+    outputFormat_ = format;
+    return true;
+}
+
 // Sound already decoded has the old speed: it is decoded again from where playback is.
 void playback_engine::follow_rate(double speed, std::int64_t now) {
     std::int64_t here = media_now(now);
     OutputFormat format = outputFormat_;
     format.playbackRate = speed;
-    if (failed(source_->SetOutputFormat(format))) {
-        (void)GetRestrictedErrorInfo();  // a source that cannot goes on as it was
-        std::lock_guard lock{signal_->mutex};
-        commands_.rate = rate_;
-        return;
-    }
-    outputFormat_ = format;
+    if (!take_output_format(format, [this](commands& c) { c.rate = rate_; })) return;
     rate_ = speed;
     soundShift_ = sound_shift(soundDelay_);  // what was decoded is read again from here, shifted anew
     reading_ = {here, now, reading_.running, rate_};
@@ -467,13 +474,7 @@ void playback_engine::follow_rate(double speed, std::int64_t now) {
 void playback_engine::follow_deinterlace(bool on, std::int64_t now) {
     OutputFormat format = outputFormat_;
     format.deinterlace = on;
-    if (failed(source_->SetOutputFormat(format))) {
-        (void)GetRestrictedErrorInfo();  // a source that cannot goes on as it was
-        std::lock_guard lock{signal_->mutex};
-        commands_.deinterlace = outputFormat_.deinterlace;
-        return;
-    }
-    outputFormat_ = format;
+    if (!take_output_format(format, [this](commands& c) { c.deinterlace = outputFormat_.deinterlace; })) return;
     if (description_.hasVideo && description_.video.scan != VideoScan::Progressive && !at_rest(phase_))
         begin_seek(media_now(now), now);
 }
@@ -483,13 +484,7 @@ void playback_engine::follow_deinterlace(bool on, std::int64_t now) {
 void playback_engine::follow_loudness(bool on, std::int64_t now) {
     OutputFormat format = outputFormat_;
     format.evenLoudness = on;
-    if (failed(source_->SetOutputFormat(format))) {
-        (void)GetRestrictedErrorInfo();  // a source that cannot goes on as it was
-        std::lock_guard lock{signal_->mutex};
-        commands_.even_loudness = outputFormat_.evenLoudness;
-        return;
-    }
-    outputFormat_ = format;
+    if (!take_output_format(format, [this](commands& c) { c.even_loudness = outputFormat_.evenLoudness; })) return;
     if (description_.hasAudio && !at_rest(phase_)) begin_seek(media_now(now), now);
 }
 

@@ -134,6 +134,7 @@ private:
     void rest_stopped(std::int64_t now);
     void begin_seek(std::int64_t position, std::int64_t now);
     void playing_changed(std::int64_t now);
+    bool take_output_format(OutputFormat const& format, std::function<void(commands&)> const& undo);
     void follow_rate(double speed, std::int64_t now);
     void follow_deinterlace(bool on, std::int64_t now);
     void follow_loudness(bool on, std::int64_t now);

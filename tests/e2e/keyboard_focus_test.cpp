@@ -32,16 +32,6 @@ class KeyboardFocus : public PlayingClip {
 protected:
     std::filesystem::path const& playing() const override { return minute_clip(); }
 
-    // The node that has the keyboard focus, once one has it.
-    std::optional<accessible> focused() const {
-        std::optional<accessible> found;
-        eventually([&] {
-            for (auto const& node : tree())
-                if (node.has("focused") && node.width > 0) return (found = node).has_value();
-            return false;
-        });
-        return found;
-    }
     std::string focused_name() const {
         auto node = focused();
         return node ? node->name : "(none)";

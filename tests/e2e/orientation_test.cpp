@@ -52,16 +52,6 @@ std::filesystem::path const& mirrored_clip() {
     return made;
 }
 
-char colour_of(std::uint8_t const* p) {
-    auto high = [](int v) { return v > 190; };
-    auto low = [](int v) { return v < 70; };
-    if (high(p[0]) && low(p[1]) && low(p[2])) return 'R';
-    if (low(p[0]) && high(p[1]) && low(p[2])) return 'G';
-    if (low(p[0]) && low(p[1]) && high(p[2])) return 'B';
-    if (high(p[0]) && high(p[1]) && high(p[2])) return 'W';
-    return '?';
-}
-
 // Where the picture lies on the screen: the rectangle its red, green and blue corners cover (three
 // corners cover the whole picture, whichever three they are), and what its corners show, read top
 // left, top right, bottom left, bottom right.

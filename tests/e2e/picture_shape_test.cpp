@@ -31,17 +31,6 @@ std::filesystem::path const& corners_clip() {
     return made;
 }
 
-char colour_of(std::uint8_t const* p) {
-    auto high = [](int v) { return v > 190; };
-    auto low = [](int v) { return v < 70; };
-    if (high(p[0]) && low(p[1]) && low(p[2])) return 'R';
-    if (low(p[0]) && high(p[1]) && low(p[2])) return 'G';
-    if (low(p[0]) && low(p[1]) && high(p[2])) return 'B';
-    if (high(p[0]) && high(p[1]) && high(p[2])) return 'W';
-    if (p[0] < 20 && p[1] < 20 && p[2] < 20) return 'K';
-    return '?';
-}
-
 // The picture as the screen shows it above `bottom` (where the bar starts): its left, right and top
 // edges, the first and last columns and the first row of the corners' colours. Pictures lie centred
 // in the area, so the bar hiding the bottom leaves its height known from its top.
@@ -67,29 +56,10 @@ seen_picture look(picture const& screen, accessible const& area, int bottom) {
 }
 
 // The texts of these the window's accessibility tree does not show.
-std::vector<std::string> absent_from(std::vector<accessible> const& nodes, std::vector<std::string> const& texts) {
-    std::vector<std::string> missing;
-    for (auto const& wanted : texts)
-        if (std::none_of(nodes.begin(), nodes.end(), [&](auto const& node) {
-                return node.name.find(wanted) != std::string::npos || node.text.find(wanted) != std::string::npos;
-            }))
-            missing.push_back(wanted);
-    return missing;
-}
-
 class PictureShape : public PlayingClip {
 protected:
     std::filesystem::path const& playing() const override { return corners_clip(); }
 
-    std::optional<accessible> focused() const {
-        std::optional<accessible> found;
-        eventually([&] {
-            for (auto const& node : tree())
-                if (node.has("focused") && node.width > 0) return (found = node).has_value();
-            return false;
-        });
-        return found;
-    }
     // Tab from the picture to the tracks menu, Enter opens it, Down goes to the choice with this name,
     // and Space takes it: the keyboard alone.
     void choose_by_keys(std::string const& name) {

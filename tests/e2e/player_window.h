@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -93,6 +94,16 @@ protected:
     }
 
     std::vector<accessible> tree() const { return parse_tree(desktop->accessible_tree("tavolinquester")); }
+    // The node that has the keyboard focus, once one has it.
+    std::optional<accessible> focused() const {
+        std::optional<accessible> found;
+        eventually([&] {
+            for (auto const& node : tree())
+                if (node.has("focused") && node.width > 0) return (found = node).has_value();
+            return false;
+        });
+        return found;
+    }
 
     // A node that shows this text as its name or its text. Only what is on screen is in the tree: a
     // hidden widget's node goes away.
@@ -250,6 +261,31 @@ inline double zero_crossings_per_second(std::vector<float> const& samples, int r
     std::size_t crossings = 0;
     for (std::size_t i = 1; i < heard.size(); ++i) crossings += (heard[i - 1] < 0) != (heard[i] < 0);
     return static_cast<double>(crossings) * rate / static_cast<double>(heard.size());
+}
+
+// The texts of these the window's accessibility tree does not show, read once.
+inline std::vector<std::string> absent_from(std::vector<accessible> const& nodes,
+                                            std::vector<std::string> const& texts) {
+    std::vector<std::string> missing;
+    for (auto const& wanted : texts)
+        if (std::none_of(nodes.begin(), nodes.end(), [&](auto const& node) {
+                return node.name.find(wanted) != std::string::npos || node.text.find(wanted) != std::string::npos;
+            }))
+            missing.push_back(wanted);
+    return missing;
+}
+
+// A screen pixel (RGB) as the test clips' plain colours: red, green, blue, white or black ('R', 'G',
+// 'B', 'W', 'K'), else '?'.
+inline char colour_of(std::uint8_t const* p) {
+    auto high = [](int v) { return v > 190; };
+    auto low = [](int v) { return v < 70; };
+    if (high(p[0]) && low(p[1]) && low(p[2])) return 'R';
+    if (low(p[0]) && high(p[1]) && low(p[2])) return 'G';
+    if (low(p[0]) && low(p[1]) && high(p[2])) return 'B';
+    if (high(p[0]) && high(p[1]) && high(p[2])) return 'W';
+    if (p[0] < 20 && p[1] < 20 && p[2] < 20) return 'K';
+    return '?';
 }
 
 // Whether two screenshots a moment apart show the same pixels in the rectangle.

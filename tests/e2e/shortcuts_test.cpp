@@ -4,17 +4,6 @@
 namespace e2e {
 namespace {
 
-// The texts of these the window's accessibility tree does not show, read once.
-std::vector<std::string> absent_from(std::vector<accessible> const& nodes, std::vector<std::string> const& texts) {
-    std::vector<std::string> missing;
-    for (auto const& wanted : texts)
-        if (std::none_of(nodes.begin(), nodes.end(), [&](auto const& node) {
-                return node.name.find(wanted) != std::string::npos || node.text.find(wanted) != std::string::npos;
-            }))
-            missing.push_back(wanted);
-    return missing;
-}
-
 // q ends the player, as it does mpv, once the address box no longer has the focus.
 TEST_F(PlayingClip, QQuitsThePlayer) {
     key("q");
